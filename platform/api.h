@@ -1,0 +1,147 @@
+// The program-facing interface of the machine: the only door through which
+// the five DOS programs (and rt/) reach ports, far memory, interrupts, DOS and
+// the BIOS.  In a real-mode build each call would be an `in`/`out`, a segment
+// load or an `int`; here every call goes to the machine that is current on
+// this thread (see platform/machine/machine.h, MachineScope).
+//
+// Rules for program code (driver/, util/, tools/, formats/, common/, rt/):
+// freestanding headers only, no exceptions, RTTI, virtual functions,
+// new/delete, floating point or 64-bit division; far memory only through the
+// accessors below; near data (the program's own record) is the one object
+// reached with plain member access, see sys::ProgramData.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A 16-bit x86 register frame as an interrupt handler sees it.
+struct Regs {
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    uint16_t si = 0, di = 0, bp = 0;
+    uint16_t ds = 0, es = 0;
+    uint16_t flags = 0x0202;  // IF set, reserved bit 1
+
+    static constexpr uint16_t kCarry = 0x0001;
+    static constexpr uint16_t kZero = 0x0040;
+    static constexpr uint16_t kInterrupt = 0x0200;
+
+    uint8_t al() const { return uint8_t(ax); }
+    uint8_t ah() const { return uint8_t(ax >> 8); }
+    uint8_t bl() const { return uint8_t(bx); }
+    uint8_t bh() const { return uint8_t(bx >> 8); }
+    uint8_t cl() const { return uint8_t(cx); }
+    uint8_t ch() const { return uint8_t(cx >> 8); }
+    uint8_t dl() const { return uint8_t(dx); }
+    uint8_t dh() const { return uint8_t(dx >> 8); }
+    void setAl(uint8_t v) { ax = uint16_t((ax & 0xFF00) | v); }
+    void setAh(uint8_t v) { ax = uint16_t((ax & 0x00FF) | (v << 8)); }
+    void setBl(uint8_t v) { bx = uint16_t((bx & 0xFF00) | v); }
+    void setBh(uint8_t v) { bx = uint16_t((bx & 0x00FF) | (v << 8)); }
+    void setCl(uint8_t v) { cx = uint16_t((cx & 0xFF00) | v); }
+    void setCh(uint8_t v) { cx = uint16_t((cx & 0x00FF) | (v << 8)); }
+    void setDl(uint8_t v) { dx = uint16_t((dx & 0xFF00) | v); }
+    void setDh(uint8_t v) { dx = uint16_t((dx & 0x00FF) | (v << 8)); }
+    bool carry() const { return (flags & kCarry) != 0; }
+    void setCarry(bool on) { flags = on ? uint16_t(flags | kCarry) : uint16_t(flags & ~kCarry); }
+    bool zero() const { return (flags & kZero) != 0; }
+    void setZero(bool on) { flags = on ? uint16_t(flags | kZero) : uint16_t(flags & ~kZero); }
+};
+
+// A real-mode far pointer.  In memory it is stored offset word first, then
+// segment word (as in the WorkArea and the vector table).
+struct FarPtr {
+    uint16_t off = 0;
+    uint16_t seg = 0;
+    constexpr uint32_t linear() const { return uint32_t(seg) * 16u + off; }
+    constexpr bool isNull() const { return off == 0 && seg == 0; }
+    constexpr FarPtr operator+(uint16_t d) const { return FarPtr{uint16_t(off + d), seg}; }
+    friend constexpr bool operator==(FarPtr a, FarPtr b) { return a.off == b.off && a.seg == b.seg; }
+};
+constexpr FarPtr MakeFar(uint16_t seg, uint16_t off) { return FarPtr{off, seg}; }
+
+namespace sys {
+
+// ---- ports ---------------------------------------------------------------
+uint8_t inp(uint16_t port);
+void outp(uint16_t port, uint8_t value);
+
+// ---- interrupt flag ------------------------------------------------------
+void cli();
+void sti();
+bool interruptsEnabled();
+
+// ---- far memory (any segment:offset; the machine keeps every access inside
+// its own 1 MiB + 64 KiB array and routes graphic-plane addresses through the
+// graphic charger) -----------------------------------------------------------
+uint8_t peek8(FarPtr p);
+uint16_t peek16(FarPtr p);
+void poke8(FarPtr p, uint8_t v);
+void poke16(FarPtr p, uint16_t v);
+FarPtr peekFar(FarPtr p);             // offset word at p, segment word at p+2
+void pokeFar(FarPtr p, FarPtr v);     // offset first, segment second
+void copyToFar(FarPtr dst, const void* src, size_t n);
+void copyFromFar(void* dst, FarPtr src, size_t n);
+void copyFar(FarPtr dst, FarPtr src, size_t n);
+void fillFar(FarPtr dst, uint8_t v, size_t n);
+
+// ---- interrupts ----------------------------------------------------------
+// Software interrupt: reads the vector and runs what is bound at its address
+// with the frame (IF cleared inside, the caller's IF restored afterwards).
+// An address with nothing bound behaves as a bare IRET.
+void intr(uint8_t vector, Regs& r);
+// A far call with the flags pushed, as used to chain to a saved vector.
+void callFar(FarPtr target, Regs& r);
+
+// A handler is a plain function taking the frame by reference.  It runs with
+// the program that bound it as the current program (own segment, data).
+using Handler = void (*)(Regs&);
+// Binds `h` to own-segment:offset and returns that far address; the offset
+// must lie in the program's code window (kCodeWindowStart .. kCodeWindowEnd).
+FarPtr bindHandler(uint16_t offset, Handler h);
+
+// Raw vector table access (DOS functions 25h/35h are the usual way).
+FarPtr getVector(uint8_t vector);
+void setVector(uint8_t vector, FarPtr value);
+
+// ---- the running program -------------------------------------------------
+// Segment of the program segment prefix; the program's block starts here and
+// its near data segment is the same (as for a .COM program).
+uint16_t ownSegment();
+
+// Layout of a program's block: PSP, a code window for handler addresses,
+// the runtime's near area, then the program's own near data.
+constexpr uint16_t kCodeWindowStart = 0x0100;
+constexpr uint16_t kCodeWindowEnd = 0x0200;
+constexpr uint16_t kRuntimeNearOffset = 0x0200;
+constexpr uint16_t kRuntimeNearSize = 0x1000;
+constexpr uint16_t kProgramNearOffset = kRuntimeNearOffset + kRuntimeNearSize;
+
+// Host pointer to own-segment:offset (bounds are checked against the block).
+void* nearPointer(uint16_t offset, size_t size);
+// Offset of a host pointer that points into the program's own segment.
+uint16_t nearOffset(const void* p);
+inline FarPtr farOf(const void* p) { return FarPtr{nearOffset(p), ownSegment()}; }
+
+// The program's own near data record of type T, placed at
+// kProgramNearOffset of its block.  T must be made of byte-sized members
+// (see common/le.h) so that its bytes are the same in both builds.
+template <class T>
+T& ProgramData() {
+    return *static_cast<T*>(nearPointer(kProgramNearOffset, sizeof(T)));
+}
+// The runtime's own near area (rt/ only).
+template <class T>
+T& RuntimeData() {
+    static_assert(sizeof(T) <= kRuntimeNearSize, "runtime near area too small");
+    return *static_cast<T*>(nearPointer(kRuntimeNearOffset, sizeof(T)));
+}
+
+// ---- for rt/ only: heap blocks from DOS are reached with host pointers, as
+// far pointers of a large memory model would be -------------------------------
+// Host pointer to n bytes at a far address (null when they would leave memory).
+void* hostPointer(FarPtr p, size_t n);
+// The far address (normalised: offset below 16) of a host pointer into the
+// machine's memory; null when p does not point there.
+FarPtr farFromHost(const void* p);
+
+}  // namespace sys

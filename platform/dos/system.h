@@ -1,0 +1,83 @@
+// A booted PC-9801: the machine with its BIOS and MS-DOS, drive A: on a host
+// folder, and the table of programs that the host has put on that drive.
+// This is what host/ and the tests drive; programs never include it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/machine/machine.h"
+#include "platform/program_image.h"
+
+namespace pc98 {
+
+// One memory control block as the chain shows it.
+struct McbInfo {
+    uint16_t segment;          // of the control block itself (data at segment + 1)
+    char kind;                 // 'M' or 'Z'
+    uint16_t owner;            // 0 free, 8 DOS, else a PSP segment
+    uint16_t size;             // paragraphs
+    std::string name;          // the 8 name bytes up to the first NUL
+};
+
+struct WallClock {
+    int year = 2026, month = 12, day = 20, hour = 12, minute = 0, second = 0;
+};
+
+struct SystemSettings {
+    std::string driveDir = ".";        // host folder mounted as drive A:
+    bool upperMemory = true;           // the DOS has upper memory blocks
+    uint16_t productClass = 0x0105;    // INT DCh CL=12h answer (class 5: bit 8 set)
+    WallClock clock;                   // the calendar clock at boot
+};
+
+// Fault injection for tests: the nth call (counting from 1) of a kind fails.
+enum class DosFault { Allocate, Create, Open, Read, Write, ShortRead, ShortWrite };
+
+class System {
+public:
+    explicit System(SystemSettings settings = {});
+    ~System();
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    Machine& machine();
+
+    void registerProgram(const ProgramImage& image);
+
+    // Runs one DOS command line ("NZMUT /M1+") to its end or until the program
+    // stays resident.  Returns the exit code; a name that is no program prints
+    // "Bad command or file name" and returns -1.
+    int run(const std::string& commandLine);
+    int lastExitCode() const;
+
+    // Console bytes as programs write them: handle 1 stdout, 2 stderr.
+    using ConsoleSink = std::function<void(int handle, const char* bytes, size_t n)>;
+    void setConsoleSink(ConsoleSink sink);
+
+    // The 80x25 text screen that console output fills (Shift-JIS bytes per
+    // cell; a double-byte character takes two cells).
+    std::vector<std::string> textScreenRows() const;   // 25 rows of raw bytes, trailing blanks cut
+    bool textScreenShown() const;
+
+    void setEnv(const std::string& name, const std::string& value);
+    void setClock(const WallClock& c);
+
+    std::vector<McbInfo> memoryChain() const;  // conventional chain, then upper memory if linked
+    // Walks every chain and checks it; on a fault returns false and says why.
+    bool checkMemoryChain(std::string* why) const;
+
+    void injectFault(DosFault kind, int nthCall);
+    void clearFaults();
+
+    struct Impl;
+    Impl& impl();
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pc98

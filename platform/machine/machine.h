@@ -1,0 +1,146 @@
+// The PC-9801 hardware as one object: memory, the port bus with its devices,
+// interrupt delivery and the virtual clock.  A Machine knows no program: a
+// program is host code bound to far addresses in its own memory block.
+//
+// Program code never sees this header; it uses platform/api.h, whose calls go
+// to the Machine made current on this thread by a MachineScope.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/api.h"
+
+namespace pc98 {
+
+// 1 MiB of real-mode address space plus the 64 KiB that FFFF:FFFF can reach,
+// so that every segment:offset lands inside the array.
+constexpr uint32_t kMemorySize = 0x110000;
+
+// Virtual time in nanoseconds.
+using Nanos = uint64_t;
+
+struct PortAccess {
+    Nanos time;
+    uint16_t port;
+    uint8_t value;
+    bool write;
+};
+
+// What the graphic display controller was last told, for tests and `.gdc`.
+struct GdcCommandRecord {
+    uint8_t command;               // 0Eh SYNC, 47h PITCH, 46h ZOOM, 4Bh CSRFORM, 70h SCROLL, ...
+    std::vector<uint8_t> params;   // the last parameter bytes sent with it
+};
+
+// The context a piece of guest code runs in: its own segment (PSP) and
+// whether it may touch near data.  Pushed by DOS at program start and by the
+// machine around every bound handler.
+struct ProgramContext {
+    uint16_t segment = 0;
+};
+
+class Machine {
+public:
+    Machine();
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // ---- memory --------------------------------------------------------
+    uint8_t* memory();                       // kMemorySize bytes, raw (no charger)
+    uint8_t read8(uint32_t linear);          // through the graphic charger for plane addresses
+    void write8(uint32_t linear, uint8_t v); // likewise
+    // The four planes as shown (A800h, B000h, B800h, E000h), 32 KiB each.
+    const uint8_t* plane(int index) const;
+
+    // ---- ports -----------------------------------------------------------
+    uint8_t in(uint16_t port);
+    void out(uint16_t port, uint8_t value);
+    // Tracing: when enabled every access is appended to the log.
+    void setPortTrace(bool on);
+    std::vector<PortAccess>& portLog();
+    // Counters that benchmarks and tests read: plane writes and charger tile writes.
+    uint64_t planeWriteCount() const;
+    uint64_t tileWriteCount() const;
+
+    // ---- interrupts --------------------------------------------------------
+    using HostHandler = std::function<void(Regs&)>;
+    // Binds host code to a far address; `owner` is the segment made current
+    // while it runs.  A later bind to the same address replaces it.
+    void bind(FarPtr address, HostHandler handler, uint16_t owner);
+    // Drops every binding whose address lies in [firstLinear, endLinear).
+    void unbindRange(uint32_t firstLinear, uint32_t endLinear);
+    bool isBound(FarPtr address) const;
+    FarPtr vector(uint8_t n) const;
+    void setVector(uint8_t n, FarPtr value);
+    void softInterrupt(uint8_t n, Regs& r);  // INT n
+    void callFar(FarPtr target, Regs& r);    // far call with flags pushed
+    bool interruptFlag() const;
+    void setInterruptFlag(bool on);          // sti delivers anything pending
+
+    // ---- time ----------------------------------------------------------
+    Nanos now() const;
+    // Work done by guest code: advances the clock and delivers due events
+    // (and hardware interrupts where the flag is set).
+    void charge(Nanos cost);
+    // Runs virtual time forward to `until`, skipping idle stretches straight
+    // to the next event; hardware interrupts are taken where the flag is set.
+    void runUntil(Nanos until);
+    void runFor(Nanos span) { runUntil(now() + span); }
+    // Schedules host work at a virtual time (devices, event queues).
+    void schedule(Nanos when, std::function<void()> action);
+    // Period of the mouse interrupt at the rate currently set (BFDBh).
+    Nanos mouseInterruptPeriod() const;
+
+    // ---- input events (queued, delivered kEventSpacing apart) ----------------
+    static constexpr Nanos kEventSpacing = 10'000'000;  // 10 ms
+    void queueMouseMotion(int dx, int dy);
+    void queueMouseButton(int button, bool down);        // 0 left, 1 right, 2 middle
+    void queueKey(uint8_t scanCode, bool down);          // PC-98 make code, release = down false
+    bool inputPending() const;
+    // The BIOS tells whether its key buffer can take another stroke; a key
+    // event waits while this answers false.
+    void setKeyAcceptor(std::function<bool()> ready);
+
+    // ---- display state for the host ------------------------------------------
+    int displayLines() const;                 // 400, 409, ... from the last SYNC
+    bool graphicDisplayOn() const;
+    const std::vector<GdcCommandRecord>& gdcCommands() const;  // last bytes of each command seen
+    // Palette entry i as 4-bit green, red, blue.
+    void paletteEntry(int i, uint8_t& g, uint8_t& r, uint8_t& b) const;
+    bool sixteenColourMode() const;
+    int shownPage() const;
+
+    // ---- program contexts ------------------------------------------------------
+    void pushContext(ProgramContext c);
+    void popContext();
+    const ProgramContext& context() const;
+
+    // Devices and the board live behind this (platform/machine/board.*).
+    struct Impl;
+    Impl& impl();
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Makes a machine the one that platform/api.h calls reach on this thread,
+// for the lifetime of the scope (scopes nest and restore the previous one).
+class MachineScope {
+public:
+    explicit MachineScope(Machine& m);
+    ~MachineScope();
+    MachineScope(const MachineScope&) = delete;
+    MachineScope& operator=(const MachineScope&) = delete;
+
+private:
+    Machine* previous_;
+};
+
+Machine* CurrentMachine();
+
+}  // namespace pc98

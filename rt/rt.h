@@ -1,0 +1,133 @@
+// The programs' small runtime: what a DOS C library of the time gave them,
+// written on platform/api.h so that files, memory and console always go
+// through DOS (INT 21h).  Freestanding headers only.
+//
+// Pointers returned by malloc point into the machine's memory (a DOS block
+// owned by the program), as far pointers of a large memory model would.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/api.h"
+
+namespace rt {
+
+// ---- start-up -----------------------------------------------------------------
+// A program's entry function calls rt::Start(ItsMain): it parses the command
+// tail of the PSP into argv (argv[0] is the program name), runs main and
+// ends the program with main's result (DOS function 4Ch) unless the program
+// has gone resident (KeepResident).
+using MainFunction = int (*)(int argc, char** argv);
+void Start(MainFunction main);
+// Terminate and stay resident (DOS 31h) keeping `paragraphs` of the block;
+// the caller then returns from main with `code`.
+void KeepResident(uint8_t code, uint16_t paragraphs);
+
+// ---- console (handle 1 = standard output, 2 = standard error) -------------------
+constexpr int kStdout = 1;
+constexpr int kStderr = 2;
+int printf(const char* fmt, ...);
+int eprintf(const char* fmt, ...);                  // to standard error
+int hprintf(int handle, const char* fmt, ...);
+int vhprintf(int handle, const char* fmt, va_list ap);
+int puts(const char* s);                            // no newline added
+int putchar(int c);
+void writeHandle(int handle, const void* bytes, size_t n);
+int getch();                                        // one key, no echo (DOS 07h)
+bool kbhit();                                       // DOS 0Bh
+
+// ---- formatting and scanning -----------------------------------------------------
+// Conversions: %d %i %u %x %X %c %s %ld %lu %lx %% with flags '-', '0',
+// width and precision (for %s); no floating point.
+int snprintf(char* buf, size_t size, const char* fmt, ...);
+int vsnprintf(char* buf, size_t size, const char* fmt, va_list ap);
+// sscanf as C: %d %u %x %ld %lu %s %c with widths, literal characters,
+// white space in the pattern skips white space; returns conversions made
+// (EOF = -1 when input ends before the first).
+int sscanf(const char* s, const char* fmt, ...);
+int vsscanf(const char* s, const char* fmt, va_list ap);
+long strtol(const char* s, char** end, int base);
+int atoi(const char* s);
+
+// ---- strings and memory --------------------------------------------------------
+size_t strlen(const char* s);
+char* strcpy(char* d, const char* s);
+char* strncpy(char* d, const char* s, size_t n);
+char* strcat(char* d, const char* s);
+int strcmp(const char* a, const char* b);
+int strncmp(const char* a, const char* b, size_t n);
+int stricmp(const char* a, const char* b);
+int strnicmp(const char* a, const char* b, size_t n);
+char* strchr(const char* s, int c);
+char* strrchr(const char* s, int c);
+char* strlwr(char* s);
+char* strupr(char* s);
+void* memcpy(void* d, const void* s, size_t n);
+void* memmove(void* d, const void* s, size_t n);
+void* memset(void* d, int c, size_t n);
+int memcmp(const void* a, const void* b, size_t n);
+int tolower(int c);
+int toupper(int c);
+bool isdigit(int c);
+bool isxdigit(int c);
+bool isspace(int c);
+bool isalpha(int c);
+// Shift-JIS: true for a first byte of a double-byte character (81h-9Fh, E0h-FCh).
+bool isSjisLead(uint8_t c);
+
+// ---- environment ------------------------------------------------------------------
+// The value of NAME in the program's environment block, or nullptr.
+const char* getenv(const char* name);
+
+// ---- file names ---------------------------------------------------------------------
+constexpr int kMaxPath = 80;   // DOS path limit, NUL included
+constexpr int kMaxDrive = 3;
+constexpr int kMaxDir = 80;
+constexpr int kMaxFile = 80;
+constexpr int kMaxExt = 80;
+enum : int { kHasExtension = 1, kHasFilename = 2, kHasDirectory = 4, kHasDrive = 8 };
+// Splits "A:\DIR\NAME.EXT" (either separator) into its parts; the extension
+// keeps its dot.  Parts may be null.  Returns the kHas... flags.
+int fnsplit(const char* path, char* drive, char* dir, char* name, char* ext);
+// Joins the parts into path (at most kMaxPath bytes with the NUL; longer
+// results are cut).  Returns false when the result was cut.
+bool fnmerge(char* path, const char* drive, const char* dir, const char* name, const char* ext);
+
+// ---- files ------------------------------------------------------------------------------
+// Modes as C: "r", "w", "a" with "b" (binary) or "t" (text, the default).
+// Text mode: CR LF becomes LF on reading and a Ctrl-Z ends the file; LF is
+// written as CR LF.
+struct File;
+constexpr int kEof = -1;
+File* fopen(const char* path, const char* mode);
+int fclose(File* f);
+size_t fread(void* buf, size_t size, size_t count, File* f);
+size_t fwrite(const void* buf, size_t size, size_t count, File* f);
+int fgetc(File* f);
+int fputc(int c, File* f);
+char* fgets(char* buf, int size, File* f);
+int fputs(const char* s, File* f);
+int fprintf(File* f, const char* fmt, ...);
+int fscanf(File* f, const char* fmt, ...);
+int feof(File* f);
+int ferror(File* f);
+int fflush(File* f);
+// True when a file of that name can be opened for reading.
+bool fileExists(const char* path);
+
+// ---- heap -----------------------------------------------------------------------------------
+// Memory from DOS (function 48h) in the program's name; nullptr when DOS has
+// none left.  Freed when the program ends, as DOS frees its blocks.
+void* malloc(size_t n);
+void* calloc(size_t count, size_t size);
+void free(void* p);
+// The far address of a pointer malloc returned or of near data.
+FarPtr farAddress(const void* p);
+
+// ---- DOS calls in the program's name ------------------------------------------------------
+// INT 21h with the frame; returns the carry flag (true = error).
+bool dos(Regs& r);
+
+}  // namespace rt
