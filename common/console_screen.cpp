@@ -1,0 +1,59 @@
+#include "common/console_screen.h"
+
+#include "platform/api.h"
+#include "rt/rt.h"
+
+namespace {
+
+constexpr uint16_t kGdcCommandPort = 0xA2;
+constexpr uint16_t kDisplayPagePort = 0xA4;
+constexpr uint16_t kDrawPagePort = 0xA6;
+constexpr uint16_t kModePort = 0x6A;
+constexpr uint8_t kGdcBlank = 0x0C;
+constexpr uint8_t kGdcStart = 0x0D;
+constexpr uint8_t kSixteenColours = 0x01;
+constexpr int kLinesPerPage = 19;
+
+}  // namespace
+
+bool MouseDriverPresent() {
+    Regs reset;
+    reset.ax = 0;
+    sys::intr(0x33, reset);
+    Regs position;
+    position.ax = 3;
+    sys::intr(0x33, position);
+    return reset.ax == 0xFFFF && reset.bx == 2 && position.ax == 3;
+}
+
+void ShowMouseCursor(bool show) {
+    Regs r;
+    r.ax = show ? 1 : 2;
+    sys::intr(0x33, r);
+}
+
+void ShowHelpPaged(const char* const* table) {
+    int printed = 0;
+    for (int i = 0; table[i] != nullptr; ++i) {
+        rt::printf("%s", table[i]);
+        if (++printed == kLinesPerPage) {
+            rt::eprintf("more :");
+            rt::getch();
+            rt::eprintf("\n");
+            printed = 0;
+        }
+    }
+}
+
+void InitGraphicScreen() {
+    Regs r;
+    r.ax = 0x4200;
+    r.cx = 0xC000;
+    sys::intr(0x18, r);
+    sys::outp(kGdcCommandPort, kGdcBlank);
+    sys::outp(kDrawPagePort, 0);
+    sys::outp(kDisplayPagePort, 0);
+    sys::outp(kModePort, kSixteenColours);
+}
+
+void SetGraphicDisplay(bool on) { sys::outp(kGdcCommandPort, on ? kGdcStart : kGdcBlank); }
