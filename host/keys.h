@@ -1,0 +1,20 @@
+// PC-98 keyboard facts the host needs to type text: which key (scan code)
+// and whether SHIFT gives an ASCII character on the PC-98 layout.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+constexpr uint8_t kScanShift = 0x70;
+constexpr uint8_t kScanReturn = 0x1C;
+
+struct KeyStroke {
+    uint8_t scan;
+    bool shift;
+};
+
+// False for a character that no key gives.
+bool AsciiKey(char c, KeyStroke& out);
+
+}  // namespace host

@@ -1,0 +1,98 @@
+#include "host/png_io.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace host {
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+bool Finish(png_image& img, bool ok, FILE* f, const std::string& path, std::string* error) {
+    bool flushed = ok && std::fflush(f) == 0 && !std::ferror(f);
+    if (!flushed && error)
+        *error = ok ? path + ": " + std::strerror(errno)
+                    : path + ": " + (img.message[0] ? img.message : "cannot write");
+    png_image_free(&img);
+    return flushed;
+}
+
+File OpenForWrite(const std::string& path, std::string* error) {
+    File f(std::fopen(path.c_str(), "wb"));
+    if (!f && error) *error = path + ": " + std::strerror(errno);
+    return f;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const Image& image, bool withAlpha, std::string* error) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(image.pixels.size() * 4);
+    for (const Rgba& p : image.pixels) {
+        bytes.insert(bytes.end(), {p.r, p.g, p.b});
+        if (withAlpha) bytes.push_back(p.a);
+    }
+    File f = OpenForWrite(path, error);
+    if (!f) return false;
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(image.width);
+    img.height = png_uint_32(image.height);
+    img.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    bool ok = png_image_write_to_stdio(&img, f.get(), 0, bytes.data(), 0, nullptr) != 0;
+    return Finish(img, ok, f.get(), path, error);
+}
+
+bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string* error) {
+    if (image.palette.empty() || image.palette.size() > 256) {
+        if (error) *error = path + ": a palette needs 1 to 256 colours";
+        return false;
+    }
+    std::vector<uint8_t> colormap;
+    for (const Rgba& p : image.palette) colormap.insert(colormap.end(), {p.r, p.g, p.b, p.a});
+    File f = OpenForWrite(path, error);
+    if (!f) return false;
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(image.width);
+    img.height = png_uint_32(image.height);
+    img.format = PNG_FORMAT_RGBA_COLORMAP;
+    img.colormap_entries = png_uint_32(image.palette.size());
+    bool ok = png_image_write_to_stdio(&img, f.get(), 0, image.index.data(), 0,
+                                       colormap.data()) != 0;
+    return Finish(img, ok, f.get(), path, error);
+}
+
+bool ReadPng(const std::string& path, Image& image, std::string* error) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) {
+        if (error) *error = path + ": " + (img.message[0] ? img.message : "cannot read");
+        png_image_free(&img);
+        return false;
+    }
+    img.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, bytes.data(), 0, nullptr)) {
+        if (error) *error = path + ": " + img.message;
+        png_image_free(&img);
+        return false;
+    }
+    image = Image(int(img.width), int(img.height));
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = {bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]};
+    png_image_free(&img);
+    return true;
+}
+
+}  // namespace host

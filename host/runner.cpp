@@ -1,0 +1,223 @@
+#include "host/runner.h"
+
+#include <cstdio>
+
+#include "host/keys.h"
+#include "host/screen.h"
+
+namespace host {
+namespace {
+
+std::string Hex4(uint16_t v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", v);
+    return b;
+}
+
+std::string Hex2(uint8_t v) {
+    char b[4];
+    std::snprintf(b, sizeof b, "%02X", v);
+    return b;
+}
+
+// Names of the display controller's commands as `.gdc` shows them.
+std::string GdcCommandName(uint8_t c) {
+    switch (c) {
+    case 0x00: case 0x01: case 0x09: return "RESET";
+    case 0x0C: return "BLANK";
+    case 0x0D: return "DISPLAY";
+    case 0x0E: case 0x0F: return "SYNC";
+    case 0x46: return "ZOOM";
+    case 0x47: return "PITCH";
+    case 0x49: return "CURS";
+    case 0x4A: return "MASK";
+    case 0x4B: return "CSRFORM";
+    case 0x4C: return "FIGS";
+    case 0x6B: return "START";
+    case 0x6C: return "FIGD";
+    case 0x6E: case 0x6F: return "VSYNC";
+    default: break;
+    }
+    if (c == 0x70) return "SCROLL";
+    if (c > 0x70 && c <= 0x7F) return "SCROLL+" + Hex2(uint8_t(c - 0x70)).substr(1);
+    return "CMD " + Hex2(c);
+}
+
+}  // namespace
+
+Runner::Runner(RunnerOptions options, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), out_(out), err_(err), stdout_(options_.raw),
+      stderr_(options_.raw) {
+    boot();
+}
+
+Runner::~Runner() = default;
+
+void Runner::setBootListener(std::function<void(pc98::System&)> listener) {
+    bootListener_ = std::move(listener);
+    if (bootListener_) bootListener_(*system_);
+}
+
+void Runner::boot() {
+    system_.reset();
+    system_ = std::make_unique<pc98::System>(options_.settings);
+    if (options_.registerPrograms) options_.registerPrograms(*system_);
+    system_->setConsoleSink([this](int handle, const char* bytes, size_t n) {
+        std::ostream& o = handle == 2 ? err_ : out_;
+        o << (handle == 2 ? stderr_ : stdout_).feed(std::string_view(bytes, n));
+        o.flush();
+    });
+    for (const auto& [name, value] : env_) system_->setEnv(name, value);
+    if (bootListener_) bootListener_(*system_);
+}
+
+void Runner::flushConsole() {
+    out_ << stdout_.flush();
+    err_ << stderr_.flush();
+    out_.flush();
+    err_.flush();
+}
+
+void Runner::queueText(const std::string& text) {
+    pc98::Machine& m = machine();
+    for (char c : text) {
+        KeyStroke k{};
+        if (!AsciiKey(c, k)) continue;  // the parser has refused such text
+        if (k.shift) m.queueKey(kScanShift, true);
+        m.queueKey(k.scan, true);
+        m.queueKey(k.scan, false);
+        if (k.shift) m.queueKey(kScanShift, false);
+    }
+}
+
+Outcome Runner::execute(const Directive& d, std::string* error) {
+    pc98::MachineScope scope(machine());
+    pc98::Machine& m = machine();
+    switch (d.op) {
+    case Op::Nothing:
+        break;
+    case Op::Quit:
+        return Outcome::Quit;
+    case Op::Command:
+        lastCommand_ = d.text;
+        system_->run(d.text);
+        flushConsole();
+        break;
+    case Op::Mouse:
+        m.queueMouseMotion(d.dx, d.dy);
+        break;
+    case Op::Button:
+        m.queueMouseButton(d.button, d.down);
+        break;
+    case Op::Key:
+        if (d.edge != KeyEdge::Up) m.queueKey(d.code, true);
+        if (d.edge != KeyEdge::Down) m.queueKey(d.code, false);
+        break;
+    case Op::Type:
+        queueText(d.text);
+        break;
+    case Op::Wait:
+        m.runFor(pc98::Nanos(d.count) * m.mouseInterruptPeriod());
+        break;
+    case Op::WaitMs:
+        m.runFor(pc98::Nanos(d.count) * 1'000'000);
+        break;
+    case Op::Int:
+        printInt(d);
+        break;
+    case Op::Peek:
+        printPeek(d);
+        break;
+    case Op::Poke:
+        for (size_t i = 0; i < d.bytes.size(); ++i)
+            m.write8((d.address + uint16_t(i)).linear(), d.bytes[i]);
+        break;
+    case Op::Mcb:
+        printMcb();
+        break;
+    case Op::Vector: {
+        FarPtr v = m.vector(d.code);
+        out_ << Hex2(d.code) << '=' << Hex4(v.seg) << ':' << Hex4(v.off) << '\n';
+        break;
+    }
+    case Op::Exit:
+        out_ << "exit=" << system_->lastExitCode() << '\n';
+        break;
+    case Op::Gdc:
+        printGdc();
+        break;
+    case Op::Env:
+        env_.emplace_back(d.text, d.value);
+        system_->setEnv(d.text, d.value);
+        break;
+    case Op::Clock:
+        options_.settings.clock = d.clock;
+        system_->setClock(d.clock);
+        break;
+    case Op::Screenshot: {
+        std::string why;
+        if (!WritePng(d.text, CaptureGraphicScreen(m), false, &why)) {
+            if (error) *error = "cannot write the screenshot " + why;
+            return Outcome::Failed;
+        }
+        break;
+    }
+    case Op::Text:
+        printText();
+        break;
+    case Op::Echo:
+        out_ << d.text << '\n';
+        break;
+    case Op::Umb:
+    case Op::Class:
+        if (d.op == Op::Umb) options_.settings.upperMemory = d.down;
+        else options_.settings.productClass = uint16_t(d.count);
+        boot();
+        break;
+    }
+    out_.flush();
+    return Outcome::Continue;
+}
+
+void Runner::printInt(const Directive& d) {
+    Regs r = d.regs;
+    machine().softInterrupt(d.code, r);
+    out_ << "AX=" << Hex4(r.ax) << " BX=" << Hex4(r.bx) << " CX=" << Hex4(r.cx)
+         << " DX=" << Hex4(r.dx) << " SI=" << Hex4(r.si) << " DI=" << Hex4(r.di)
+         << " BP=" << Hex4(r.bp) << " ES=" << Hex4(r.es) << '\n';
+}
+
+void Runner::printPeek(const Directive& d) {
+    for (uint32_t line = 0; line < d.count; line += 16) {
+        FarPtr at = d.address + uint16_t(line);
+        out_ << Hex4(at.seg) << ':' << Hex4(at.off);
+        for (uint32_t i = line; i < d.count && i < line + 16; ++i)
+            out_ << ' ' << Hex2(machine().read8((d.address + uint16_t(i)).linear()));
+        out_ << '\n';
+    }
+}
+
+void Runner::printMcb() {
+    for (const pc98::McbInfo& b : system_->memoryChain()) {
+        std::string name;
+        for (char c : b.name) name.push_back(c >= 0x20 && c < 0x7F ? c : '.');
+        out_ << Hex4(b.segment) << ' ' << b.kind << " owner=" << Hex4(b.owner)
+             << " size=" << Hex4(b.size) << " name=" << name << '\n';
+    }
+}
+
+void Runner::printGdc() {
+    out_ << "lines=" << machine().displayLines() << '\n';
+    for (const pc98::GdcCommandRecord& rec : machine().gdcCommands()) {
+        out_ << GdcCommandName(rec.command);
+        for (uint8_t p : rec.params) out_ << ' ' << Hex2(p);
+        out_ << '\n';
+    }
+}
+
+void Runner::printText() {
+    for (const std::string& row : system_->textScreenRows())
+        out_ << (options_.raw ? row : Cp932ToUtf8(row)) << '\n';
+}
+
+}  // namespace host

@@ -1,0 +1,67 @@
+// Carries out script lines on a booted machine: DOS command lines through
+// the System, directives on the machine, results printed as the runner's
+// fixed output forms.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/console.h"
+#include "host/script.h"
+#include "platform/dos/system.h"
+
+namespace host {
+
+struct RunnerOptions {
+    pc98::SystemSettings settings;
+    bool raw = false;  // console bytes as written instead of UTF-8
+    // Puts the programs on drive A: of every machine booted.
+    std::function<void(pc98::System&)> registerPrograms;
+};
+
+enum class Outcome { Continue, Quit, Failed };
+
+class Runner {
+public:
+    Runner(RunnerOptions options, std::ostream& out, std::ostream& err);
+    ~Runner();
+
+    // Runs one parsed line.  Failed: *error says why (a screenshot that
+    // cannot be written, for example).
+    Outcome execute(const Directive& d, std::string* error);
+
+    pc98::System& system() { return *system_; }
+    pc98::Machine& machine() { return system_->machine(); }
+    const RunnerOptions& options() const { return options_; }
+
+    // Told of every machine booted (the first one and each reboot).
+    void setBootListener(std::function<void(pc98::System&)> listener);
+    // What the last command line was, for a window title.
+    const std::string& lastCommand() const { return lastCommand_; }
+    // Writes out console bytes still held back by the converters.
+    void flushConsole();
+
+private:
+    void boot();
+    void queueText(const std::string& text);
+    void printInt(const Directive& d);
+    void printPeek(const Directive& d);
+    void printMcb();
+    void printGdc();
+    void printText();
+
+    RunnerOptions options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    ConsoleConverter stdout_, stderr_;
+    std::unique_ptr<pc98::System> system_;
+    std::vector<std::pair<std::string, std::string>> env_;
+    std::function<void(pc98::System&)> bootListener_;
+    std::string lastCommand_;
+};
+
+}  // namespace host

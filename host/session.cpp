@@ -1,0 +1,56 @@
+#include "host/session.h"
+
+#include <string>
+
+namespace host {
+
+int RunScript(Runner& runner, std::istream& in, std::ostream& err) {
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        ParseResult p = ParseLine(line);
+        if (!p.ok) {
+            runner.flushConsole();
+            err << "pc98: line " << number << ": " << p.error << '\n';
+            return 2;
+        }
+        std::string why;
+        Outcome o = runner.execute(p.directive, &why);
+        if (o == Outcome::Quit) break;
+        if (o == Outcome::Failed) {
+            runner.flushConsole();
+            err << "pc98: line " << number << ": " << why << '\n';
+            return 1;
+        }
+    }
+    runner.flushConsole();
+    return 0;
+}
+
+bool RunPromptLine(Runner& runner, const std::string& line, std::ostream& err) {
+    ParseResult p = ParseLine(line);
+    if (!p.ok) {
+        err << "pc98: " << p.error << '\n';
+        return true;
+    }
+    std::string why;
+    Outcome o = runner.execute(p.directive, &why);
+    if (o == Outcome::Failed) err << "pc98: " << why << '\n';
+    runner.flushConsole();
+    return o != Outcome::Quit;
+}
+
+int RunPrompt(Runner& runner, std::istream& in, std::ostream& out, std::ostream& err) {
+    std::string line;
+    for (;;) {
+        out << "A>" << std::flush;
+        if (!std::getline(in, line)) {
+            out << '\n';
+            break;
+        }
+        if (!RunPromptLine(runner, line, err)) break;
+    }
+    runner.flushConsole();
+    return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,23 @@
+// Feeding lines to a Runner: a whole script (stops at the first bad line) or
+// the interactive prompt (reports a bad line and goes on).
+#pragma once
+
+#include <istream>
+#include <ostream>
+
+#include "host/runner.h"
+
+namespace host {
+
+// Exit status of pc98 for the script: 0 when every line ran, 2 for a
+// malformed line or unknown directive, 1 when a line could not be carried
+// out.  Messages go to `err` as "pc98: line N: ...".
+int RunScript(Runner& runner, std::istream& in, std::ostream& err);
+
+// Prompts with "A>" on `out` and runs each line read until EOF or `exit`.
+int RunPrompt(Runner& runner, std::istream& in, std::ostream& out, std::ostream& err);
+
+// Runs one line typed at a prompt; false when it asks to leave.
+bool RunPromptLine(Runner& runner, const std::string& line, std::ostream& err);
+
+}  // namespace host
