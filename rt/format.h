@@ -1,0 +1,24 @@
+// The formatter behind the printf family: it writes into a sink that either
+// holds a bounded buffer (snprintf) or passes full chunks on (console, files).
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+
+namespace rt::detail {
+
+struct Sink {
+    char* buf;                  // chunk being filled
+    size_t cap;                 // bytes the chunk holds
+    size_t len;                 // bytes in the chunk now
+    size_t total;               // bytes produced so far
+    void (*flush)(Sink&);       // empties a full chunk; null: extra bytes are dropped
+    void* target;               // the flush function's destination
+    int handle;
+};
+
+void SinkPut(Sink& s, char c);
+// Formats into the sink; returns the number of bytes produced.
+size_t Format(Sink& s, const char* fmt, va_list ap);
+
+}  // namespace rt::detail

@@ -1,0 +1,157 @@
+// Program start and end: the state record, argv from the PSP command tail,
+// the environment, and termination through DOS.
+#include "rt/state.h"
+
+namespace rt {
+namespace detail {
+
+namespace {
+
+constexpr uint16_t kPspEnvironment = 0x2C;  // word: environment segment
+constexpr uint16_t kPspTail = 0x80;         // length byte, then the tail, then 0Dh
+constexpr uint16_t kMaxEnvironment = 0x8000;
+
+// Bytes of the environment block that may be read: its control block's size,
+// at most the 32 KiB an environment can have.
+uint32_t EnvironmentLimit(uint16_t env) {
+    uint32_t bytes = uint32_t(sys::peek16(MakeFar(uint16_t(env - 1), 3))) * 16u;
+    return bytes < kMaxEnvironment ? bytes : kMaxEnvironment;
+}
+
+// Offset just past the double NUL that ends the environment strings, or 0
+// when the block holds no proper end.
+uint32_t EnvironmentEnd(uint16_t env, uint32_t limit) {
+    uint32_t i = 0;
+    while (i < limit) {
+        if (sys::peek8(MakeFar(env, uint16_t(i))) == 0) return i + 1;
+        while (i < limit && sys::peek8(MakeFar(env, uint16_t(i))) != 0) ++i;
+        ++i;
+    }
+    return 0;
+}
+
+// Copies the program's path that DOS puts after the environment (a count
+// word, then the path) into out; false when there is none.
+bool ProgramPath(char* out, size_t size) {
+    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), kPspEnvironment));
+    if (env == 0) return false;
+    uint32_t limit = EnvironmentLimit(env);
+    uint32_t end = EnvironmentEnd(env, limit);
+    if (end == 0 || end + 3 > limit) return false;
+    if (sys::peek16(MakeFar(env, uint16_t(end))) == 0) return false;
+    uint32_t at = end + 2;
+    size_t n = 0;
+    while (at + n < limit && n + 1 < size) {
+        uint8_t c = sys::peek8(MakeFar(env, uint16_t(at + n)));
+        if (c == 0) break;
+        out[n++] = char(c);
+    }
+    out[n] = 0;
+    return n > 0;
+}
+
+int SplitTail(State& s) {
+    char* text = s.argText;
+    size_t used = 0;
+    if (!ProgramPath(text, kMaxPath)) strcpy(text, "PROG");
+    int argc = 0;
+    s.argv[argc++] = text;
+    used = strlen(text) + 1;
+
+    uint16_t psp = sys::ownSegment();
+    uint8_t length = sys::peek8(MakeFar(psp, kPspTail));
+    if (length > 127) length = 127;
+    bool inWord = false;
+    for (uint16_t i = 0; i < length; ++i) {
+        char c = char(sys::peek8(MakeFar(psp, uint16_t(kPspTail + 1 + i))));
+        if (c == '\r') break;
+        if (c == ' ' || c == '\t') {
+            if (inWord) text[used++] = 0;
+            inWord = false;
+            continue;
+        }
+        if (!inWord) {
+            if (argc > kMaxArgs) break;
+            s.argv[argc++] = text + used;
+            inWord = true;
+        }
+        text[used++] = c;
+    }
+    if (inWord) text[used++] = 0;
+    s.argv[argc] = nullptr;
+    return argc;
+}
+
+}  // namespace
+
+void ResetState() {
+    State& s = sys::RuntimeData<State>();
+    memset(&s, 0, sizeof s);
+    s.magic = kStateMagic;
+}
+
+State& St() {
+    State& s = sys::RuntimeData<State>();
+    if (s.magic != kStateMagic) ResetState();
+    return s;
+}
+
+bool NearName(const char* path) {
+    if (!path) return false;
+    size_t n = strlen(path);
+    if (n >= kNameBufferSize) return false;
+    memcpy(St().name, path, n + 1);
+    return true;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+void Start(MainFunction main) {
+    ResetState();
+    State& s = St();
+    int argc = SplitTail(s);
+    // argv sits at an 8-byte aligned offset of the record (checked in state.h).
+    char** argv = reinterpret_cast<char**>(reinterpret_cast<char*>(&s) + offsetof(State, argv));
+    int code = main(argc, argv);
+    if (St().resident) return;
+    CloseAllFiles();
+    Regs r;
+    r.ax = uint16_t(0x4C00 | uint8_t(code));
+    Dos(r);
+}
+
+void KeepResident(uint8_t code, uint16_t paragraphs) {
+    FlushAllFiles();
+    St().resident = 1;
+    Regs r;
+    r.ax = uint16_t(0x3100 | code);
+    r.dx = paragraphs;
+    Dos(r);
+}
+
+bool dos(Regs& r) { return Dos(r); }
+
+const char* getenv(const char* name) {
+    if (!name || !*name) return nullptr;
+    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), kPspEnvironment));
+    if (env == 0) return nullptr;
+    uint32_t limit = EnvironmentLimit(env);
+    size_t nameLength = strlen(name);
+    uint32_t i = 0;
+    while (i < limit) {
+        uint32_t start = i;
+        while (i < limit && sys::peek8(MakeFar(env, uint16_t(i))) != 0) ++i;
+        if (i >= limit) return nullptr;       // a string without its NUL
+        if (i == start) return nullptr;       // the empty string ends the block
+        const char* entry = static_cast<const char*>(sys::hostPointer(MakeFar(env, uint16_t(start)), i - start + 1));
+        if (!entry) return nullptr;
+        if (i - start > nameLength && entry[nameLength] == '=' && strnicmp(entry, name, nameLength) == 0)
+            return entry + nameLength + 1;
+        ++i;
+    }
+    return nullptr;
+}
+
+}  // namespace rt

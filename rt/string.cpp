@@ -1,0 +1,125 @@
+// String, memory and character-class functions.  Characters are taken as
+// unsigned bytes; case changes touch ASCII letters only, so Shift-JIS bytes
+// pass through unchanged.
+#include "rt/rt.h"
+
+namespace rt {
+
+size_t strlen(const char* s) {
+    const char* p = s;
+    while (*p) ++p;
+    return size_t(p - s);
+}
+
+char* strcpy(char* d, const char* s) {
+    char* r = d;
+    while ((*d++ = *s++) != 0) {}
+    return r;
+}
+
+char* strncpy(char* d, const char* s, size_t n) {
+    size_t i = 0;
+    for (; i < n && s[i]; ++i) d[i] = s[i];
+    for (; i < n; ++i) d[i] = 0;
+    return d;
+}
+
+char* strcat(char* d, const char* s) {
+    strcpy(d + strlen(d), s);
+    return d;
+}
+
+int strcmp(const char* a, const char* b) {
+    return strncmp(a, b, size_t(-1));
+}
+
+int strncmp(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t x = uint8_t(a[i]), y = uint8_t(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+        if (x == 0) return 0;
+    }
+    return 0;
+}
+
+int stricmp(const char* a, const char* b) {
+    return strnicmp(a, b, size_t(-1));
+}
+
+int strnicmp(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        int x = tolower(uint8_t(a[i])), y = tolower(uint8_t(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+        if (x == 0) return 0;
+    }
+    return 0;
+}
+
+char* strchr(const char* s, int c) {
+    char ch = char(c);
+    for (;; ++s) {
+        if (*s == ch) return const_cast<char*>(s);
+        if (*s == 0) return nullptr;
+    }
+}
+
+char* strrchr(const char* s, int c) {
+    char ch = char(c);
+    const char* found = nullptr;
+    for (;; ++s) {
+        if (*s == ch) found = s;
+        if (*s == 0) return const_cast<char*>(found);
+    }
+}
+
+char* strlwr(char* s) {
+    for (char* p = s; *p; ++p) *p = char(tolower(uint8_t(*p)));
+    return s;
+}
+
+char* strupr(char* s) {
+    for (char* p = s; *p; ++p) *p = char(toupper(uint8_t(*p)));
+    return s;
+}
+
+void* memcpy(void* d, const void* s, size_t n) {
+    auto* dp = static_cast<uint8_t*>(d);
+    auto* sp = static_cast<const uint8_t*>(s);
+    for (size_t i = 0; i < n; ++i) dp[i] = sp[i];
+    return d;
+}
+
+void* memmove(void* d, const void* s, size_t n) {
+    auto* dp = static_cast<uint8_t*>(d);
+    auto* sp = static_cast<const uint8_t*>(s);
+    if (dp < sp) {
+        for (size_t i = 0; i < n; ++i) dp[i] = sp[i];
+    } else if (dp > sp) {
+        for (size_t i = n; i > 0; --i) dp[i - 1] = sp[i - 1];
+    }
+    return d;
+}
+
+void* memset(void* d, int c, size_t n) {
+    auto* dp = static_cast<uint8_t*>(d);
+    for (size_t i = 0; i < n; ++i) dp[i] = uint8_t(c);
+    return d;
+}
+
+int memcmp(const void* a, const void* b, size_t n) {
+    auto* x = static_cast<const uint8_t*>(a);
+    auto* y = static_cast<const uint8_t*>(b);
+    for (size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+    return 0;
+}
+
+int tolower(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+int toupper(int c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+bool isdigit(int c) { return c >= '0' && c <= '9'; }
+bool isxdigit(int c) { return isdigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isspace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isalpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+}  // namespace rt
