@@ -36,6 +36,16 @@ struct GdcCommandRecord {
     std::vector<uint8_t> params;   // the last parameter bytes sent with it
 };
 
+// A port access the model does not carry out.  Counted always; the first
+// hit of each port and direction is also told to the note sink.
+struct UnmodelledAccess {
+    uint16_t port;
+    bool write;
+    uint8_t lastValue;     // written, or returned for a read
+    uint64_t count;
+    std::string what;
+};
+
 // The context a piece of guest code runs in: its own segment (PSP) and
 // whether it may touch near data.  Pushed by DOS at program start and by the
 // machine around every bound handler.
@@ -66,6 +76,11 @@ public:
     // Counters that benchmarks and tests read: plane writes and charger tile writes.
     uint64_t planeWriteCount() const;
     uint64_t tileWriteCount() const;
+    // Accesses the model does not carry out, by port and direction.
+    std::vector<UnmodelledAccess> unmodelledAccesses() const;
+    // Where the first hit of each unmodelled access is told (default: a
+    // line on standard error); an empty function silences it.
+    void setNoteSink(std::function<void(const std::string&)> sink);
 
     // ---- interrupts --------------------------------------------------------
     using HostHandler = std::function<void(Regs&)>;

@@ -1,0 +1,174 @@
+// The PC-9801 board: the chips, the memory and the wiring between them.
+// Port numbers, interrupt lines and plane addresses are named here once.
+//
+// Virtual-time costs of guest work (the only way time passes besides
+// explicit waits):
+//   port access (in/out)               1 us
+//   software interrupt or far call     2 us
+//   taking a hardware interrupt        2 us
+//   memory access                      free
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/machine/bus_mouse.h"
+#include "platform/machine/grcg.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/pic8259.h"
+#include "platform/machine/ppi8255.h"
+#include "platform/machine/upd7220.h"
+#include "platform/machine/usart8251.h"
+#include "platform/machine/video_registers.h"
+
+namespace pc98 {
+
+namespace port {
+constexpr uint16_t kMasterCommand = 0x00;
+constexpr uint16_t kMasterData = 0x02;
+constexpr uint16_t kSlaveCommand = 0x08;
+constexpr uint16_t kSlaveData = 0x0A;
+constexpr uint16_t kKeyboardData = 0x41;
+constexpr uint16_t kKeyboardStatus = 0x43;
+constexpr uint16_t kTextGdcStatus = 0x60;   // read: status; write: parameter
+constexpr uint16_t kTextGdcCommand = 0x62;
+constexpr uint16_t kVsyncClear = 0x64;
+constexpr uint16_t kModeRegister2 = 0x6A;
+constexpr uint16_t kGrcgMode = 0x7C;
+constexpr uint16_t kGrcgTile = 0x7E;
+constexpr uint16_t kGdcStatus = 0xA0;       // read: status; write: parameter
+constexpr uint16_t kGdcCommand = 0xA2;
+constexpr uint16_t kShownPage = 0xA4;
+constexpr uint16_t kWrittenPage = 0xA6;
+constexpr uint16_t kPaletteIndex = 0xA8;
+constexpr uint16_t kPaletteGreen = 0xAA;
+constexpr uint16_t kPaletteRed = 0xAC;
+constexpr uint16_t kPaletteBlue = 0xAE;
+constexpr uint16_t kMousePortA = 0x7FD9;
+constexpr uint16_t kMousePortB = 0x7FDB;
+constexpr uint16_t kMousePortC = 0x7FDD;
+constexpr uint16_t kMouseControl = 0x7FDF;
+constexpr uint16_t kMouseRate = 0xBFDB;
+}  // namespace port
+
+namespace irq {
+constexpr int kKeyboard = 1;     // master
+constexpr int kVsync = 2;        // master
+constexpr int kCascade = 7;      // master line the slave drives
+constexpr int kMouse = 5;        // slave
+}  // namespace irq
+
+namespace plane {
+constexpr uint32_t kBase[4] = {0xA8000, 0xB0000, 0xB8000, 0xE0000};
+constexpr uint32_t kSize = 0x8000;
+constexpr uint32_t kLowWindow = 0xA8000;    // A800h..BFFFh: planes 0-2
+constexpr uint32_t kLowWindowEnd = 0xC0000;
+}  // namespace plane
+
+// Interrupt-controller settings that the BIOS leaves.
+constexpr uint8_t kMasterVectorBase = 0x08;
+constexpr uint8_t kSlaveVectorBase = 0x10;
+constexpr uint8_t kMasterMaskAtBoot = 0x7D;
+constexpr uint8_t kSlaveMaskAtBoot = 0x71;
+// Mouse interface at reset: mode word and port C (interrupt off).
+constexpr uint8_t kMousePpiMode = 0x93;
+constexpr uint8_t kMousePortCAtReset = 0xF0;
+constexpr uint8_t kMouseInterruptOff = 0x10;
+
+constexpr Nanos kNever = ~Nanos(0);
+constexpr Nanos kPortCost = 1'000;
+constexpr Nanos kSoftInterruptCost = 2'000;
+constexpr Nanos kHardInterruptCost = 2'000;
+
+struct Binding {
+    Machine::HostHandler handler;
+    uint16_t owner;
+};
+
+struct InputEvent {
+    enum Kind : uint8_t { Motion, Button, Key } kind;
+    int a;        // dx, button, scan code
+    int b;        // dy, down
+};
+
+struct Machine::Impl {
+    Impl();
+
+    // ---- memory --------------------------------------------------------
+    std::vector<uint8_t> mem;
+    uint8_t* planes[4];
+    uint64_t planeWrites = 0;
+    uint64_t tileWrites = 0;
+    uint8_t read8(uint32_t linear);
+    void write8(uint32_t linear, uint8_t v);
+    uint8_t planeRead(uint32_t linear);
+    void planeWrite(uint32_t linear, uint8_t v);
+
+    // ---- chips -----------------------------------------------------------
+    Pic8259 master, slave;
+    Ppi8255 mousePpi;
+    BusMouse mouse;
+    Usart8251 keyboard;
+    Grcg grcg;
+    Upd7220 gdc, textGdc;
+    VideoRegisters video;
+    std::vector<GdcCommandRecord> gdcRecords;
+    size_t gdcCurrentRecord = SIZE_MAX;
+
+    // ---- ports -----------------------------------------------------------
+    bool trace = false;
+    std::vector<PortAccess> log;
+    std::map<std::pair<uint16_t, bool>, UnmodelledAccess> unmodelled;
+    std::function<void(const std::string&)> noteSink;
+    uint8_t in(uint16_t p);
+    void out(uint16_t p, uint8_t v);
+    void note(uint16_t p, bool write, uint8_t value, const char* what);
+    void gdcCommand(uint8_t v);
+    void gdcParam(uint8_t v);
+
+    // ---- interrupts --------------------------------------------------------
+    std::unordered_map<uint32_t, std::shared_ptr<Binding>> bindings;
+    std::vector<ProgramContext> contexts;
+    bool interruptFlag = true;
+    int delivering = 0;
+    void syncCascade() { master.setLevel(irq::kCascade, slave.pendingLine() >= 0); }
+    // Acknowledges the request the controllers pass on; -1 when none.
+    int acknowledge();
+    void deliverPending();
+    void runAt(FarPtr target, Regs& r);
+    FarPtr vector(uint8_t n) const;
+
+    // ---- time and events ---------------------------------------------------
+    Nanos now = 0;
+    Nanos nextEvent = kNever;
+    uint8_t mouseRate = 0;        // BFDBh: 120 Hz >> rate
+    Nanos mouseEpoch = 0;         // tick k of the current rate falls at epoch + k * period
+    uint64_t mouseTickIndex = 1;
+    Nanos nextMouseTick = 0;
+    Nanos nextVsyncIrq = kNever;  // armed by a write to the vsync-clear port
+    std::deque<InputEvent> input;
+    Nanos nextInput = kNever;
+    Nanos lastInput = 0;
+    bool anyInputYet = false;
+    std::function<bool()> keyAcceptor;
+    std::map<std::pair<Nanos, uint64_t>, std::function<void()>> scheduled;
+    uint64_t scheduleSeq = 0;
+    bool processing = false;
+
+    bool mouseTimerEnabled() const { return !(mousePpi.portCLatch() & kMouseInterruptOff); }
+    Nanos mouseTickTime(uint64_t k) const;
+    void setMouseRate(uint8_t rate);
+    void catchUpMouseTimer();
+    void recomputeNext();
+    void charge(Nanos cost);
+    void processDue();
+    void processInput();
+    void queueInput(InputEvent e);
+};
+
+}  // namespace pc98

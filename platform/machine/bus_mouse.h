@@ -1,0 +1,50 @@
+// The bus-mouse counter logic behind the mouse interface's 8255: two 8-bit
+// motion counters, their latches and the button lines.
+//
+// Controlled by the 8255's port C outputs:
+//   x--- ----   latch: a 0 -> 1 change copies the counts into the latches
+//               and starts the counts again from zero
+//   -x-- ----   nibble shown on port A: 1 = Y, 0 = X
+//   --x- ----   1 = high nibble, 0 = low nibble
+//   ---x ----   1 = interrupt off (the board gates the timer with it)
+// Port A as read:
+//   xxx- ----   left, middle, right button, 0 = pressed
+//   ---0 ----
+//   ---- xxxx   nibble of the latched count (port C bit 7 set) or of the
+//               running count (bit 7 clear)
+//
+// Counts are limited to -128..127.  Motion beyond that is kept pending and
+// fed into the count again after each latch, so nothing moved is lost.
+// Not modelled: the mouse's own quadrature signals and the DIP switches on
+// port C's low half (read as 0).
+#pragma once
+
+#include <cstdint>
+
+namespace pc98 {
+
+class BusMouse {
+public:
+    struct State {
+        int8_t countX = 0, countY = 0;       // running counts
+        int8_t latchX = 0, latchY = 0;       // taken at the last latch
+        int32_t pendingX = 0, pendingY = 0;  // motion beyond the count's range
+        uint8_t buttons = 0;                 // bit 0 left, 1 right, 2 middle: 1 = held
+        bool operator==(const State&) const = default;
+    };
+
+    void reset() { s_ = State{}; }
+    void move(int dx, int dy);
+    void setButton(int button, bool down);
+    // Port C changed from `before` to `after`.
+    void portCWritten(uint8_t before, uint8_t after);
+    uint8_t portA(uint8_t portC) const;
+
+    const State& state() const { return s_; }
+
+private:
+    void feedPending();
+    State s_;
+};
+
+}  // namespace pc98

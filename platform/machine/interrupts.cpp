@@ -1,0 +1,120 @@
+// Bindings of host code to far addresses, software and hardware interrupt
+// delivery, and the program contexts handlers run in.
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/machine/board.h"
+
+namespace pc98 {
+
+FarPtr Machine::Impl::vector(uint8_t n) const {
+    const uint8_t* v = mem.data() + n * 4u;
+    return FarPtr{uint16_t(v[0] | v[1] << 8), uint16_t(v[2] | v[3] << 8)};
+}
+
+void Machine::Impl::runAt(FarPtr target, Regs& r) {
+    auto it = bindings.find(target.linear());
+    if (it == bindings.end()) return;  // nothing bound: a bare IRET
+    // Held while it runs: the handler may unbind itself (a resident program
+    // freeing its block).
+    std::shared_ptr<Binding> b = it->second;
+    contexts.push_back({b->owner});
+    b->handler(r);
+    contexts.pop_back();
+}
+
+int Machine::Impl::acknowledge() {
+    int line = master.pendingLine();
+    if (line < 0) return -1;
+    if (line == irq::kCascade) {
+        int s = slave.pendingLine();
+        master.acknowledge(line);
+        slave.acknowledge(s);
+        syncCascade();
+        return slave.vectorFor(s);
+    }
+    master.acknowledge(line);
+    return master.vectorFor(line);
+}
+
+void Machine::Impl::deliverPending() {
+    while (interruptFlag) {
+        int v = acknowledge();
+        if (v < 0) return;
+        now += kHardInterruptCost;
+        Regs r;
+        interruptFlag = false;
+        runAt(vector(uint8_t(v)), r);
+        interruptFlag = true;
+        if (now >= nextEvent) processDue();
+    }
+}
+
+void Machine::bind(FarPtr address, HostHandler handler, uint16_t owner) {
+    impl_->bindings[address.linear()] = std::make_shared<Binding>(Binding{std::move(handler), owner});
+}
+
+void Machine::unbindRange(uint32_t firstLinear, uint32_t endLinear) {
+    auto& b = impl_->bindings;
+    for (auto it = b.begin(); it != b.end();) {
+        if (it->first >= firstLinear && it->first < endLinear)
+            it = b.erase(it);
+        else
+            ++it;
+    }
+}
+
+bool Machine::isBound(FarPtr address) const { return impl_->bindings.count(address.linear()) != 0; }
+
+FarPtr Machine::vector(uint8_t n) const { return impl_->vector(n); }
+
+void Machine::setVector(uint8_t n, FarPtr value) {
+    uint8_t* v = impl_->mem.data() + n * 4u;
+    v[0] = uint8_t(value.off);
+    v[1] = uint8_t(value.off >> 8);
+    v[2] = uint8_t(value.seg);
+    v[3] = uint8_t(value.seg >> 8);
+}
+
+void Machine::softInterrupt(uint8_t n, Regs& r) {
+    Impl& m = *impl_;
+    m.charge(kSoftInterruptCost);
+    bool saved = m.interruptFlag;
+    // The flags the handler sees are the caller's, as INT pushes them.
+    r.flags = uint16_t(saved ? (r.flags | Regs::kInterrupt) : (r.flags & ~Regs::kInterrupt));
+    m.interruptFlag = false;
+    m.runAt(m.vector(n), r);
+    setInterruptFlag(saved);
+}
+
+void Machine::callFar(FarPtr target, Regs& r) {
+    Impl& m = *impl_;
+    m.charge(kSoftInterruptCost);
+    bool saved = m.interruptFlag;
+    m.runAt(target, r);
+    setInterruptFlag(saved);  // the handler's IRET pops the flags pushed before the call
+}
+
+bool Machine::interruptFlag() const { return impl_->interruptFlag; }
+
+void Machine::setInterruptFlag(bool on) {
+    impl_->interruptFlag = on;
+    if (on) impl_->deliverPending();
+}
+
+void Machine::pushContext(ProgramContext c) { impl_->contexts.push_back(c); }
+
+void Machine::popContext() {
+    if (impl_->contexts.empty()) {
+        std::fprintf(stderr, "pc98: popContext without a program context\n");
+        std::abort();
+    }
+    impl_->contexts.pop_back();
+}
+
+const ProgramContext& Machine::context() const {
+    static const ProgramContext kNone{};
+    return impl_->contexts.empty() ? kNone : impl_->contexts.back();
+}
+
+}  // namespace pc98

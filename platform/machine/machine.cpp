@@ -1,0 +1,56 @@
+// Machine: the public face of the board, and the current machine of a thread.
+#include "platform/machine/machine.h"
+
+#include "platform/machine/board.h"
+
+namespace pc98 {
+
+Machine::Machine() : impl_(std::make_unique<Impl>()) {}
+Machine::~Machine() = default;
+Machine::Impl& Machine::impl() { return *impl_; }
+
+uint8_t Machine::in(uint16_t port) {
+    uint8_t v = impl_->in(port);
+    impl_->charge(kPortCost);
+    return v;
+}
+
+void Machine::out(uint16_t port, uint8_t value) {
+    impl_->out(port, value);
+    impl_->charge(kPortCost);
+}
+
+void Machine::setPortTrace(bool on) { impl_->trace = on; }
+std::vector<PortAccess>& Machine::portLog() { return impl_->log; }
+
+std::vector<UnmodelledAccess> Machine::unmodelledAccesses() const {
+    std::vector<UnmodelledAccess> all;
+    for (const auto& [key, access] : impl_->unmodelled) all.push_back(access);
+    return all;
+}
+
+void Machine::setNoteSink(std::function<void(const std::string&)> sink) { impl_->noteSink = std::move(sink); }
+
+int Machine::displayLines() const { return impl_->gdc.lines(); }
+bool Machine::graphicDisplayOn() const { return impl_->gdc.displayOn(); }
+const std::vector<GdcCommandRecord>& Machine::gdcCommands() const { return impl_->gdcRecords; }
+
+void Machine::paletteEntry(int i, uint8_t& g, uint8_t& r, uint8_t& b) const {
+    const PaletteEntry& e = impl_->video.state().palette[i & 15];
+    g = e.green;
+    r = e.red;
+    b = e.blue;
+}
+
+bool Machine::sixteenColourMode() const { return impl_->video.state().sixteenColours; }
+int Machine::shownPage() const { return impl_->video.state().shownPage; }
+
+namespace {
+thread_local Machine* g_current = nullptr;
+}
+
+MachineScope::MachineScope(Machine& m) : previous_(g_current) { g_current = &m; }
+MachineScope::~MachineScope() { g_current = previous_; }
+Machine* CurrentMachine() { return g_current; }
+
+}  // namespace pc98

@@ -1,0 +1,138 @@
+// The virtual clock and what happens on it: the mouse timer, the vertical
+// sync interrupt, queued input events and scheduled host work.  Idle time is
+// skipped straight to the next event.
+#include <algorithm>
+
+#include "platform/machine/board.h"
+#include "platform/machine/crt_timing.h"
+
+namespace pc98 {
+namespace {
+constexpr Nanos kSecond = 1'000'000'000;
+constexpr uint64_t kMouseBaseHz = 120;
+}  // namespace
+
+Nanos Machine::Impl::mouseTickTime(uint64_t k) const {
+    return mouseEpoch + k * (kSecond << mouseRate) / kMouseBaseHz;
+}
+
+void Machine::Impl::setMouseRate(uint8_t rate) {
+    mouseRate = rate;
+    mouseEpoch = now;
+    mouseTickIndex = 1;
+    nextMouseTick = mouseTickTime(1);
+    recomputeNext();
+}
+
+// While the timer is gated off its ticks are not events; when it comes on
+// again the next tick is the first one of its phase after now.
+void Machine::Impl::catchUpMouseTimer() {
+    if (nextMouseTick > now) return;
+    Nanos period = (kSecond << mouseRate) / kMouseBaseHz;
+    mouseTickIndex += (now - nextMouseTick) / period + 1;
+    nextMouseTick = mouseTickTime(mouseTickIndex);
+    while (nextMouseTick <= now) nextMouseTick = mouseTickTime(++mouseTickIndex);
+}
+
+void Machine::Impl::recomputeNext() {
+    Nanos n = std::min(nextVsyncIrq, nextInput);
+    if (mouseTimerEnabled()) n = std::min(n, nextMouseTick);
+    if (!scheduled.empty()) n = std::min(n, scheduled.begin()->first.first);
+    nextEvent = n;
+}
+
+void Machine::Impl::charge(Nanos cost) {
+    now += cost;
+    if (now >= nextEvent) processDue();
+    if (interruptFlag) deliverPending();
+}
+
+void Machine::Impl::processDue() {
+    if (processing) return;
+    processing = true;
+    while (nextEvent <= now) {
+        if (mouseTimerEnabled() && nextMouseTick <= now) {
+            slave.raise(irq::kMouse);
+            syncCascade();
+            catchUpMouseTimer();
+        }
+        if (nextVsyncIrq <= now) {
+            master.raise(irq::kVsync);
+            nextVsyncIrq = kNever;
+        }
+        if (nextInput <= now) processInput();
+        while (!scheduled.empty() && scheduled.begin()->first.first <= now) {
+            auto action = std::move(scheduled.begin()->second);
+            scheduled.erase(scheduled.begin());
+            action();
+        }
+        recomputeNext();
+    }
+    processing = false;
+}
+
+void Machine::Impl::processInput() {
+    const InputEvent e = input.front();
+    if (e.kind == InputEvent::Key) {
+        // A stroke waits while the BIOS buffer is full or the previous one
+        // has not been read by the keyboard interrupt yet.
+        bool unread = keyboard.received() && !(master.readData() & (1u << irq::kKeyboard));
+        if ((keyAcceptor && !keyAcceptor()) || unread) {
+            nextInput = now + kEventSpacing;
+            return;
+        }
+        keyboard.receive(uint8_t(e.a));
+        master.raise(irq::kKeyboard);
+    } else if (e.kind == InputEvent::Motion) {
+        mouse.move(e.a, e.b);
+    } else {
+        mouse.setButton(e.a, e.b != 0);
+    }
+    input.pop_front();
+    lastInput = now;
+    anyInputYet = true;
+    nextInput = input.empty() ? kNever : now + kEventSpacing;
+}
+
+void Machine::Impl::queueInput(InputEvent e) {
+    input.push_back(e);
+    if (input.size() == 1) {
+        nextInput = anyInputYet ? std::max(now, lastInput + kEventSpacing) : now;
+        recomputeNext();
+    }
+}
+
+Nanos Machine::now() const { return impl_->now; }
+void Machine::charge(Nanos cost) { impl_->charge(cost); }
+
+void Machine::runUntil(Nanos until) {
+    Impl& m = *impl_;
+    for (;;) {
+        if (m.interruptFlag) m.deliverPending();
+        if (m.nextEvent > until) break;
+        m.now = std::max(m.now, m.nextEvent);
+        m.processDue();
+    }
+    m.now = std::max(m.now, until);
+}
+
+void Machine::schedule(Nanos when, std::function<void()> action) {
+    impl_->scheduled.emplace(std::make_pair(when, impl_->scheduleSeq++), std::move(action));
+    impl_->recomputeNext();
+}
+
+Nanos Machine::mouseInterruptPeriod() const {
+    return (kSecond << impl_->mouseRate) / kMouseBaseHz;
+}
+
+void Machine::queueMouseMotion(int dx, int dy) { impl_->queueInput({InputEvent::Motion, dx, dy}); }
+void Machine::queueMouseButton(int button, bool down) {
+    impl_->queueInput({InputEvent::Button, button, down ? 1 : 0});
+}
+void Machine::queueKey(uint8_t scanCode, bool down) {
+    impl_->queueInput({InputEvent::Key, down ? (scanCode & 0x7F) : (scanCode | 0x80), 0});
+}
+bool Machine::inputPending() const { return !impl_->input.empty(); }
+void Machine::setKeyAcceptor(std::function<bool()> ready) { impl_->keyAcceptor = std::move(ready); }
+
+}  // namespace pc98

@@ -1,0 +1,48 @@
+#include "platform/machine/video_registers.h"
+
+namespace pc98 {
+
+void VideoRegisters::reset() {
+    s_ = State{};
+    for (int i = 0; i < 16; ++i) {
+        uint8_t level = i == 8 ? 0x7 : (i < 8 ? 0xA : 0xF);
+        uint8_t colour = uint8_t(i == 8 ? 7 : (i & 7));
+        s_.palette[i].blue = (colour & 1) ? level : 0;
+        s_.palette[i].red = (colour & 2) ? level : 0;
+        s_.palette[i].green = (colour & 4) ? level : 0;
+    }
+}
+
+bool VideoRegisters::writeMode(uint8_t v) {
+    bool on = (v & 1) != 0;
+    switch (v & 0xFE) {
+        case 0x00: s_.sixteenColours = on; return true;
+        case 0x82: s_.textFastClock = on; return true;
+        case 0x84: s_.graphicFiveMHz = on; return true;
+        default: return false;
+    }
+}
+
+bool VideoRegisters::writePalette(int component, uint8_t v) {
+    if (!s_.sixteenColours) return false;
+    PaletteEntry& e = s_.palette[s_.paletteIndex];
+    switch (component) {
+        case 0: s_.paletteIndex = uint8_t(v & 0x0F); break;
+        case 1: e.green = uint8_t(v & 0x0F); break;
+        case 2: e.red = uint8_t(v & 0x0F); break;
+        default: e.blue = uint8_t(v & 0x0F); break;
+    }
+    return true;
+}
+
+uint8_t VideoRegisters::readPalette(int component) const {
+    const PaletteEntry& e = s_.palette[s_.paletteIndex];
+    switch (component) {
+        case 0: return s_.paletteIndex;
+        case 1: return e.green;
+        case 2: return e.red;
+        default: return e.blue;
+    }
+}
+
+}  // namespace pc98
