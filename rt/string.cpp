@@ -1,6 +1,7 @@
 // String, memory and character-class functions.  Characters are taken as
-// unsigned bytes; case changes touch ASCII letters only, so Shift-JIS bytes
-// pass through unchanged.
+// unsigned bytes.  Case changes and case-blind comparisons touch ASCII
+// letters only and step over Shift-JIS double-byte characters whole, so a
+// second byte in the letter range (as in ア, 83h 41h) is never changed.
 #include "rt/rt.h"
 
 namespace rt {
@@ -47,10 +48,13 @@ int stricmp(const char* a, const char* b) {
 }
 
 int strnicmp(const char* a, const char* b, size_t n) {
+    bool trail = false;   // a[i] and b[i] are second bytes of equal characters
     for (size_t i = 0; i < n; ++i) {
-        int x = tolower(uint8_t(a[i])), y = tolower(uint8_t(b[i]));
+        uint8_t ca = uint8_t(a[i]), cb = uint8_t(b[i]);
+        int x = trail ? ca : tolower(ca), y = trail ? cb : tolower(cb);
         if (x != y) return x < y ? -1 : 1;
         if (x == 0) return 0;
+        trail = !trail && isSjisLead(ca);
     }
     return 0;
 }
@@ -72,15 +76,25 @@ char* strrchr(const char* s, int c) {
     }
 }
 
-char* strlwr(char* s) {
-    for (char* p = s; *p; ++p) *p = char(tolower(uint8_t(*p)));
+namespace {
+
+template <int (*Change)(int)>
+char* ChangeCase(char* s) {
+    for (char* p = s; *p; ++p) {
+        if (isSjisLead(uint8_t(*p))) {
+            if (!p[1]) break;
+            ++p;
+            continue;
+        }
+        *p = char(Change(uint8_t(*p)));
+    }
     return s;
 }
 
-char* strupr(char* s) {
-    for (char* p = s; *p; ++p) *p = char(toupper(uint8_t(*p)));
-    return s;
-}
+}  // namespace
+
+char* strlwr(char* s) { return ChangeCase<tolower>(s); }
+char* strupr(char* s) { return ChangeCase<toupper>(s); }
 
 void* memcpy(void* d, const void* s, size_t n) {
     auto* dp = static_cast<uint8_t*>(d);
