@@ -1,0 +1,122 @@
+// nzmdec: takes a cursor-set file apart into a script, a comment file and one
+// picture file per frame, which nzmmk compiles back into the same set.  The
+// records are read whole before any picture is written, so a set that ends
+// early leaves no pictures behind.
+#include "formats/cursor_picture.h"
+#include "formats/cursor_set_io.h"
+#include "formats/file_names.h"
+#include "platform/program_image.h"
+#include "rt/rt.h"
+
+namespace {
+
+struct NzmdecData {
+    char setPath[rt::kMaxPath];
+    char scriptPath[rt::kMaxPath];
+    char commentPath[rt::kMaxPath];
+    char picturePath[rt::kMaxPath];
+    char extension[8];
+    char field[20];
+};
+
+int Fail(const char* message) {
+    rt::printf("%s", message);
+    return 1;
+}
+
+bool CommentToFile(uint8_t byte, void* context) {
+    return rt::fputc(byte, static_cast<rt::File*>(context)) != rt::kEof;
+}
+
+// Writes the comment file; 0, or 1 after the message.
+int WriteComment(NzmdecData& d, rt::File* in) {
+    rt::File* comment = rt::fopen(d.commentPath, "wb");
+    if (comment == nullptr) return Fail("ERROR! cmt file handle\n");
+    SetReadResult copied = ReadSetComment(in, CommentToFile, comment);
+    bool closed = rt::fclose(comment) == 0;
+    if (copied == kSetEnded) return Fail("ERROR! broken nzm file\n");
+    if (copied != kSetOk || !closed) return Fail("ERROR! cmt file write\n");
+    return 0;
+}
+
+// Writes the pictures and their script lines.
+void WriteFrames(NzmdecData& d, rt::File* script, const CursorFrame* frames, int count) {
+    for (int i = 0; i < count; ++i) {
+        const CursorFrame& f = frames[i];
+        rt::snprintf(d.extension, sizeof d.extension, ".%03d", i);
+        ChangeExtension(d.setPath, d.extension, d.picturePath);
+        SaveCursorPicture(f.image, d.picturePath);
+        rt::fprintf(script, "CUR(%d)=%s\n", i, d.picturePath);
+        rt::fprintf(script, "HOT_X(%d)=%d\n", i, int(f.hotX.get()));
+        rt::fprintf(script, "HOT_Y(%d)=%d\n", i, int(f.hotY.get()));
+        rt::fprintf(script, "NEXT(%d)=%d\n", i, int(f.next.get()));
+        rt::fprintf(script, "DELAY(%d)=%d\n", i, int(f.delay.get()));
+    }
+}
+
+// Everything after the script's first three lines; 0 or 1 after the message.
+int Decompile(NzmdecData& d, rt::File* in, rt::File* script) {
+    CursorSetHeader header;
+    SetReadResult read = ReadSetHeader(in, header);
+    if (read == kSetNotASet) return Fail("ERROR! not NZMC01 file\n");
+    if (read != kSetOk) return Fail("ERROR! broken nzm file\n");
+
+    HeaderFieldText(header.user, sizeof header.user, d.field);
+    rt::fprintf(script, "USER=%s\n", d.field);
+    HeaderFieldText(header.saver, sizeof header.saver, d.field);
+    rt::fprintf(script, "SAVER=%s\n", d.field);
+
+    ChangeExtension(d.setPath, ".CMT", d.commentPath);
+    rt::fprintf(script, "CMT=%s\n", d.commentPath);
+    if (WriteComment(d, in) != 0) return 1;
+
+    FrameTableHeader table;
+    if (ReadFrameTableHeader(in, table) != kSetOk) return Fail("ERROR! broken nzm file\n");
+    if (CheckFrameTableHeader(table) != kTableOk) return Fail("ERROR! 未対応 nzm file\n");
+
+    auto* frames = static_cast<CursorFrame*>(rt::malloc(kMaxSetRecordBytes));
+    if (frames == nullptr) return Fail("ERROR! not enough memory\n");
+    int count = 0;
+    read = ReadFrameRecords(in, table, frames, kMaxSetRecordBytes, &count);
+    if (read != kSetOk) return Fail("ERROR! broken nzm file\n");
+
+    rt::fprintf(script, "N=%d\n", count);
+    WriteFrames(d, script, frames, count);
+    rt::free(frames);
+    rt::fprintf(script, "\n;[END]\n");
+    return 0;
+}
+
+int Main(int argc, char** argv) {
+    NzmdecData& d = sys::ProgramData<NzmdecData>();
+    rt::printf("NZMDEC version 0.01b by T,K with Kobaru\n");
+    if (argc < 2) return Fail("Usage :NZMDEC [filename.NZM]\n");
+    if (!AddDefaultExtension(argv[1], ".NZM", d.setPath)) return Fail("ERROR! no nzm file\n");
+    ChangeExtension(d.setPath, ".NZS", d.scriptPath);
+
+    rt::File* in = rt::fopen(d.setPath, "rb");
+    if (in == nullptr) return Fail("ERROR! no nzm file\n");
+    rt::File* script = rt::fopen(d.scriptPath, "w");
+    if (script == nullptr) {
+        rt::fclose(in);
+        return Fail("ERROR! nzs file handle\n");
+    }
+    rt::fprintf(script, "\n;逆コンパイラ<NZMDEC ver0.01b> output data.\n");
+    rt::fprintf(script, "VER=01\n");
+    rt::fprintf(script, "FILENAME=%s\n", d.setPath);
+
+    int result = Decompile(d, in, script);
+    rt::fclose(in);
+    bool scriptWritten = rt::ferror(script) == 0;
+    if (rt::fclose(script) != 0) scriptWritten = false;
+    if (result != 0) return result;
+    if (!scriptWritten) return Fail("ERROR! nzs file write\n");
+    rt::printf("逆コンパイル終了.\n");
+    return 0;
+}
+
+void Entry() { rt::Start(Main); }
+
+}  // namespace
+
+extern const pc98::ProgramImage kNzmdecProgram = {"NZMDEC", Entry, sizeof(NzmdecData)};

@@ -1,0 +1,41 @@
+// The cursor-set script: DOS text whose kept lines are "KEY=value".  Only
+// lines that begin (in any case) with one of the key prefixes are kept, each
+// whole as its own string; a key is then looked up exactly, the first line
+// that begins with it giving the value, untrimmed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kMaxKeyLines = 10000;
+// A line is read up to its LF but at most this many characters; the rest
+// of a longer line is read as the next line.
+constexpr int kMaxLineChars = 1029;
+
+struct KeyLineChunk;
+
+struct KeyLineTable {
+    char** lines = nullptr;       // kMaxKeyLines entries, `count` used
+    int count = 0;
+    KeyLineChunk* chunk = nullptr; // where the next line's bytes go
+};
+
+enum ScriptLoadResult : uint8_t {
+    kScriptLoaded = 0,
+    kScriptUnreadable,   // cannot be opened, or more than kMaxKeyLines kept lines
+    kScriptNoMemory,     // no heap for the table or a line
+};
+
+// True when a line read from the script is kept in the table.
+bool IsKeyLine(const char* line);
+
+ScriptLoadResult LoadScript(const char* path, KeyLineTable& table);
+
+// Copies the value of the first line that begins with `key` (case counts)
+// into value (size bytes with the NUL, cut if longer); 1 when found, else 0.
+int LookupKey(const KeyLineTable& table, const char* key, char* value, size_t size);
+
+// A number of the script: leading blanks and 09h-0Dh skipped, one optional
+// sign, decimal digits up to the first other character (none give 0); the
+// low 16 bits of the value, as a signed number.
+int16_t ReadScriptNumber(const char* text);
