@@ -1,0 +1,27 @@
+// The editor's graphic screen: the planes over all 409 lines, the test grid
+// and the copy of the screen kept while the editor runs.
+#pragma once
+
+#include <cstdint>
+
+// Clears the four planes over 409 lines (colour 0).
+void ClearPlanes409();
+
+// Box outlines in colour 15: 8 x 8 boxes of 80 x 50 pixels and a ninth row
+// from line 400 that only the 409-line display shows.
+void DrawTestGrid();
+
+// Sets pixel (x, y) to a colour straight in the planes; pixels outside
+// 640 x 409 are skipped.
+void SetPixel(int x, int y, uint8_t colour);
+
+// The first 409 lines of the four planes, one heap buffer per plane.
+struct ScreenCopy {
+    uint8_t* planes[4];
+};
+
+// Takes the four buffers; on a shortage releases what it got and returns false.
+bool AllocateScreenCopy(ScreenCopy& copy);
+void FreeScreenCopy(ScreenCopy& copy);
+void SaveScreen(const ScreenCopy& copy);
+void RestoreScreen(const ScreenCopy& copy);
