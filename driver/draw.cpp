@@ -1,0 +1,240 @@
+// The cursor on the graphic screen: the built-in arrow, the screen saved
+// under the picture, drawing through the graphic charger with clipping at
+// every edge, the show/hide counter and the two-mask conversion.
+#include "driver/driver.h"
+#include "driver/driver_data.h"
+#include "driver/pc98_io.h"
+
+namespace nezmo {
+
+namespace {
+
+// The arrow: a white arrow with a black outline, mask byte pairs and the
+// colour byte pairs that all four planes share.
+constexpr uint8_t kArrowMask[32] = {
+    0x3F, 0xFF, 0x1F, 0xFF, 0x0F, 0xFF, 0x07, 0xFF, 0x03, 0xFF, 0x01, 0xFF, 0x00, 0xFF, 0x00, 0x7F,
+    0x00, 0x3F, 0x00, 0x1F, 0x01, 0xFF, 0x10, 0xFF, 0x30, 0xFF, 0xF8, 0x7F, 0xF8, 0x7F, 0xFC, 0x7F,
+};
+constexpr uint8_t kArrowColour[32] = {
+    0x00, 0x00, 0x40, 0x00, 0x60, 0x00, 0x70, 0x00, 0x78, 0x00, 0x7C, 0x00, 0x7E, 0x00, 0x7F, 0x00,
+    0x7F, 0x80, 0x7C, 0x00, 0x6C, 0x00, 0x46, 0x00, 0x06, 0x00, 0x03, 0x00, 0x03, 0x00, 0x00, 0x00,
+};
+
+constexpr uint16_t kFrameDelay = offsetof(CursorFrame, delay);
+constexpr uint16_t kFrameHotX = offsetof(CursorFrame, hotX);
+constexpr uint16_t kFrameHotY = offsetof(CursorFrame, hotY);
+constexpr uint16_t kFrameNext = offsetof(CursorFrame, next);
+constexpr uint16_t kFrameColour = offsetof(CursorImage, colour);
+
+void ClearFrame(CursorFrame& f) {
+    uint8_t* b = reinterpret_cast<uint8_t*>(&f);
+    for (unsigned i = 0; i < sizeof f; ++i) b[i] = 0;
+}
+
+// Copies one saved area between the screen and its buffers: `rows` rows of
+// `width` bytes from byte column c0 and line top, skipping bytes off the screen.
+void CopyArea(uint8_t* buffers, int stride, int c0, int top, int rows, int width, bool save) {
+    for (int i = 0; i < rows; ++i) {
+        int y = top + i;
+        if (y < 0 || y >= kScreenLines) continue;
+        for (int j = 0; j < width; ++j) {
+            int c = c0 + j;
+            if (c < 0 || c >= kBytesPerLine) continue;
+            unsigned offset = unsigned(c + kBytesPerLine * y);
+            for (int p = 0; p < kPlaneCount; ++p) {
+                uint8_t* entry = buffers + p * stride + width * i + j;
+                if (save) *entry = sys::peek8(PlaneByte(p, offset));
+                else sys::poke8(PlaneByte(p, offset), *entry);
+            }
+        }
+    }
+}
+
+void CopyCursorArea(bool save) {
+    DriverData& d = Data();
+    int left = d.savedLeft;
+    CopyArea(&d.cursorSave[0][0], kCursorSaveBytes, left / 8, d.savedTop, 16, 3, save);
+}
+
+void CopyLoupeArea(bool save) {
+    DriverData& d = Data();
+    CopyArea(&d.loupeSave[0][0], kLoupeSaveBytes, LoupeCornerX(d.savedCorner) / 8, LoupeCornerY(d.savedCorner), 56, 7, save);
+}
+
+// One byte of the picture: its four tiles, then the mask through plane A800h.
+void PutTiles(const uint8_t tiles[4]) {
+    for (int p = 0; p < kPlaneCount; ++p) sys::outp(kGrcgTile, tiles[p]);
+}
+void PutMask(int column, int line, uint8_t mask) {
+    sys::poke8(PlaneByte(0, unsigned(column + kBytesPerLine * line)), mask);
+}
+
+}  // namespace
+
+void InitArrowFrame(CursorFrame& f) {
+    ClearFrame(f);
+    for (int i = 0; i < CursorImage::kPlaneBytes; ++i) {
+        f.image.mask[i] = kArrowMask[i];
+        for (int p = 0; p < 4; ++p) f.image.colour[p][i] = kArrowColour[i];
+    }
+    f.hotX = 0;
+    f.hotY = -1;
+}
+
+void InitShapes() {
+    DriverData& d = Data();
+    for (int i = 0; i < 32; ++i) {
+        d.lastShape.masks[i] = kArrowMask[i];
+        d.lastShape.masks[32 + i] = kArrowColour[i];
+    }
+    d.lastShape.hotX = -1;
+    d.lastShape.hotY = 0;
+    d.registeredShape = d.lastShape;
+}
+
+FarPtr ArrowFrameAddress() { return sys::farOf(&Data().arrowFrame); }
+FarPtr ConvertedFrameAddress() { return sys::farOf(&Data().convertedFrame); }
+
+int16_t FrameHotX(FarPtr frame) { return int16_t(sys::peek16(frame + kFrameHotX)); }
+int16_t FrameHotY(FarPtr frame) { return int16_t(sys::peek16(frame + kFrameHotY)); }
+int16_t FrameDelay(FarPtr frame) { return int16_t(sys::peek16(frame + kFrameDelay)); }
+int16_t FrameNext(FarPtr frame) { return int16_t(sys::peek16(frame + kFrameNext)); }
+
+void WaitIrqIdle() {
+    sys::cli();
+    while (Work().irqBusy != 0) {
+    }
+}
+
+void SaveGrcg(GrcgSetting& s) {
+    for (int i = 0; i < kGrcgRecordBytes; ++i) s.bytes[i] = sys::peek8(kBiosGrcgRecord + uint16_t(i));
+}
+
+void RestoreGrcg(const GrcgSetting& s) {
+    sys::outp(kGrcgMode, s.bytes[0]);
+    for (int i = 1; i < kGrcgRecordBytes; ++i) sys::outp(kGrcgTile, s.bytes[i]);
+}
+
+void LoadTiles(uint8_t colour, uint8_t onBits, uint8_t offBits) {
+    for (int p = 0; p < kPlaneCount; ++p) sys::outp(kGrcgTile, (colour >> p) & 1 ? onBits : offBits);
+}
+
+int PixelColour(int x, int y) {
+    if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenLines) return 0;
+    unsigned offset = unsigned(x / 8 + kBytesPerLine * y);
+    uint8_t bit = uint8_t(0x80 >> (x % 8));
+    int colour = 0;
+    for (int p = 0; p < kPlaneCount; ++p)
+        if (sys::peek8(PlaneByte(p, offset)) & bit) colour |= 1 << p;
+    return colour;
+}
+
+void SaveUnder() {
+    DriverData& d = Data();
+    WorkArea& w = d.work;
+    if (w.backgroundSaved == 1) return;
+    FarPtr frame = w.currentFrame;
+    d.savedLeft = int16_t(w.drawnX - FrameHotX(frame));
+    d.savedTop = int16_t(w.drawnY - FrameHotY(frame));
+    CopyCursorArea(true);
+    d.loupeSaved = (w.functionFlags & kFlagLoupe) ? 1 : 0;
+    if (d.loupeSaved) {
+        d.savedCorner = uint8_t(LoupeCorner(d.savedLeft, d.savedTop));
+        CopyLoupeArea(true);
+    }
+    w.backgroundSaved = 1;
+}
+
+void RestoreUnder() {
+    DriverData& d = Data();
+    if (d.work.backgroundSaved == 0) return;
+    CopyCursorArea(false);
+    // The loupe goes back if it was saved, even when it has been switched
+    // off since, so that no picture of it stays behind.
+    if (d.loupeSaved) CopyLoupeArea(false);
+    d.loupeSaved = 0;
+    d.work.backgroundSaved = 0;
+}
+
+int DrawCursorImage(int left, int top, FarPtr frame) {
+    sys::outp(kGrcgMode, kGrcgReadModifyWrite);
+    if (left < -15 || left > 639 || top < -15 || top > 399) return 1;
+    if (Work().functionFlags & kFlagLoupe) DrawLoupe(left, top);
+
+    int s = (left + 80) % 8;
+    int firstRow = top < 0 ? -top : 0;
+    int lastRow = top + 15 < kScreenLines ? 15 : kScreenLines - 1 - top;
+    int column = left >= 0 ? left / 8 : (left <= -9 ? -2 : -1);
+    for (int r = firstRow; r <= lastRow; ++r) {
+        int line = top + r;
+        uint8_t m0 = uint8_t(~sys::peek8(frame + uint16_t(2 * r)));
+        uint8_t m1 = uint8_t(~sys::peek8(frame + uint16_t(2 * r + 1)));
+        uint8_t a = uint8_t(m0 >> s);
+        uint8_t b = uint8_t((m1 >> s) | (m0 << (8 - s)));
+        uint8_t c = uint8_t(m1 << (8 - s));
+        uint8_t tilesAC[4], tilesB[4];
+        for (int p = 0; p < kPlaneCount; ++p) {
+            uint16_t plane = uint16_t(kFrameColour + p * CursorImage::kPlaneBytes + 2 * r);
+            uint8_t p0 = sys::peek8(frame + plane);
+            uint8_t p1 = sys::peek8(frame + uint16_t(plane + 1));
+            tilesAC[p] = uint8_t((p0 >> s) | (p1 << (8 - s)));
+            tilesB[p] = uint8_t((p1 >> s) | (p0 << (8 - s)));
+        }
+        // Byte A lies at `column`, B at column + 1, C at column + 2; the
+        // ones left of column 0 or right of column 79 are not written.
+        PutTiles(tilesAC);
+        if (column >= 0) PutMask(column, line, a);
+        if (s != 0 && column + 2 >= 0 && column + 2 < kBytesPerLine) PutMask(column + 2, line, c);
+        if (column + 1 >= 0 && column + 1 < kBytesPerLine) {
+            PutTiles(tilesB);
+            PutMask(column + 1, line, b);
+        }
+    }
+    return 0;
+}
+
+int SetCursorVisible(int show) {
+    DriverData& d = Data();
+    WorkArea& w = d.work;
+    sys::outp(kGrcgMode, kGrcgOff);
+    GrcgSetting saved;
+    SaveGrcg(saved);
+    while (w.irqBusy != 0) {
+    }
+    if (show == 1) {
+        // A show while shown first puts back the old area, so that a picture
+        // drawn at a moved pointer never leaves its old copy behind.
+        if (w.showCount == 1) RestoreUnder();
+        if (w.showCount < 1) w.showCount = int8_t(w.showCount + 1);
+        if (w.showCount == 1) {
+            w.drawnX = w.pointerX;
+            w.drawnY = w.pointerY;
+            SaveUnder();
+            SampleLoupe(w.pointerX, w.pointerY);
+            FarPtr frame = w.currentFrame;
+            DrawCursorImage(w.pointerX - FrameHotX(frame), w.pointerY - FrameHotY(frame), frame);
+        }
+    } else {
+        RestoreUnder();
+        if (w.showCount > -128) w.showCount = int8_t(w.showCount - 1);
+    }
+    RestoreGrcg(saved);
+    return 0;
+}
+
+void ImageFromMasks(const uint8_t masks[kStandardShapeBytes], int16_t hotX, int16_t hotY) {
+    CursorFrame& f = Data().convertedFrame;
+    ClearFrame(f);
+    for (int j = 0; j < 16; ++j) {
+        for (int k = 0; k < 2; ++k) {
+            uint8_t screen = masks[2 * j + 1 - k];
+            uint8_t cursor = masks[32 + 2 * j + 1 - k];
+            f.image.mask[2 * j + k] = uint8_t(screen & ~cursor);
+            for (int p = 0; p < 4; ++p) f.image.colour[p][2 * j + k] = cursor;
+        }
+    }
+    f.hotX = hotX;
+    f.hotY = hotY;
+}
+
+}  // namespace nezmo

@@ -1,0 +1,90 @@
+// The resident driver's operations, shared between its source files.
+#pragma once
+
+#include <cstdint>
+
+#include "common/cursor_frame.h"
+#include "common/private_function.h"
+#include "platform/api.h"
+#include "platform/program_image.h"
+
+extern const pc98::ProgramImage kNezmoProgram;
+
+namespace nezmo {
+
+// ---- handler addresses in the code window --------------------------------
+constexpr uint16_t kMouseEntryOffset = 0x100;
+constexpr uint16_t kKeyboardHookOffset = 0x110;
+constexpr uint16_t kFunctionHandlerOffset = 0x120;
+
+// ---- installation and removal ----------------------------------------------
+int DriverMain(int argc, char** argv);
+bool ResidentPresent();
+bool RequestRemoval();
+int NameOwnBlock(const char* name, int length);
+void InstallHooks();
+int RemovalCheck();
+// Private sub-function 255: the check, then the memory given back.
+void RemoveDriver(Regs& r);
+// Prints a '$'-ended text through DOS function 09h.
+void PrintMessage(const char* text);
+
+// ---- handlers ------------------------------------------------------------
+void MouseInterruptEntry(Regs& r);
+void KeyboardHook(Regs& r);
+void MouseFunctionHandler(Regs& r);
+
+// ---- motion ----------------------------------------------------------------
+struct Motion {
+    int16_t dx, dy;
+    uint8_t left, right, middle;
+};
+void ReadMotion(Motion& m);
+void OnMouseInterrupt();
+
+// ---- drawing ---------------------------------------------------------------
+void InitArrowFrame(CursorFrame& f);
+void InitShapes();
+int PixelColour(int x, int y);
+void SaveUnder();
+void RestoreUnder();
+int DrawCursorImage(int left, int top, FarPtr frame);
+int SetCursorVisible(int show);
+void ImageFromMasks(const uint8_t masks[kStandardShapeBytes], int16_t hotX, int16_t hotY);
+FarPtr ArrowFrameAddress();
+FarPtr ConvertedFrameAddress();
+// Frame fields read through far memory (the frame may be anywhere).
+int16_t FrameHotX(FarPtr frame);
+int16_t FrameHotY(FarPtr frame);
+int16_t FrameDelay(FarPtr frame);
+int16_t FrameNext(FarPtr frame);
+// Waits with interrupts off until no mouse interrupt body runs.
+void WaitIrqIdle();
+// The system's charger record: copied, then put back into the charger.
+struct GrcgSetting {
+    uint8_t bytes[5];
+};
+void SaveGrcg(GrcgSetting& s);
+void RestoreGrcg(const GrcgSetting& s);
+void LoadTiles(uint8_t colour, uint8_t onBits, uint8_t offBits);
+
+// ---- loupe -----------------------------------------------------------------
+int LoupeCorner(int left, int top);
+int LoupeCornerX(int corner);
+int LoupeCornerY(int corner);
+void SampleLoupe(int x, int y);
+void DrawLoupe(int left, int top);
+
+// ---- 409-line display and status line --------------------------------------
+bool Line409Ready();
+bool EnterLine409();
+void LeaveLine409();
+void UpdateStatusLine(int x, int y);
+void DrawNumber(int column, int line, int value, int count);
+void DrawGlyph(int column, int line, int digit);
+void DrawFlagBar(int column, int line, uint8_t colour, int position);
+void DrawColourBox(int column, int line, uint8_t colour);
+// Enters the mode and shows the pointer position at once (reset, mode key).
+void EnterLine409WithPosition();
+
+}  // namespace nezmo

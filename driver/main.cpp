@@ -1,0 +1,238 @@
+// The driver's command line, its installation as a resident program and its
+// removal on request of a later start.
+#include "driver/driver.h"
+#include "driver/driver_data.h"
+#include "driver/pc98_io.h"
+#include "rt/rt.h"
+
+namespace nezmo {
+
+namespace {
+
+constexpr char kBanner[] = "NEZMO version 0.04G by T,K with Kobaru\r\n$";
+constexpr char kAlreadyInstalled[] = "既に組み込まれています.\r\n$";
+constexpr char kNotInstalled[] = "組み込まれていません.\r\n$";
+constexpr char kRemoval[] = "常駐解除に$";
+constexpr char kSucceeded[] = "成功しました.\r\n$";
+constexpr char kFailed[] = "失敗しました.\r\n$";
+constexpr char kInstalled[] = "常駐しました.\r\n$";
+constexpr char kUsage1[] = "Usage :nezmo [(/or-)opsion]\r\n$";
+constexpr char kUsage2[] = "\tR,r :Remove.(T_T)\r\n$";
+
+constexpr char kBlockName[] = "NEZMO04G";
+constexpr uint16_t kPspEnvironment = 0x2C;
+constexpr uint16_t kMcbSize = 3;
+constexpr uint16_t kMcbName = 8;
+constexpr uint8_t kVectorsInCheckOrder[3] = {kKeyboardVector, kMouseVector, kMouseFunctionVector};
+
+bool Dos(Regs& r) {
+    r.setCarry(false);
+    sys::intr(kDosVector, r);
+    return r.carry();
+}
+
+FarPtr DosGetVector(uint8_t n) {
+    Regs r;
+    r.ax = uint16_t(0x3500 | n);
+    Dos(r);
+    return MakeFar(r.es, r.bx);
+}
+
+void DosSetVector(uint8_t n, FarPtr v) {
+    Regs r;
+    r.ax = uint16_t(0x2500 | n);
+    r.ds = v.seg;
+    r.dx = v.off;
+    Dos(r);
+}
+
+void DosFree(uint16_t segment) {
+    Regs r;
+    r.ax = 0x4900;
+    r.es = segment;
+    Dos(r);
+}
+
+bool AskResident(uint16_t subFunction) {
+    Regs r;
+    r.ax = kPrivateFunctionCode;
+    r.bx = subFunction;
+    sys::intr(kMouseFunctionVector, r);
+    return r.ax == 0 && r.bx == kPrivateFunctionCode;
+}
+
+void LoadDriverData() {
+    DriverData& d = Data();
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&d);
+    for (unsigned i = 0; i < sizeof d; ++i) bytes[i] = 0;
+    FillWorkAreaStartValues(d.work);
+    InitArrowFrame(d.arrowFrame);
+    InitShapes();
+}
+
+void Install() {
+    // The runtime takes over no vector at start-up, so none needs giving back.
+    NameOwnBlock(kBlockName, 8);
+    InstallHooks();
+    PrintMessage(kInstalled);
+    uint16_t psp = sys::ownSegment();
+    uint16_t environment = sys::peek16(MakeFar(psp, kPspEnvironment));
+    if (environment != 0) {
+        DosFree(environment);
+        sys::poke16(MakeFar(psp, kPspEnvironment), 0);
+    }
+    uint16_t paragraphs = sys::peek16(MakeFar(uint16_t(psp - 1), kMcbSize));
+    rt::KeepResident(0, paragraphs);
+}
+
+}  // namespace
+
+void PrintMessage(const char* text) {
+    DriverData& d = Data();
+    int n = 0;
+    while (n < kMessageBytes - 1 && text[n] != '$') {
+        d.message[n] = text[n];
+        ++n;
+    }
+    d.message[n] = '$';
+    Regs r;
+    r.ax = 0x0900;
+    FarPtr p = sys::farOf(d.message);
+    r.ds = p.seg;
+    r.dx = p.off;
+    Dos(r);
+}
+
+bool ResidentPresent() { return AskResident(kPrivPresence); }
+bool RequestRemoval() { return AskResident(kPrivRemove); }
+
+int NameOwnBlock(const char* name, int length) {
+    FarPtr mcb = MakeFar(uint16_t(sys::ownSegment() - 1), 0);
+    uint8_t kind = sys::peek8(mcb);
+    if (kind != 'M' && kind != 'Z') return 1;
+    for (int i = 0; i < 8; ++i) sys::poke8(mcb + uint16_t(kMcbName + i), i < length ? uint8_t(name[i]) : 0);
+    for (uint16_t i = 5; i < 8; ++i) sys::poke8(mcb + i, 0);
+    return 0;
+}
+
+void InstallHooks() {
+    DriverData& d = Data();
+    WorkArea& w = d.work;
+    sys::outp(kMouseRatePort, w.interruptRate);
+    sys::outp(kMousePortC, kMouseLatch);
+    sys::outp(kMousePortC, kMouseRun);
+
+    sys::cli();
+    sys::outp(kPicMasterMask, uint8_t(sys::inp(kPicMasterMask) & ~kMasterCascadeBit));
+    sys::outp(kPicSlaveMask, uint8_t(sys::inp(kPicSlaveMask) & ~kSlaveMouseBit));
+    d.previousMouse = DosGetVector(kMouseVector);
+    DosSetVector(kMouseVector, sys::bindHandler(kMouseEntryOffset, MouseInterruptEntry));
+    d.previousKeyboard = DosGetVector(kKeyboardVector);
+    DosSetVector(kKeyboardVector, sys::bindHandler(kKeyboardHookOffset, KeyboardHook));
+    d.previousFunctions = DosGetVector(kMouseFunctionVector);
+    DosSetVector(kMouseFunctionVector, sys::bindHandler(kFunctionHandlerOffset, MouseFunctionHandler));
+    for (int i = 0; i < 3; ++i) {
+        FarPtr v = sys::peekFar(MakeFar(0, uint16_t(kVectorsInCheckOrder[i] * 4)));
+        d.ownVectors[2 * i] = v.seg;
+        d.ownVectors[2 * i + 1] = v.off;
+    }
+    sys::sti();
+
+    FarPtr arrow = ArrowFrameAddress();
+    w.currentFrame = arrow;
+    w.userFrame = arrow;
+    w.defaultFrame = arrow;
+    w.driverPsp = sys::ownSegment();
+    w.cursorBlockOwned = 0;
+    w.residentFlag = 1;
+    w.registeredShape = sys::farOf(&d.registeredShape);
+
+    sys::cli();
+    SetCursorVisible(0);
+    sys::sti();
+    Regs r;
+    r.ax = 0;
+    sys::intr(kMouseFunctionVector, r);
+}
+
+int RemovalCheck() {
+    DriverData& d = Data();
+    for (int i = 0; i < 3; ++i) {
+        FarPtr v = sys::peekFar(MakeFar(0, uint16_t(kVectorsInCheckOrder[i] * 4)));
+        if (v.seg != d.ownVectors[2 * i] || v.off != d.ownVectors[2 * i + 1]) return 1;
+    }
+    GrcgSetting saved;
+    SaveGrcg(saved);
+    sys::outp(kGrcgMode, kGrcgOff);
+    LeaveLine409();
+    RestoreGrcg(saved);
+    d.work.line409Active = 0;
+
+    sys::cli();
+    SetCursorVisible(0);
+    DosSetVector(kKeyboardVector, d.previousKeyboard);
+    DosSetVector(kMouseVector, d.previousMouse);
+    DosSetVector(kMouseFunctionVector, d.previousFunctions);
+    sys::outp(kPicSlaveMask, uint8_t(sys::inp(kPicSlaveMask) | kSlaveMouseBit));
+    if (sys::inp(kPicSlaveMask) == 0xFF) sys::outp(kPicMasterMask, uint8_t(sys::inp(kPicMasterMask) | kMasterCascadeBit));
+    sys::sti();
+    return 0;
+}
+
+void RemoveDriver(Regs& r) {
+    if (RemovalCheck() != 0) {
+        r.ax = 1;
+        r.bx = 0x00FF;
+        return;
+    }
+    WorkArea& w = Work();
+    uint16_t own = sys::ownSegment();
+    // Blocks the utility gave the driver; never the driver's own block, which
+    // goes last.
+    uint16_t cursorBlock = w.cursorBlockOwned ? w.userFrame.get().seg : 0;
+    uint16_t lineBlock = w.line409Blocks ? w.lineBuffer.get().seg : 0;
+    uint16_t fontBlock = w.line409Blocks ? w.fontBuffer.get().seg : 0;
+    const uint16_t held[3] = {cursorBlock, lineBlock, fontBlock};
+    for (uint16_t segment : held)
+        if (segment != 0 && segment != own) DosFree(segment);
+    DosFree(own);
+    r.ax = 0;
+    r.bx = kPrivateFunctionCode;
+}
+
+int DriverMain(int argc, char** argv) {
+    LoadDriverData();
+    PrintMessage(kBanner);
+    bool present = ResidentPresent();
+    if (argc < 2) {
+        if (present) {
+            PrintMessage(kAlreadyInstalled);
+            return 1;
+        }
+        Install();
+        return 0;
+    }
+    const char* arg = argv[1];
+    if (*arg == '/' || *arg == '-') ++arg;
+    if (*arg == 'R' || *arg == 'r') {
+        if (!present) PrintMessage(kNotInstalled);
+        PrintMessage(kRemoval);
+        if (RequestRemoval()) {
+            PrintMessage(kSucceeded);
+            return 0;
+        }
+        PrintMessage(kFailed);
+        return 1;
+    }
+    PrintMessage(kUsage1);
+    PrintMessage(kUsage2);
+    return 0;
+}
+
+}  // namespace nezmo
+
+namespace {
+void StartNezmo() { rt::Start(nezmo::DriverMain); }
+}  // namespace
+
+const pc98::ProgramImage kNezmoProgram = {"NEZMO", StartNezmo, sizeof(nezmo::DriverData)};

@@ -1,0 +1,67 @@
+// The parts of the PC-9801 the driver talks to: port numbers, the BIOS data
+// bytes it reads or keeps, and the graphic planes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/api.h"
+
+namespace nezmo {
+
+// Bus mouse (8255).  Port C selects the nibble shown on port A (bits 6-5),
+// bit 4 switches the mouse interrupt off, bit 7 latches the counts.
+constexpr uint16_t kMousePortA = 0x7FD9;
+constexpr uint16_t kMousePortC = 0x7FDD;
+constexpr uint16_t kMouseRatePort = 0xBFDB;
+constexpr uint8_t kMouseLatch = 0x80;        // latch, interrupt on
+constexpr uint8_t kMouseRun = 0x00;          // running counts, interrupt on
+constexpr uint8_t kSelectYHigh = 0x70;
+constexpr uint8_t kSelectYLow = 0x50;
+constexpr uint8_t kSelectXHigh = 0x30;
+constexpr uint8_t kSelectXLow = 0x10;
+constexpr uint8_t kLeftUp = 0x80;            // port A button bits, 0 = pressed
+constexpr uint8_t kMiddleUp = 0x40;
+constexpr uint8_t kRightUp = 0x20;
+
+// Interrupt controllers (8259A).
+constexpr uint16_t kPicMasterCommand = 0x00;
+constexpr uint16_t kPicMasterMask = 0x02;
+constexpr uint16_t kPicSlaveCommand = 0x08;
+constexpr uint16_t kPicSlaveMask = 0x0A;
+constexpr uint8_t kEndOfInterrupt = 0x20;
+constexpr uint8_t kReadInService = 0x0B;
+constexpr uint8_t kMasterCascadeBit = 0x80;
+constexpr uint8_t kMasterKeyboardAndLine2 = 0x06;
+constexpr uint8_t kSlaveMouseBit = 0x20;
+
+// Keyboard data port.
+constexpr uint16_t kKeyboardData = 0x41;
+
+// Graphic charger: mode port and tile port.
+constexpr uint16_t kGrcgMode = 0x7C;
+constexpr uint16_t kGrcgTile = 0x7E;
+constexpr uint8_t kGrcgOff = 0x00;
+constexpr uint8_t kGrcgReadModifyWrite = 0xC0;
+
+// BIOS data bytes.
+constexpr FarPtr kBiosShiftState = {0x053A, 0x0000};
+constexpr FarPtr kBiosGrcgRecord = {0x0495, 0x0000};  // mode, then four tiles
+constexpr int kGrcgRecordBytes = 5;
+
+// Vectors the driver takes over.
+constexpr uint8_t kKeyboardVector = 0x09;
+constexpr uint8_t kMouseVector = 0x15;
+constexpr uint8_t kMouseFunctionVector = 0x33;
+constexpr uint8_t kCalendarVector = 0x1C;
+constexpr uint8_t kDosVector = 0x21;
+
+// Graphic planes, colour bit 0 to 3.
+constexpr int kPlaneCount = 4;
+constexpr uint16_t kPlaneSegment[kPlaneCount] = {0xA800, 0xB000, 0xB800, 0xE000};
+constexpr int kBytesPerLine = 80;
+constexpr int kScreenWidth = 640;
+constexpr int kScreenLines = 400;
+
+inline FarPtr PlaneByte(int plane, unsigned offset) { return FarPtr{uint16_t(offset), kPlaneSegment[plane]}; }
+
+}  // namespace nezmo
