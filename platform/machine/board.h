@@ -158,7 +158,6 @@ struct Machine::Impl {
     std::function<bool()> keyAcceptor;
     std::map<std::pair<Nanos, uint64_t>, std::function<void()>> scheduled;
     uint64_t scheduleSeq = 0;
-    bool processing = false;
 
     bool mouseTimerEnabled() const { return !(mousePpi.portCLatch() & kMouseInterruptOff); }
     Nanos mouseTickTime(uint64_t k) const;

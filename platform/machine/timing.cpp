@@ -47,9 +47,9 @@ void Machine::Impl::charge(Nanos cost) {
     if (interruptFlag) deliverPending();
 }
 
+// Each event's state is brought up to date before anything is called back,
+// so host work that itself charges time or runs the clock may re-enter.
 void Machine::Impl::processDue() {
-    if (processing) return;
-    processing = true;
     while (nextEvent <= now) {
         if (mouseTimerEnabled() && nextMouseTick <= now) {
             slave.raise(irq::kMouse);
@@ -61,14 +61,14 @@ void Machine::Impl::processDue() {
             nextVsyncIrq = kNever;
         }
         if (nextInput <= now) processInput();
-        while (!scheduled.empty() && scheduled.begin()->first.first <= now) {
-            auto action = std::move(scheduled.begin()->second);
+        std::function<void()> action;
+        if (!scheduled.empty() && scheduled.begin()->first.first <= now) {
+            action = std::move(scheduled.begin()->second);
             scheduled.erase(scheduled.begin());
-            action();
         }
         recomputeNext();
+        if (action) action();
     }
-    processing = false;
 }
 
 void Machine::Impl::processInput() {

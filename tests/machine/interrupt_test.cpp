@@ -1,0 +1,261 @@
+// Interrupt controllers, the interrupt flag and delivery to bound handlers.
+#include <string>
+#include <vector>
+
+#include "platform/machine/pic8259.h"
+#include "tests/machine/fixture.h"
+
+namespace pc98::test {
+namespace {
+
+TEST(Pic8259Test, PassesOnTheHighestUnmaskedRequestAboveWhatIsInService) {
+    struct Case {
+        uint8_t irr, isr, imr;
+        int line;
+    };
+    const Case cases[] = {
+        {0x00, 0x00, 0x00, -1},
+        {0x22, 0x00, 0x00, 1},   // line 1 before line 5
+        {0x22, 0x00, 0x02, 5},   // line 1 masked
+        {0x20, 0x04, 0x00, -1},  // line 2 in service holds back line 5
+        {0x02, 0x04, 0x00, 1},   // but not line 1
+        {0x04, 0x04, 0x00, -1},  // nor the same line again
+        {0x80, 0x00, 0x80, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "irr " << int(c.irr) << " isr " << int(c.isr));
+        Pic8259 pic;
+        pic.initialise(0x08, 0, c.imr);
+        for (int l = 0; l < 8; ++l) {
+            if (c.isr & (1 << l)) {
+                pic.raise(l);
+                pic.acknowledge(l);
+            }
+        }
+        for (int l = 0; l < 8; ++l)
+            if (c.irr & (1 << l)) pic.raise(l);
+        EXPECT_EQ(pic.pendingLine(), c.line);
+    }
+}
+
+TEST(Pic8259Test, InitialisationSequenceSetsVectorsAndClearsState) {
+    Pic8259 pic;
+    pic.initialise(0x08, 0x80, 0xFF);
+    pic.raise(3);
+    EXPECT_TRUE(pic.writeCommand(0x11));  // ICW1, ICW4 follows
+    EXPECT_TRUE(pic.writeData(0x40));     // ICW2
+    EXPECT_TRUE(pic.writeData(0x80));     // ICW3
+    EXPECT_TRUE(pic.writeData(0x1D & ~0x10));  // ICW4 without special nesting
+    pic.writeData(0xFE);                  // OCW1
+    EXPECT_EQ(pic.state().irr, 0);
+    EXPECT_EQ(pic.readData(), 0xFE);
+    EXPECT_EQ(pic.vectorFor(3), 0x43);
+    EXPECT_FALSE(pic.writeCommand(0xA0));  // rotation is not modelled
+}
+
+class InterruptTest : public MachineTest {
+protected:
+    // Mouse interrupt on: unmask slave line 5, interface interrupt enabled.
+    void enableMouseInterrupt() {
+        m.out(0x0A, 0x51);
+        m.out(0x7FDD, 0x00);
+    }
+    std::vector<std::string> trail;
+};
+
+TEST_F(InterruptTest, ControllersStartWithTheMasksTheBiosLeaves) {
+    EXPECT_EQ(m.in(0x02), 0x7D);
+    EXPECT_EQ(m.in(0x0A), 0x71);
+}
+
+TEST_F(InterruptTest, SlaveRequestArrivesThroughTheCascadeWithBothInServiceBits) {
+    uint8_t masterIsr = 0, slaveIsr = 0, slaveIrr = 0xFF;
+    bool flagInside = true;
+    onVector(0x15, [&](Regs&) {
+        flagInside = m.interruptFlag();
+        slaveIsr = inService(0x08);
+        masterIsr = inService(0x00);
+        m.out(0x08, 0x0A);
+        slaveIrr = m.in(0x08);
+        endSlaveInterrupt();
+        trail.push_back("mouse");
+    });
+    enableMouseInterrupt();
+    m.runFor(m.mouseInterruptPeriod());
+    ASSERT_EQ(trail.size(), 1u);
+    EXPECT_FALSE(flagInside);
+    EXPECT_EQ(slaveIsr, 0x20);
+    EXPECT_EQ(masterIsr, 0x80);
+    EXPECT_EQ(slaveIrr, 0x00);
+    EXPECT_TRUE(m.interruptFlag());
+    EXPECT_EQ(inService(0x08), 0x00);
+    EXPECT_EQ(inService(0x00), 0x00);
+}
+
+TEST_F(InterruptTest, NothingIsDeliveredWhileMaskedOrTheFlagIsClear) {
+    int count = 0;
+    onVector(0x15, [&](Regs&) {
+        ++count;
+        endSlaveInterrupt();
+    });
+    enableMouseInterrupt();
+    Nanos period = m.mouseInterruptPeriod();
+
+    m.out(0x0A, 0x71);  // slave line 5 masked: the request is latched, not taken
+    m.runFor(3 * period);
+    EXPECT_EQ(count, 0);
+    m.out(0x0A, 0x51);
+    EXPECT_EQ(count, 1) << "taken as soon as it is unmasked";
+
+    m.out(0x02, 0xFD);  // cascade masked at the master
+    m.runFor(3 * period);
+    EXPECT_EQ(count, 1);
+
+    m.setInterruptFlag(false);
+    m.out(0x02, 0x7D);
+    m.runFor(3 * period);
+    EXPECT_EQ(count, 1);
+    m.setInterruptFlag(true);  // the latched request, once
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(InterruptTest, LowerPriorityWaitsForTheHandlerInServiceToEnd) {
+    onVector(0x15, [&](Regs&) {
+        trail.push_back("mouse");
+        endSlaveInterrupt();
+    });
+    onVector(0x09, [&](Regs&) {
+        trail.push_back("key");
+        m.in(0x41);
+        m.setInterruptFlag(true);
+        m.charge(2 * m.mouseInterruptPeriod());  // a mouse tick comes and waits
+        trail.push_back("key waited");
+        m.setInterruptFlag(false);
+        m.out(0x00, 0x20);
+        trail.push_back("key end");
+    });
+    enableMouseInterrupt();
+    m.runFor(m.mouseInterruptPeriod() / 2);
+    m.queueKey(0x1D, true);
+    m.runFor(m.mouseInterruptPeriod() / 4);
+    EXPECT_EQ(trail, (std::vector<std::string>{"key", "key waited", "key end", "mouse"}));
+}
+
+TEST_F(InterruptTest, HigherPriorityNestsInAHandlerThatEnablesInterrupts) {
+    onVector(0x09, [&](Regs&) {
+        trail.push_back("key");
+        m.in(0x41);
+        m.out(0x00, 0x20);
+    });
+    onVector(0x15, [&](Regs&) {
+        trail.push_back("mouse");
+        m.queueKey(0x1D, true);
+        m.setInterruptFlag(true);
+        m.charge(Machine::kEventSpacing);
+        m.setInterruptFlag(false);
+        trail.push_back("mouse end");
+        m.out(0x0A, 0x71);  // once is enough
+        endSlaveInterrupt();
+    });
+    enableMouseInterrupt();
+    m.runFor(m.mouseInterruptPeriod());
+    EXPECT_EQ(trail, (std::vector<std::string>{"mouse", "key", "mouse end"}));
+}
+
+TEST_F(InterruptTest, VsyncInterruptComesOnceAfterEachClearWrite) {
+    std::vector<uint8_t> at;  // text controller status when the handler runs
+    onVector(0x0A, [&](Regs&) {
+        at.push_back(m.in(0x60));
+        m.out(0x00, 0x20);
+    });
+    m.out(0x02, 0x79);  // unmask line 2
+    m.runFor(50'000'000);
+    EXPECT_TRUE(at.empty());
+    m.out(0x64, 0);
+    m.runFor(50'000'000);
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_TRUE(at[0] & 0x20) << "taken at the start of the retrace";
+}
+
+TEST_F(InterruptTest, SoftwareInterruptRunsTheBoundCodeInItsOwnersContext) {
+    uint16_t segInside = 0;
+    bool flagInside = true;
+    uint16_t flagsSeen = 0;
+    m.bind(MakeFar(0x3000, 0x120), [&](Regs& r) {
+        segInside = sys::ownSegment();
+        flagInside = m.interruptFlag();
+        flagsSeen = r.flags;
+        r.ax = uint16_t(r.ax + 1);
+        r.setCarry(true);
+    }, 0x3000);
+    m.setVector(0x33, MakeFar(0x3000, 0x120));
+
+    Regs r;
+    r.ax = 41;
+    sys::intr(0x33, r);
+    EXPECT_EQ(r.ax, 42);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(segInside, 0x3000);
+    EXPECT_EQ(sys::ownSegment(), kProgramSegment);
+    EXPECT_FALSE(flagInside);
+    EXPECT_TRUE(flagsSeen & Regs::kInterrupt);
+    EXPECT_TRUE(m.interruptFlag());
+
+    sys::cli();
+    sys::intr(0x33, r);
+    EXPECT_FALSE(flagsSeen & Regs::kInterrupt);
+    EXPECT_FALSE(m.interruptFlag());
+    sys::sti();
+
+    Regs before;
+    before.bx = 7;
+    Regs after = before;
+    sys::intr(0x60, after);  // nothing bound: a bare IRET
+    EXPECT_EQ(after.bx, before.bx);
+    EXPECT_EQ(after.flags, before.flags);
+
+    sys::callFar(MakeFar(0x2FF0, 0x220), r);  // the same linear address
+    EXPECT_EQ(r.ax, 44);
+}
+
+TEST_F(InterruptTest, HandlerMayUnbindItselfWhileRunning) {
+    int runs = 0;
+    FarPtr at = MakeFar(0x4000, 0x100);
+    m.bind(at, [&](Regs&) {
+        ++runs;
+        m.unbindRange(0x40000, 0x50000);
+        runs += 10;
+    }, 0x4000);
+    m.setVector(0x70, at);
+    Regs r;
+    sys::intr(0x70, r);
+    sys::intr(0x70, r);
+    EXPECT_EQ(runs, 11);
+    EXPECT_FALSE(m.isBound(at));
+}
+
+TEST_F(InterruptTest, BindHandlerUsesTheProgramsOwnSegment) {
+    static int calls;
+    calls = 0;
+    FarPtr at = sys::bindHandler(0x180, [](Regs& r) {
+        ++calls;
+        r.dx = sys::ownSegment();
+    });
+    EXPECT_EQ(at, MakeFar(kProgramSegment, 0x180));
+    sys::setVector(0x33, at);
+    EXPECT_EQ(sys::getVector(0x33), at);
+    m.popContext();
+    Regs r;
+    m.softInterrupt(0x33, r);  // from outside any program
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(r.dx, kProgramSegment);
+    m.pushContext({kProgramSegment});
+}
+
+TEST_F(InterruptTest, BindHandlerOutsideTheCodeWindowIsAProgramError) {
+    EXPECT_DEATH(sys::bindHandler(0x200, [](Regs&) {}), "code window");
+    EXPECT_DEATH(sys::bindHandler(0x0FF, [](Regs&) {}), "code window");
+}
+
+}  // namespace
+}  // namespace pc98::test

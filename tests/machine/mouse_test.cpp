@@ -1,0 +1,130 @@
+// The bus-mouse interface: counts, latch, nibbles, buttons and the
+// periodic interrupt.
+#include "tests/machine/fixture.h"
+
+namespace pc98::test {
+namespace {
+
+class MouseTest : public MachineTest {
+protected:
+    // One reading as the driver takes it: the four nibbles, then the latch.
+    struct Sample {
+        int x, y;
+        uint8_t first;  // Y high nibble with the buttons
+    };
+    Sample sample(uint8_t latchBit = 0x00) {
+        uint8_t v[4];
+        const uint8_t select[4] = {0x70, 0x50, 0x30, 0x10};
+        for (int i = 0; i < 4; ++i) {
+            m.out(0x7FDD, uint8_t(select[i] | latchBit));
+            v[i] = m.in(0x7FD9);
+        }
+        m.out(0x7FDD, 0x80);
+        m.out(0x7FDD, 0x00);
+        return {int8_t((v[2] & 0x0F) << 4 | (v[3] & 0x0F)), int8_t((v[0] & 0x0F) << 4 | (v[1] & 0x0F)), v[0]};
+    }
+    void move(int dx, int dy) {
+        m.queueMouseMotion(dx, dy);
+        m.runFor(Machine::kEventSpacing);
+    }
+};
+
+TEST_F(MouseTest, LatchEdgeTakesTheCountsAndStartsThemAgain) {
+    m.out(0x7FDD, 0x00);
+    move(5, -3);
+    m.out(0x7FDD, 0x80);  // 0 -> 1: latch
+    move(2, 1);           // counts again from zero
+    m.out(0x7FDD, 0x90);  // bit 7 stays 1: no new latch
+    move(1, 0);
+
+    struct Case {
+        uint8_t portC;
+        uint8_t nibble;
+    };
+    const Case cases[] = {
+        {0x80, 0x05}, {0xA0, 0x00}, {0xC0, 0x0D}, {0xE0, 0x0F},  // latched 5, -3
+        {0x00, 0x03}, {0x20, 0x00}, {0x40, 0x01}, {0x60, 0x00},  // running 3, 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.portC));
+        m.out(0x7FDD, c.portC);
+        EXPECT_EQ(m.in(0x7FD9) & 0x1F, c.nibble);
+    }
+}
+
+TEST_F(MouseTest, BigMotionIsClampedAndCarriedIntoLaterSamples) {
+    m.out(0x7FDD, 0x00);
+    move(300, -200);
+    struct Expect {
+        int x, y;
+    };
+    const Expect seen[] = {{127, -128}, {127, -72}, {46, 0}, {0, 0}};
+    for (const Expect& e : seen) {
+        Sample s = sample();
+        EXPECT_EQ(s.x, e.x);
+        EXPECT_EQ(s.y, e.y);
+    }
+    move(100, 0);
+    move(100, 0);  // arrives while the count is already at 100
+    EXPECT_EQ(sample().x, 127);
+    EXPECT_EQ(sample().x, 73);
+}
+
+TEST_F(MouseTest, ButtonsAreActiveLowInTheTopBits) {
+    struct Case {
+        int button;
+        bool down;
+        uint8_t bits;
+    };
+    const Case cases[] = {
+        {0, true, 0x60}, {1, true, 0x40}, {2, true, 0x00}, {0, false, 0x80}, {1, false, 0xA0}, {2, false, 0xE0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.button << (c.down ? " down" : " up"));
+        m.queueMouseButton(c.button, c.down);
+        m.runFor(Machine::kEventSpacing);
+        EXPECT_EQ(sample().first & 0xE0, c.bits);
+    }
+}
+
+TEST_F(MouseTest, InterruptIsPeriodicAtTheRateSetWhetherOrNotTheMouseMoves) {
+    int count = 0;
+    onVector(0x15, [&](Regs&) {
+        ++count;
+        endSlaveInterrupt();
+    });
+    m.out(0x0A, 0x51);
+    struct Case {
+        uint8_t rate;
+        int perSecond;
+    };
+    const Case cases[] = {{0, 120}, {1, 60}, {2, 30}, {3, 15}, {0x04, 15}, {0xFF, 15}};  // bad values ignored
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.rate));
+        m.out(0xBFDB, c.rate);
+        m.out(0x7FDD, 0x00);
+        count = 0;
+        m.runFor(1'000'000'000);
+        EXPECT_EQ(count, c.perSecond);
+        m.out(0x7FDD, 0x10);  // interrupt off at the interface
+        count = 0;
+        m.runFor(1'000'000'000);
+        EXPECT_EQ(count, 0);
+    }
+    EXPECT_EQ(m.mouseInterruptPeriod(), 1'000'000'000ull * 8 / 120);
+}
+
+TEST_F(MouseTest, InterfaceStartsWithItsInterruptOff) {
+    EXPECT_EQ(m.in(0x7FDD) & 0xF0, 0xF0);
+    int count = 0;
+    onVector(0x15, [&](Regs&) { ++count; });
+    m.out(0x0A, 0x51);
+    m.runFor(1'000'000'000);
+    EXPECT_EQ(count, 0);
+    m.out(0x7FDF, 0x08);  // port C bit 4 reset through the control port
+    m.runFor(m.mouseInterruptPeriod());
+    EXPECT_EQ(count, 1);
+}
+
+}  // namespace
+}  // namespace pc98::test
