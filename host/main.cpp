@@ -9,15 +9,21 @@
 
 #include "host/session.h"
 #include "host/suite.h"
+#ifdef NZ_HAVE_WINDOW
+#include "host/live.h"
+#endif
 
 namespace {
 
 void Usage(std::ostream& o) {
-    o << "usage: pc98 [--drive DIR] [--raw] [--no-umb] [--class hhhh] [SCRIPT | -]\n"
+    o << "usage: pc98 [--drive DIR] [--raw] [--no-umb] [--class hhhh] [--window [--scale N]]\n"
+         "            [SCRIPT | -]\n"
          "  --drive DIR   host folder mounted as drive A: (default: the current folder)\n"
          "  --raw         console bytes as the programs write them (no UTF-8 conversion)\n"
          "  --no-umb      boot without upper memory\n"
          "  --class hhhh  DOS product class (hexadecimal, default 0105)\n"
+         "  --window      show the machine in a live window (the prompt stays on the terminal)\n"
+         "  --scale N     the window at N times 640x400 (default: 2 where it fits)\n"
          "  SCRIPT        script file; '-' reads standard input; none: an A> prompt\n";
 }
 
@@ -28,6 +34,8 @@ int main(int argc, char** argv) {
     options.registerPrograms = RegisterSuite;
     std::string script;
     bool haveScript = false;
+    bool live = false;
+    int scale = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* what) -> const char* {
@@ -52,6 +60,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.settings.productClass = uint16_t(c);
+        } else if (a == "--window") {
+            live = true;
+        } else if (a == "--scale") {
+            const char* v = value("a factor");
+            scale = std::atoi(v);
+            if (scale < 1 || scale > 8) {
+                std::cerr << "pc98: bad window scale '" << v << "' (1-8)\n";
+                return 2;
+            }
         } else if (a == "--help" || a == "-h") {
             Usage(std::cout);
             return 0;
@@ -80,6 +97,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (live) {
+#ifdef NZ_HAVE_WINDOW
+        host::Runner runner(options, std::cout, std::cerr);
+        return host::RunLive(runner, haveScript ? (script == "-" ? &std::cin : &file) : nullptr,
+                             scale);
+#else
+        std::cerr << "pc98: this build has no window (SDL2 was not found)\n";
+        return 1;
+#endif
+    }
     host::Runner runner(options, std::cout, std::cerr);
     if (!haveScript) return host::RunPrompt(runner, std::cin, std::cout, std::cerr);
     return host::RunScript(runner, script == "-" ? std::cin : file, std::cerr);

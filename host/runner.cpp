@@ -99,9 +99,10 @@ Outcome Runner::execute(const Directive& d, std::string* error) {
     case Op::Quit:
         return Outcome::Quit;
     case Op::Command:
-        lastCommand_ = d.text;
+        if (commandListener_) commandListener_(d.text);
         system_->run(d.text);
         flushConsole();
+        if (commandListener_) commandListener_("");
         break;
     case Op::Mouse:
         m.queueMouseMotion(d.dx, d.dy);

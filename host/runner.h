@@ -40,8 +40,10 @@ public:
 
     // Told of every machine booted (the first one and each reboot).
     void setBootListener(std::function<void(pc98::System&)> listener);
-    // What the last command line was, for a window title.
-    const std::string& lastCommand() const { return lastCommand_; }
+    // Told of each command line as it starts, and of "" when it has ended.
+    void setCommandListener(std::function<void(const std::string&)> listener) {
+        commandListener_ = std::move(listener);
+    }
     // Writes out console bytes still held back by the converters.
     void flushConsole();
 
@@ -61,7 +63,7 @@ private:
     std::unique_ptr<pc98::System> system_;
     std::vector<std::pair<std::string, std::string>> env_;
     std::function<void(pc98::System&)> bootListener_;
-    std::string lastCommand_;
+    std::function<void(const std::string&)> commandListener_;
 };
 
 }  // namespace host

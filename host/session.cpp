@@ -4,7 +4,8 @@
 
 namespace host {
 
-int RunScript(Runner& runner, std::istream& in, std::ostream& err) {
+int RunScript(Runner& runner, std::istream& in, std::ostream& err, bool* quit) {
+    if (quit) *quit = false;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         ParseResult p = ParseLine(line);
@@ -15,7 +16,10 @@ int RunScript(Runner& runner, std::istream& in, std::ostream& err) {
         }
         std::string why;
         Outcome o = runner.execute(p.directive, &why);
-        if (o == Outcome::Quit) break;
+        if (o == Outcome::Quit) {
+            if (quit) *quit = true;
+            break;
+        }
         if (o == Outcome::Failed) {
             runner.flushConsole();
             err << "pc98: line " << number << ": " << why << '\n';

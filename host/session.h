@@ -12,7 +12,8 @@ namespace host {
 // Exit status of pc98 for the script: 0 when every line ran, 2 for a
 // malformed line or unknown directive, 1 when a line could not be carried
 // out.  Messages go to `err` as "pc98: line N: ...".
-int RunScript(Runner& runner, std::istream& in, std::ostream& err);
+// *quit (if given) tells whether the script ended with `exit`.
+int RunScript(Runner& runner, std::istream& in, std::ostream& err, bool* quit = nullptr);
 
 // Prompts with "A>" on `out` and runs each line read until EOF or `exit`.
 int RunPrompt(Runner& runner, std::istream& in, std::ostream& out, std::ostream& err);

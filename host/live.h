@@ -1,0 +1,14 @@
+// pc98 --window: the script (if any) and then the prompt on the terminal,
+// with the live window following the machine in real time.
+#pragma once
+
+#include <istream>
+
+#include "host/runner.h"
+
+namespace host {
+
+// Returns pc98's exit status.  `script` may be null (prompt only).
+int RunLive(Runner& runner, std::istream* script, int scale);
+
+}  // namespace host

@@ -1,0 +1,263 @@
+#include "host/window.h"
+
+#include <algorithm>
+
+#include "host/screen.h"
+#include "host/sdl_keymap.h"
+
+namespace host {
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kBaseLines = 400;
+constexpr pc98::Nanos kFrame = 16'666'667;         // a frame of the window, 60 a second
+constexpr pc98::Nanos kMaxLag = 250'000'000;       // behind real time by more: stop catching up
+constexpr Rgba kTextColour{255, 255, 255, 255};
+
+}  // namespace
+
+LiveWindow::LiveWindow() = default;
+
+LiveWindow::~LiveWindow() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool LiveWindow::open(int scale, std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = std::string("no video: ") + SDL_GetError();
+        return false;
+    }
+    if (scale <= 0) {
+        SDL_DisplayMode mode;
+        scale = 2;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 &&
+            (mode.w < kWidth * 2 + 64 || mode.h < kBaseLines * 2 + 96))
+            scale = 1;
+    }
+    window_ = SDL_CreateWindow("pc98", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kWidth * scale, kBaseLines * scale, SDL_WINDOW_RESIZABLE);
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!window_ || !renderer_) {
+        if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, kWidth, kBaseLines);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    std::string why;
+    if (!text_.loadFonts(&why))
+        SDL_Log("pc98: the text screen shows boxes only: %s", why.c_str());
+    updateTitle();
+    return true;
+}
+
+uint64_t LiveWindow::realNanos() const {
+    return SDL_GetPerformanceCounter() * 1'000'000'000.0 / SDL_GetPerformanceFrequency();
+}
+
+void LiveWindow::attach(pc98::System& system) {
+    system_ = &system;
+    const uint64_t generation = ++generation_;
+    realAnchor_ = realNanos();
+    virtualAnchor_ = system.machine().now();
+    heldKeys_.clear();
+    heldButtons_.clear();
+    capsLocked_ = kanaLocked_ = false;
+    scheduleTick(generation);
+}
+
+// A frame on the machine's own clock, so that the window lives on while a
+// program runs as well as at the prompt.
+void LiveWindow::scheduleTick(uint64_t generation) {
+    pc98::Machine& m = system_->machine();
+    m.schedule(m.now() + kFrame, [this, generation] {
+        if (generation != generation_ || !system_) return;
+        tick();
+        scheduleTick(generation);
+    });
+}
+
+void LiveWindow::setActivity(const std::string& what) {
+    activity_ = what;
+    updateTitle();
+}
+
+void LiveWindow::updateTitle() {
+    if (!window_) return;
+    std::string t = "pc98 - " + (activity_.empty() ? std::string("A>") : activity_);
+    if (system_) {
+        pc98::Nanos period = system_->machine().mouseInterruptPeriod();
+        t += " - mouse " + std::to_string(period ? 1'000'000'000 / period : 0) + " Hz";
+    }
+    t += captured_ ? " - F12 releases the mouse" : " - click to use the mouse";
+    if (t != title_) {
+        title_ = t;
+        SDL_SetWindowTitle(window_, t.c_str());
+    }
+}
+
+void LiveWindow::setMouseCaptured(bool on) {
+    if (on == captured_) return;
+    if (!on) releaseHeldInput();
+    captured_ = on;
+    if (SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) != 0 && window_)
+        SDL_SetWindowGrab(window_, on ? SDL_TRUE : SDL_FALSE);
+    updateTitle();
+}
+
+void LiveWindow::releaseHeldInput() {
+    if (!system_) return;
+    pc98::Machine& m = system_->machine();
+    for (int b : heldButtons_) m.queueMouseButton(b, false);
+    for (uint8_t k : heldKeys_) m.queueKey(k, false);
+    heldButtons_.clear();
+    heldKeys_.clear();
+}
+
+void LiveWindow::handle(const SDL_Event& e) {
+    pc98::Machine* m = system_ ? &system_->machine() : nullptr;
+    switch (e.type) {
+    case SDL_QUIT:
+        closeRequested_ = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            setMouseCaptured(false);
+            releaseHeldInput();
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (captured_) {
+            pendingDx_ += e.motion.xrel;
+            pendingDy_ += e.motion.yrel;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (!captured_) {
+            if (down) setMouseCaptured(true);  // the first click only takes the mouse
+            break;
+        }
+        int button = e.button.button == SDL_BUTTON_LEFT    ? 0
+                     : e.button.button == SDL_BUTTON_RIGHT ? 1
+                     : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                            : -1;
+        if (button < 0 || !m) break;
+        if (pendingDx_ || pendingDy_) {  // motion before the click reaches the mouse first
+            m->queueMouseMotion(pendingDx_, pendingDy_);
+            pendingDx_ = pendingDy_ = 0;
+        }
+        if (down) heldButtons_.insert(button);
+        else heldButtons_.erase(button);
+        m->queueMouseButton(button, down);
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const bool down = e.type == SDL_KEYDOWN;
+        if (e.key.keysym.scancode == SDL_SCANCODE_F12) {
+            if (down) setMouseCaptured(false);
+            break;
+        }
+        const uint8_t key = Pc98KeyFor(e.key.keysym.scancode);
+        if (key == kNoPc98Key || !m) break;
+        if (IsLockingKey(key)) {
+            if (!down || e.key.repeat) break;
+            bool& locked = key == 0x71 ? capsLocked_ : kanaLocked_;
+            locked = !locked;
+            m->queueKey(key, locked);
+            break;
+        }
+        if (down) heldKeys_.insert(key);
+        else heldKeys_.erase(key);
+        m->queueKey(key, down);  // a repeat sends the make code again, as typematic does
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void LiveWindow::pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    if (closeRequested_ && onClose_) onClose_();
+    if (system_ && (pendingDx_ || pendingDy_)) {
+        system_->machine().queueMouseMotion(pendingDx_, pendingDy_);
+        pendingDx_ = pendingDy_ = 0;
+    }
+    updateTitle();
+    present(composeFrame(), nullptr);
+}
+
+void LiveWindow::waitForEvent(int ms) {
+    if (SDL_WaitEventTimeout(nullptr, ms < 0 ? 0 : ms) == 0) return;
+}
+
+void LiveWindow::tick() {
+    pump();
+    if (!pacing_ || !system_) return;
+    // Keep virtual time from running ahead of real time.
+    const uint64_t virtualSpent = system_->machine().now() - virtualAnchor_;
+    for (;;) {
+        const uint64_t realSpent = realNanos() - realAnchor_;
+        if (realSpent > virtualSpent + kMaxLag) {  // too slow to keep up: start afresh
+            realAnchor_ = realNanos();
+            virtualAnchor_ = system_->machine().now();
+            return;
+        }
+        if (realSpent >= virtualSpent) return;
+        waitForEvent(int((virtualSpent - realSpent) / 1'000'000) + 1);
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        if (closeRequested_) {
+            if (onClose_) onClose_();
+            return;
+        }
+    }
+}
+
+Image LiveWindow::composeFrame() const {
+    if (!system_) return Image(kWidth, kBaseLines, Rgba{0, 0, 0, 255});
+    Image frame = CaptureGraphicScreen(system_->machine());
+    if (system_->textScreenShown()) text_.draw(system_->textScreenRows(), frame, kTextColour);
+    return frame;
+}
+
+Image LiveWindow::renderAndRead() {
+    Image back;
+    present(composeFrame(), &back);
+    return back;
+}
+
+void LiveWindow::present(const Image& frame, Image* readBack) {
+    if (!renderer_) return;
+    if (!texture_ || textureLines_ != frame.height) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                     SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+        textureLines_ = frame.height;
+        if (!texture_) return;
+    }
+    SDL_UpdateTexture(texture_, nullptr, frame.pixels.data(), frame.width * 4);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const int factor = std::max(1, std::min(w / frame.width, h / frame.height));
+    SDL_Rect dst{(w - frame.width * factor) / 2, (h - frame.height * factor) / 2,
+                 frame.width * factor, frame.height * factor};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    if (readBack) {
+        *readBack = Image(w, h);
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, readBack->pixels.data(),
+                             w * 4);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+}  // namespace host
