@@ -1,0 +1,84 @@
+#include "host/commands/tool_command.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "host/console.h"
+#include "platform/dos/system.h"
+
+namespace host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kMaxTail = 126;  // the PSP holds 127 bytes with the closing CR
+
+// The argument as a name on drive A:, which is the current folder: a path
+// that leads outside it cannot be reached from DOS.
+bool ToDriveName(const std::string& arg, const fs::path& cwd, std::string& out) {
+    fs::path path(arg);
+    if (path.is_relative()) {
+        // Relative names stay as typed (both separators work on the drive)
+        // unless they climb out of the folder.
+        fs::path normal = path.lexically_normal();
+        if (!normal.empty() && *normal.begin() == "..") return false;
+        out = arg;
+        return true;
+    }
+    std::error_code ec;
+    fs::path rel = fs::weakly_canonical(path, ec).lexically_relative(cwd);
+    if (ec || rel.empty() || *rel.begin() == "..") return false;
+    out = rel.generic_string();
+    return true;
+}
+
+}  // namespace
+
+int RunToolCommand(const pc98::ProgramImage& program, int argc, char** argv) {
+    std::error_code ec;
+    fs::path cwd = fs::weakly_canonical(fs::current_path(ec), ec);
+    std::string command = program.name;
+    for (int i = 1; i < argc; ++i) {
+        std::string name;
+        if (!ToDriveName(argv[i], cwd, name)) {
+            std::fprintf(stderr,
+                         "%s: %s is outside the current folder; the program sees only the "
+                         "current folder (as drive A:), so give a path inside it\n",
+                         argv[0], argv[i]);
+            return 1;
+        }
+        command += ' ';
+        command += name;
+    }
+    if (command.size() - std::string(program.name).size() > kMaxTail) {
+        std::fprintf(stderr, "%s: the command line is longer than DOS allows (126 bytes)\n", argv[0]);
+        return 1;
+    }
+
+    pc98::SystemSettings settings;
+    settings.driveDir = cwd.string();
+    pc98::System system(settings);
+    system.registerProgram(program);
+    if (const char* user = std::getenv("USER")) system.setEnv("USER", user);
+
+    ConsoleConverter out;
+    ConsoleConverter err;
+    system.setConsoleSink([&](int handle, const char* bytes, size_t n) {
+        ConsoleConverter& c = handle == 2 ? err : out;
+        std::string text = c.feed(std::string_view(bytes, n));
+        std::fwrite(text.data(), 1, text.size(), handle == 2 ? stderr : stdout);
+    });
+    int code = system.run(command);
+    std::string rest = out.flush();
+    std::fwrite(rest.data(), 1, rest.size(), stdout);
+    rest = err.flush();
+    std::fwrite(rest.data(), 1, rest.size(), stderr);
+    std::fflush(stdout);
+    return code < 0 ? 1 : code;
+}
+
+}  // namespace host
