@@ -51,6 +51,11 @@ uint8_t Machine::Impl::in(uint16_t p) {
             v = mousePpi.portAInput() ? mouse.portA(mousePpi.portCLatch()) : mousePpi.state().portA;
             break;
         case port::kMousePortC: v = mousePpi.readC(0x00); break;
+        case port::kGdcCommand:
+        case port::kTextGdcCommand:
+            v = 0x00;
+            note(p, false, v, "display controller FIFO read");
+            break;
         case port::kMousePortB:
             v = 0x00;
             note(p, false, v, "mouse interface port B");

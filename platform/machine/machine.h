@@ -2,6 +2,9 @@
 // interrupt delivery and the virtual clock.  A Machine knows no program: a
 // program is host code bound to far addresses in its own memory block.
 //
+// Guest work costs virtual time (port access 1 us, software interrupt or far
+// call 2 us, taking a hardware interrupt 2 us, memory free); see board.h.
+//
 // Program code never sees this header; it uses platform/api.h, whose calls go
 // to the Machine made current on this thread by a MachineScope.
 #pragma once
