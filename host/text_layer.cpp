@@ -1,5 +1,7 @@
 #include "host/text_layer.h"
 
+#include <iconv.h>
+
 #include <cstdlib>
 
 namespace host {
@@ -48,6 +50,28 @@ bool TextLayer::loadFonts(std::string* error, const std::string& dir) {
     return haveHalf_ && haveFull_;
 }
 
+const Glyph* TextLayer::fullWidthGlyph(uint8_t lead, uint8_t trail) const {
+    if (!haveFull_) return nullptr;
+    if (const Glyph* g = fullWidth_.find(SjisToJis(lead, trail))) return g;
+    const uint16_t pair = uint16_t(lead << 8 | trail);
+    auto it = twins_.find(pair);
+    if (it == twins_.end()) {
+        uint32_t jis = 0;
+        iconv_t cd = iconv_open("EUC-JP", "CP932");
+        if (cd != iconv_t(-1)) {
+            char in[2] = {char(lead), char(trail)}, out[8];
+            char *ip = in, *op = out;
+            size_t il = 2, ol = sizeof out;
+            if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1) && op - out == 2 &&
+                uint8_t(out[0]) >= 0xA1 && uint8_t(out[1]) >= 0xA1)
+                jis = uint32_t((uint8_t(out[0]) - 0x80) << 8 | (uint8_t(out[1]) - 0x80));
+            iconv_close(cd);
+        }
+        it = twins_.emplace(pair, jis).first;
+    }
+    return it->second ? fullWidth_.find(it->second) : nullptr;
+}
+
 void TextLayer::drawGlyph(const Glyph* g, int cellX, int cellY, int cells, Image& target,
                           Rgba colour, const BitmapFont* font) const {
     const int x0 = cellX * kCellWidth, y0 = cellY * kCellHeight;
@@ -80,8 +104,7 @@ void TextLayer::draw(const std::vector<std::string>& rows, Image& target, Rgba c
         for (int c = 0, i = 0; c < kColumns && i < int(row.size());) {
             const uint8_t b = uint8_t(row[size_t(i)]);
             if (IsSjisLead(b) && i + 1 < int(row.size())) {
-                uint32_t jis = SjisToJis(b, uint8_t(row[size_t(i) + 1]));
-                const Glyph* g = jis && haveFull_ ? fullWidth_.find(jis) : nullptr;
+                const Glyph* g = fullWidthGlyph(b, uint8_t(row[size_t(i) + 1]));
                 drawGlyph(g, c, r, c + 1 < kColumns ? 2 : 1, target, colour, &fullWidth_);
                 c += 2;
                 i += 2;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/font.h"
@@ -30,7 +31,12 @@ private:
     void drawGlyph(const Glyph* g, int cellX, int cellY, int cells, Image& target,
                    Rgba colour, const BitmapFont* font) const;
 
+    const Glyph* fullWidthGlyph(uint8_t lead, uint8_t trail) const;
+
     BitmapFont halfWidth_, fullWidth_;
+    // Double-byte characters outside JIS X 0208's own places (NEC row 13,
+    // the IBM rows) found again through iconv: Shift-JIS pair -> JIS code.
+    mutable std::unordered_map<uint16_t, uint32_t> twins_;
     bool haveHalf_ = false, haveFull_ = false;
 };
 
