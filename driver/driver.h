@@ -19,6 +19,8 @@ constexpr uint16_t kFunctionHandlerOffset = 0x120;
 
 // ---- installation and removal ----------------------------------------------
 int DriverMain(int argc, char** argv);
+// The driver's data as it is when the program is loaded.
+void LoadDriverData();
 bool ResidentPresent();
 bool RequestRemoval();
 int NameOwnBlock(const char* name, int length);

@@ -61,15 +61,6 @@ bool AskResident(uint16_t subFunction) {
     return r.ax == 0 && r.bx == kPrivateFunctionCode;
 }
 
-void LoadDriverData() {
-    DriverData& d = Data();
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&d);
-    for (unsigned i = 0; i < sizeof d; ++i) bytes[i] = 0;
-    FillWorkAreaStartValues(d.work);
-    InitArrowFrame(d.arrowFrame);
-    InitShapes();
-}
-
 void Install() {
     // The runtime takes over no vector at start-up, so none needs giving back.
     NameOwnBlock(kBlockName, 8);
@@ -86,6 +77,15 @@ void Install() {
 }
 
 }  // namespace
+
+void LoadDriverData() {
+    DriverData& d = Data();
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&d);
+    for (unsigned i = 0; i < sizeof d; ++i) bytes[i] = 0;
+    FillWorkAreaStartValues(d.work);
+    InitArrowFrame(d.arrowFrame);
+    InitShapes();
+}
 
 void PrintMessage(const char* text) {
     DriverData& d = Data();
