@@ -1,0 +1,113 @@
+// nzmdec end to end: the pieces it writes and what stays on disk when it fails.
+#include <string>
+#include <vector>
+
+#include "tests/tools/messages.h"
+#include "tests/tools/tool_fixture.h"
+
+namespace {
+
+const std::string kBanner = "NZMDEC version 0.01b by T,K with Kobaru\n";
+const std::string kBroken = "ERROR! broken nzm file\n";
+
+std::string ScriptHead(const std::string& set) {
+    return std::string("\r\n") + msg::kDecompilerComment + "\r\nVER=01\r\nFILENAME=" + set + "\r\n";
+}
+
+class Nzmdec : public ToolTest {
+protected:
+    std::vector<FrameSpec> frames{{PictureBytes(0), 3, 1, 2, 1},
+                                  {PictureBytes(1), -1, 15, 0, 1},
+                                  {PictureBytes(2), 32767, -4, 7, -2}};
+    std::string Set(const std::string& comment = "hi\x1A") const {
+        return SetBytes(HeaderBytes("PC98", "USER"), comment, frames);
+    }
+};
+
+TEST_F(Nzmdec, WritesScriptCommentAndOnePicturePerFrame) {
+    Write("CURS/ARROW.NZM", Set());
+    ASSERT_EQ(Run("NZMDEC CURS\\ARROW"), 0);
+    EXPECT_EQ(out, kBanner + msg::kDecompiled);
+    std::string script = ScriptHead("CURS\\ARROW.NZM") + "USER=USER" + std::string(14, ' ') +
+                         "\r\nSAVER=PC98\r\nCMT=CURS\\ARROW.CMT\r\nN=3\r\n";
+    for (int i = 0; i < 3; ++i) {
+        std::string n = std::to_string(i);
+        const FrameSpec& f = frames[i];
+        script += "CUR(" + n + ")=CURS\\ARROW.00" + n + "\r\n" + "HOT_X(" + n + ")=" + std::to_string(f.hotX) +
+                  "\r\nHOT_Y(" + n + ")=" + std::to_string(f.hotY) + "\r\nNEXT(" + n + ")=" +
+                  std::to_string(f.next) + "\r\nDELAY(" + n + ")=" + std::to_string(f.delay) + "\r\n";
+        EXPECT_EQ(Read("CURS/ARROW.00" + n), f.picture);
+    }
+    script += "\r\n;[END]\r\n";
+    EXPECT_EQ(Read("CURS/ARROW.NZS"), script);
+    EXPECT_EQ(Read("CURS/ARROW.CMT"), "hi\x1A");
+}
+
+TEST_F(Nzmdec, ShortHeaderTextsKeepTheirPadding) {
+    Write("S.NZM", SetBytes(HeaderBytes("AB", "abcd"), "\x1A", {frames[0]}));
+    ASSERT_EQ(Run("NZMDEC S.NZM"), 0);
+    std::string script = *Read("S.NZS");
+    EXPECT_NE(script.find("\r\nUSER=abcd" + std::string(14, ' ') + "\r\nSAVER=AB  \r\nCMT=S.CMT\r\nN=1\r\n"),
+              std::string::npos);
+}
+
+TEST_F(Nzmdec, FailuresAndWhatStaysOnDisk) {
+    const std::string head = ScriptHead("S.NZM");
+    const std::string toCmt = head + "USER=USER" + std::string(14, ' ') + "\r\nSAVER=PC98\r\nCMT=S.CMT\r\n";
+    std::string badTable = Set();
+    badTable[32 + 3 + 1] = 1;  // byte 1 of the table header
+    std::string notASet = Set();
+    notASet[5] = '2';
+    std::string mismatch = Set();
+    mismatch[32 + 3 + 3] = 4;  // says 4 frames, 3 follow
+    std::string tooMany = Set() + std::string(176, '\0');
+    struct Case {
+        const char* what;
+        std::string set;           // empty: no set file
+        int createFault;           // nth file creation that fails, 0 none
+        int exit;
+        std::string message;
+        std::string script;        // expected script, or "-" for none
+        bool comment;              // the comment file exists
+        bool pictures;             // S.000 exists
+    };
+    const Case cases[] = {
+        {"no set file", "", 0, 1, "ERROR! no nzm file\n", "-", false, false},
+        {"script cannot be created", Set(), 1, 1, "ERROR! nzs file handle\n", "-", false, false},
+        {"wrong magic", notASet, 0, 1, "ERROR! not NZMC01 file\n", head, false, false},
+        {"not even a header", "NZM", 0, 1, "ERROR! not NZMC01 file\n", head, false, false},
+        {"set ends inside the header", Set().substr(0, 20), 0, 1, kBroken, head, false, false},
+        {"comment cannot be created", Set(), 2, 1, "ERROR! cmt file handle\n", toCmt, false, false},
+        {"table header not supported", badTable, 0, 1, msg::kUnsupportedSet, toCmt, true, false},
+        {"comment without its end", Set().substr(0, 34), 0, 1, kBroken, toCmt, true, false},
+        {"set ends inside the table header", Set().substr(0, 38), 0, 1, kBroken, toCmt, true, false},
+        {"set ends inside the records", Set().substr(0, Set().size() - 1), 0, 1, kBroken, toCmt, true, false},
+        {"count byte disagrees with the records", mismatch, 0, 1, kBroken, toCmt, true, false},
+        {"more records than the count byte", tooMany, 0, 1, kBroken, toCmt, true, false},
+        {"a picture cannot be created", Set(), 3, 0, "ERROR!<cur file handle>\n" + std::string(msg::kDecompiled),
+         "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"S.NZM", "S.NZS", "S.CMT", "S.000", "S.001", "S.002"}) Remove(name);
+        if (!c.set.empty()) Write("S.NZM", c.set);
+        system->clearFaults();
+        if (c.createFault) system->injectFault(pc98::DosFault::Create, c.createFault);
+        EXPECT_EQ(Run("NZMDEC S"), c.exit);
+        EXPECT_EQ(out, kBanner + c.message);
+        if (c.script == "-") {
+            EXPECT_FALSE(Exists("S.NZS"));
+        } else if (!c.script.empty()) {
+            EXPECT_EQ(Read("S.NZS"), c.script);
+        } else {
+            EXPECT_NE(Read("S.NZS")->find("CUR(0)=S.000\r\n"), std::string::npos);
+        }
+        EXPECT_EQ(Exists("S.CMT"), c.comment);
+        EXPECT_EQ(Exists("S.000"), c.pictures);
+    }
+    system->clearFaults();
+    EXPECT_EQ(Run("NZMDEC"), 1);
+    EXPECT_EQ(out, kBanner + "Usage :NZMDEC [filename.NZM]\n");
+}
+
+}  // namespace
