@@ -64,6 +64,13 @@ public:
     bool textScreenShown() const;
 
     void setEnv(const std::string& name, const std::string& value);
+
+    // Called when a program waits for a key and no input is queued: the host
+    // may queue input and return true to go on waiting.  Without a hook, or
+    // when it returns false, the wait ends after a virtual second with ESC
+    // (scan 00h, character 1Bh), so a scripted run never hangs.
+    using KeyWaitHook = std::function<bool()>;
+    void setKeyWaitHook(KeyWaitHook hook);
     void setClock(const WallClock& c);
 
     std::vector<McbInfo> memoryChain() const;  // conventional chain, then upper memory if linked

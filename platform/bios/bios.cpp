@@ -1,0 +1,235 @@
+#include "platform/bios/bios.h"
+
+#include <cstdio>
+
+#include "platform/bios/bios_data.h"
+#include "platform/bios/key_buffer.h"
+#include "platform/bios/keyboard_layout.h"
+
+namespace pc98 {
+
+using namespace bios;
+
+namespace {
+
+constexpr Nanos kMillisecond = 1'000'000;
+constexpr Nanos kSecond = 1'000'000'000;
+constexpr uint32_t kIdlePolls = 1000;  // empty polls in a row before the idle ESC
+constexpr uint16_t kIdleEscape = 0x001B;
+
+// The BIOS's own 400-line SYNC parameters (display left off: command 0Eh).
+constexpr uint8_t kSync400[8] = {0x02, 0x26, 0x03, 0x11, 0x83, 0x07, 0x90, 0x65};
+
+uint32_t Linear(uint16_t seg, uint16_t off) { return uint32_t(seg) * 16u + off; }
+
+}  // namespace
+
+Bios::Bios(Machine& machine) : m_(machine) {}
+
+void Bios::boot(const CalendarTime& clock) {
+    const FarPtr stub = MakeFar(kSegment, kIretStub);
+    for (int v = 0; v < 256; ++v) m_.setVector(uint8_t(v), stub);
+    const FarPtr keyboard = MakeFar(kSegment, kKeyboardEntry);
+    const FarPtr display = MakeFar(kSegment, kDisplayEntry);
+    const FarPtr calendar = MakeFar(kSegment, kCalendarEntry);
+    m_.bind(keyboard, [this](Regs& r) { keyboardInterrupt(r); }, kSegment);
+    m_.bind(display, [this](Regs& r) { displayService(r); }, kSegment);
+    m_.bind(calendar, [this](Regs& r) { calendarService(r); }, kSegment);
+    m_.setVector(0x09, keyboard);
+    m_.setVector(0x18, display);
+    m_.setVector(0x1C, calendar);
+
+    uint8_t* mem = m_.memory();
+    mem[kShiftState] = 0;
+    mem[kGrcgMode] = 0;
+    for (int i = 0; i < 4; ++i) mem[kGrcgTiles + i] = 0;
+    for (int i = 0; i < 16; ++i) mem[kKeyStateMap + i] = 0;
+    ResetKeyBuffer(mem);
+    m_.setKeyAcceptor([this] { return !KeyBufferFull(m_.memory()); });
+
+    m_.out(kPicMasterMask, 0x7D);
+    m_.out(kPicSlaveMask, 0x71);
+    // 16 colours; both controllers at 2.5 MHz, so bit 2 of 054Dh stays clear.
+    m_.out(kModeRegister2, 0x01);
+    m_.out(kModeRegister2, 0x82);
+    m_.out(kModeRegister2, 0x84);
+    mem[kDisplayMode2] = uint8_t(mem[kDisplayMode2] & ~0x04);
+    gdcCommand(0x0E, kSync400, 8);
+    setGraphicArea(0xC0);
+
+    calendar_.set(clock, m_.now());
+    textShown_ = true;
+    emptyPolls_ = 0;
+}
+
+// ---- keyboard -------------------------------------------------------------------
+
+bool Bios::keyReady() { return KeyCount(m_.memory()) > 0; }
+
+bool Bios::peekKey(uint16_t* stroke) {
+    if (!PeekKey(m_.memory(), stroke)) return false;
+    emptyPolls_ = 0;
+    return true;
+}
+
+bool Bios::takeKey(uint16_t* stroke) {
+    if (!PopKey(m_.memory(), stroke)) return false;
+    emptyPolls_ = 0;
+    return true;
+}
+
+void Bios::runWithInterrupts(Nanos span) {
+    bool flag = m_.interruptFlag();
+    m_.setInterruptFlag(true);
+    m_.runFor(span);
+    m_.setInterruptFlag(flag);
+}
+
+void Bios::idleEscape() { PushKey(m_.memory(), kIdleEscape); }
+
+uint16_t Bios::waitKey() {
+    uint16_t stroke = 0;
+    while (!takeKey(&stroke)) {
+        if (m_.inputPending()) {
+            runWithInterrupts(kMillisecond);
+        } else if (idleHook_ && idleHook_()) {
+            runWithInterrupts(kMillisecond);
+        } else {
+            runWithInterrupts(kSecond);
+            if (!keyReady()) idleEscape();
+        }
+    }
+    return stroke;
+}
+
+void Bios::notePollEmpty() {
+    if (m_.inputPending()) {
+        emptyPolls_ = 0;
+        return;
+    }
+    if (emptyPolls_++ == 0) firstEmptyPoll_ = m_.now();
+    if (emptyPolls_ < kIdlePolls || m_.now() - firstEmptyPoll_ < kSecond) return;
+    emptyPolls_ = 0;
+    if (idleHook_ && idleHook_()) return;
+    idleEscape();
+}
+
+void Bios::setIdleHook(IdleHook hook) { idleHook_ = std::move(hook); }
+
+void Bios::keyboardInterrupt(Regs&) {
+    m_.charge(kCallCost);
+    uint8_t code = m_.in(kKeyboardData);
+    uint8_t* mem = m_.memory();
+    uint8_t make = code & 0x7F;
+    bool release = (code & 0x80) != 0;
+    uint8_t bit = uint8_t(1u << (make & 7));
+    uint8_t& held = mem[kKeyStateMap + make / 8];
+    held = release ? uint8_t(held & ~bit) : uint8_t(held | bit);
+    if (IsShiftKey(make)) {
+        uint8_t shift = ShiftBit(make);
+        uint8_t& state = mem[kShiftState];
+        if (make == 0x71 || make == 0x72) {  // CAPS and KANA lock: toggle on press
+            if (!release) state ^= shift;
+        } else {
+            state = release ? uint8_t(state & ~shift) : uint8_t(state | shift);
+        }
+    } else if (!release) {
+        PushKey(mem, TranslateKey(make, mem[kShiftState]));
+    }
+    m_.out(kPicMasterCommand, 0x20);
+}
+
+// Says once per function that a call reached a path the model leaves out.
+void Bios::notModelled(int service, uint8_t function) {
+    if (noted_[service][function]) return;
+    noted_[service][function] = true;
+    std::fprintf(stderr, "bios: INT %s function %02Xh is not modelled\n", service == 0 ? "18h" : "1Ch", function);
+}
+
+// ---- INT 18h ------------------------------------------------------------------------
+
+void Bios::gdcCommand(uint8_t command, const uint8_t* params, int n) {
+    for (int i = 0; i < 64 && !(m_.in(kGraphicGdcStatus) & 0x04); ++i) {
+    }
+    m_.out(kGraphicGdcCommand, command);
+    for (int i = 0; i < n; ++i) m_.out(kGraphicGdcParam, params[i]);
+}
+
+// CH bits 7-6: 11 the whole 400 lines, 10 the lower and 01 the upper 200
+// lines (only the scroll area is set for those; line doubling is not
+// modelled).  Bit 5 (monochrome) and bit 4 (bank) are not modelled.
+void Bios::setGraphicArea(uint8_t ch) {
+    uint16_t start = 0, lines = 400;
+    switch (ch >> 6) {
+        case 3: break;
+        case 2: start = 200 * 40, lines = 200; break;
+        default: lines = 200; break;
+    }
+    const uint8_t pitch = 40;
+    gdcCommand(0x47, &pitch, 1);
+    const uint8_t scroll[4] = {uint8_t(start), uint8_t(start >> 8), uint8_t(lines << 4), uint8_t(lines >> 4)};
+    gdcCommand(0x70, scroll, 4);
+}
+
+void Bios::displayService(Regs& r) {
+    m_.charge(kCallCost);
+    uint8_t* mem = m_.memory();
+    uint16_t stroke = 0;
+    switch (r.ah()) {
+        case 0x00: r.ax = waitKey(); break;
+        case 0x01:
+            if (peekKey(&stroke)) {
+                r.ax = stroke;
+                r.setBh(1);
+            } else {
+                r.setBh(0);
+                notePollEmpty();
+            }
+            break;
+        case 0x02: r.setAl(mem[kShiftState]); break;
+        case 0x03: ResetKeyBuffer(mem); break;
+        case 0x04: r.setAh(mem[kKeyStateMap + (r.al() & 0x0F)]); break;
+        case 0x05:
+            if (takeKey(&stroke)) {
+                r.ax = stroke;
+                r.setBh(1);
+            } else {
+                r.setBh(0);
+                notePollEmpty();
+            }
+            break;
+        case 0x0C:
+            textShown_ = true;
+            m_.out(kTextGdcCommand, 0x0D);
+            break;
+        case 0x0D:
+            textShown_ = false;
+            m_.out(kTextGdcCommand, 0x0C);
+            break;
+        case 0x40: gdcCommand(0x0D, nullptr, 0); break;
+        case 0x41: gdcCommand(0x0C, nullptr, 0); break;
+        case 0x42: setGraphicArea(r.ch()); break;
+        default: notModelled(0, r.ah()); break;
+    }
+}
+
+// ---- INT 1Ch -----------------------------------------------------------------------------
+
+void Bios::calendarService(Regs& r) {
+    m_.charge(kCallCost);
+    uint8_t* mem = m_.memory();
+    uint8_t bytes[6];
+    switch (r.ah()) {
+        case 0x00:
+            calendar_.readBcd(m_.now(), bytes);
+            for (int i = 0; i < 6; ++i) mem[Linear(r.es, uint16_t(r.bx + i))] = bytes[i];
+            break;
+        case 0x01:
+            for (int i = 0; i < 6; ++i) bytes[i] = mem[Linear(r.es, uint16_t(r.bx + i))];
+            calendar_.setBcd(bytes, m_.now());
+            break;
+        default: notModelled(1, r.ah()); break;
+    }
+}
+
+}  // namespace pc98

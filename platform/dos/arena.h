@@ -1,0 +1,94 @@
+// DOS's memory arena: a chain of memory control blocks in guest memory from
+// the first block up to the top of conventional memory and, when the DOS has
+// upper memory, a second chain there.  The two are joined by a DOS-owned
+// block at 9FFFh that covers the hole between them (graphic planes, ROM);
+// upper memory is linked into the chain by marking the last conventional
+// block 'M' instead of 'Z'.
+//
+// Allocation strategy (function 58h): bits 1-0 fit (0 first, 1 best,
+// 2 last), bits 7-6 area (00h conventional only, 40h upper only, 80h upper
+// first, then conventional).  The area bits take effect only while upper
+// memory is linked; unlinked, every allocation comes from conventional
+// memory.  Adjacent free blocks are merged whenever a block is freed or
+// shrunk.  Blocks owned by DOS itself (owner 8) cannot be freed or resized.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dos/guest_memory.h"
+
+namespace pc98::dos {
+
+struct ArenaLayout {
+    uint16_t first = 0;               // segment of the first control block
+    bool upper = false;               // the DOS has upper memory
+    uint16_t upperStart = 0xD000;     // its first control block
+    uint16_t upperEnd = 0xE000;       // first segment past it
+};
+
+constexpr uint16_t kConventionalTop = 0xA000;  // first segment past conventional memory
+constexpr uint16_t kHoleBlock = 0x9FFF;        // the DOS block that joins the chains
+constexpr uint16_t kNoUpperMemory = 0xFFFF;
+
+struct ArenaBlock {
+    uint16_t mcb;    // segment of the control block (data at mcb + 1)
+    uint8_t kind;    // 'M' or 'Z' (or whatever a corrupt chain holds)
+    uint16_t owner;
+    uint16_t size;
+    std::string name;
+};
+
+class MemoryArena {
+public:
+    explicit MemoryArena(uint8_t* memory) : g_(memory) {}
+
+    // Writes the empty arena: one free block per region (and the hole block).
+    void format(const ArenaLayout& layout);
+    const ArenaLayout& layout() const { return layout_; }
+
+    // Each returns 0 or a DosError.  `largest` gets the biggest block that
+    // could have been had (function 48h/4Ah answer BX on failure).
+    uint16_t allocate(uint16_t paragraphs, uint16_t owner, uint16_t* segment, uint16_t* largest);
+    uint16_t release(uint16_t segment);
+    uint16_t resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest);
+    // Takes `paragraphs` at the bottom of the conventional arena as a block
+    // owned by `owner` (boot-time blocks); returns its data segment or 0.
+    uint16_t carve(uint16_t paragraphs, uint16_t owner, const char* name);
+
+    uint16_t strategy() const { return strategy_; }
+    uint16_t setStrategy(uint16_t strategy);
+    bool linked() const;
+    uint16_t setLinked(bool on);
+    uint16_t firstUpperBlock() const { return layout_.upper ? kHoleBlock : kNoUpperMemory; }
+
+    // The chain as DOS walks it from the first block (through upper memory
+    // when linked), and every block of both chains.
+    std::vector<ArenaBlock> chain() const;
+    std::vector<ArenaBlock> allBlocks() const;
+    // A block's control block when `segment` is the data segment of a block
+    // of either chain.
+    bool findBlock(uint16_t segment, ArenaBlock* block) const;
+
+    void setOwner(uint16_t segment, uint16_t owner);
+    void setName(uint16_t segment, const char* name);
+
+    // Walks every chain: kinds, ends, owners (0, 8 or a PSP that owns its
+    // own block).  False with a reason on the first fault.
+    bool check(std::string* why) const;
+
+private:
+    ArenaBlock blockAt(uint16_t mcb) const;
+    bool walk(uint16_t from, std::vector<ArenaBlock>& out, std::string* why) const;
+    bool inUpper(uint16_t mcb) const { return layout_.upper && mcb >= layout_.upperStart; }
+    bool pick(bool upperArea, uint16_t paragraphs, ArenaBlock* found, uint16_t* largest) const;
+    void writeBlock(uint16_t mcb, uint8_t kind, uint16_t owner, uint16_t size);
+    void merge();
+
+    GuestMemory g_;
+    ArenaLayout layout_;
+    uint16_t strategy_ = 0;
+};
+
+}  // namespace pc98::dos

@@ -1,0 +1,29 @@
+// The disk-buffer information record that the list of lists points to.
+// Besides the buffers (not modelled) it holds the upper-memory link.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc98::dos {
+
+struct DiskBufferInfo {
+    uint8_t firstBuffer[4];   // first disk buffer, not kept
+    uint8_t dirtyBuffers[2];
+    uint8_t lookahead[4];     // look-ahead buffer, not kept
+    uint8_t lookaheadCount[2];
+    uint8_t bufferLocation;   // 0 conventional, 1 high memory
+    uint8_t reserved0D[15];
+    uint8_t umbLinked;        // bit 0: upper memory linked into the chain
+    uint8_t reserved1D[2];
+    uint8_t firstUmb[2];      // first upper-memory control block, FFFFh none
+    uint8_t reserved21;
+};
+static_assert(sizeof(DiskBufferInfo) == 0x22, "disk-buffer record");
+static_assert(offsetof(DiskBufferInfo, umbLinked) == 0x1C && offsetof(DiskBufferInfo, firstUmb) == 0x1F,
+              "disk-buffer record layout");
+
+constexpr uint16_t kDbiUmbLinked = offsetof(DiskBufferInfo, umbLinked);
+constexpr uint16_t kDbiFirstUmb = offsetof(DiskBufferInfo, firstUmb);
+
+}  // namespace pc98::dos

@@ -1,0 +1,22 @@
+// DOS error codes, as INT 21h returns them in AX with the carry set.
+#pragma once
+
+#include <cstdint>
+
+namespace pc98::dos {
+
+enum DosError : uint16_t {
+    kOk = 0,
+    kErrInvalidFunction = 1,
+    kErrFileNotFound = 2,
+    kErrPathNotFound = 3,
+    kErrTooManyFiles = 4,
+    kErrAccessDenied = 5,
+    kErrInvalidHandle = 6,
+    kErrArenaTrashed = 7,
+    kErrNoMemory = 8,
+    kErrInvalidBlock = 9,
+    kErrInvalidAccess = 12,
+};
+
+}  // namespace pc98::dos

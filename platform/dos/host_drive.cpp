@@ -1,0 +1,287 @@
+#include "platform/dos/host_drive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/dos/dos_errors.h"
+
+namespace fs = std::filesystem;
+
+namespace pc98::dos {
+
+namespace {
+
+bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
+
+// Equal without regard to the case of ASCII letters; the second byte of a
+// double-byte character is compared as it is.
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        uint8_t x = uint8_t(a[i]), y = uint8_t(b[i]);
+        if (IsSjisLead(x) && i + 1 < a.size()) {
+            if (x != y || a[i + 1] != b[i + 1]) return false;
+            ++i;
+            continue;
+        }
+        if (Fold(x) != Fold(y)) return false;
+    }
+    return true;
+}
+
+bool ValidName(const std::string& name) {
+    for (unsigned char c : name)
+        if (c < 0x20 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') return false;
+    return true;
+}
+
+// The entry of `dir` named `name` without regard to case; an exact match
+// wins, otherwise the first in name order.
+bool FindEntry(const fs::path& dir, const std::string& name, std::string* found) {
+    std::error_code ec;
+    std::vector<std::string> matches;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
+        std::string n = e.path().filename().string();
+        if (n == name) {
+            *found = n;
+            return true;
+        }
+        if (SameName(n, name)) matches.push_back(n);
+    }
+    if (matches.empty()) return false;
+    *found = *std::min_element(matches.begin(), matches.end());
+    return true;
+}
+
+uint16_t ErrnoToDos(int e) {
+    switch (e) {
+        case ENOENT: return kErrFileNotFound;
+        case ENOTDIR: return kErrPathNotFound;
+        case EMFILE:
+        case ENFILE: return kErrTooManyFiles;
+        default: return kErrAccessDenied;
+    }
+}
+
+}  // namespace
+
+HostDrive::HostDrive(std::string folder) : folder_(std::move(folder)) {
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(fs::absolute(folder_, ec), ec);
+    canonicalFolder_ = canonical.string();
+}
+
+HostDrive::~HostDrive() {
+    for (OpenFile& f : files_)
+        if (f.fd >= 0) ::close(f.fd);
+}
+
+uint16_t HostDrive::resolve(const std::string& dosPath, bool forCreate, std::string* hostPath) const {
+    std::string path = dosPath;
+    if (path.size() >= 2 && path[1] == ':') {
+        if (path[0] != 'A' && path[0] != 'a') return kErrPathNotFound;
+        path = path.substr(2);
+    }
+    std::vector<std::string> parts;
+    std::string part;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        char c = i < path.size() ? path[i] : '/';
+        bool lead = i < path.size() && IsSjisLead(uint8_t(c)) && i + 1 < path.size();
+        if (lead) {
+            part += c;
+            part += path[++i];
+            continue;
+        }
+        if (c == '\\' || c == '/') {
+            if (part == "..") return kErrPathNotFound;
+            if (!part.empty() && part != ".") parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    bool endsInSeparator = !path.empty() && (path.back() == '\\' || path.back() == '/');
+    if (parts.empty() || endsInSeparator) return kErrPathNotFound;
+    for (const std::string& p : parts)
+        if (!ValidName(p)) return kErrPathNotFound;
+
+    fs::path dir = folder_;
+    std::error_code ec;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        std::string found;
+        if (!FindEntry(dir, parts[i], &found) || !fs::is_directory(dir / found, ec)) return kErrPathNotFound;
+        dir /= found;
+    }
+    std::string found;
+    fs::path result;
+    if (FindEntry(dir, parts.back(), &found)) {
+        result = dir / found;
+    } else if (forCreate) {
+        result = dir / parts.back();
+    } else {
+        return kErrFileNotFound;
+    }
+    // Whatever the names, the result must lie inside the folder (symbolic
+    // links included).
+    fs::path canonical = fs::weakly_canonical(result, ec);
+    if (ec) return kErrPathNotFound;
+    std::string c = canonical.string();
+    if (c.compare(0, canonicalFolder_.size(), canonicalFolder_) != 0 ||
+        (c.size() > canonicalFolder_.size() && c[canonicalFolder_.size()] != '/'))
+        return kErrPathNotFound;
+    *hostPath = result.string();
+    return kOk;
+}
+
+uint16_t HostDrive::install(int fd, uint16_t owner, uint16_t* handle) {
+    for (size_t i = 0; i < files_.size(); ++i) {
+        if (files_[i].fd < 0) {
+            files_[i] = {fd, owner};
+            *handle = uint16_t(kFirstHandle + i);
+            return kOk;
+        }
+    }
+    if (files_.size() >= size_t(kMaxOpenFiles)) {
+        ::close(fd);
+        return kErrTooManyFiles;
+    }
+    files_.push_back({fd, owner});
+    *handle = uint16_t(kFirstHandle + files_.size() - 1);
+    return kOk;
+}
+
+uint16_t HostDrive::open(const std::string& dosPath, uint8_t mode, uint16_t owner, uint16_t* handle) {
+    int flags;
+    switch (mode & 7) {
+        case 0: flags = O_RDONLY; break;
+        case 1: flags = O_WRONLY; break;
+        case 2: flags = O_RDWR; break;
+        default: return kErrInvalidAccess;
+    }
+    std::string host;
+    if (uint16_t err = resolve(dosPath, false, &host)) return err;
+    std::error_code ec;
+    if (fs::is_directory(host, ec)) return kErrAccessDenied;
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return ErrnoToDos(errno);
+    return install(fd, owner, handle);
+}
+
+uint16_t HostDrive::create(const std::string& dosPath, uint16_t owner, uint16_t* handle) {
+    std::string host;
+    if (uint16_t err = resolve(dosPath, true, &host)) return err;
+    std::error_code ec;
+    if (fs::is_directory(host, ec)) return kErrAccessDenied;
+    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return ErrnoToDos(errno);
+    return install(fd, owner, handle);
+}
+
+HostDrive::OpenFile* HostDrive::file(uint16_t handle, uint16_t owner) {
+    return const_cast<OpenFile*>(static_cast<const HostDrive*>(this)->file(handle, owner));
+}
+
+const HostDrive::OpenFile* HostDrive::file(uint16_t handle, uint16_t owner) const {
+    if (handle < kFirstHandle || handle - kFirstHandle >= int(files_.size())) return nullptr;
+    const OpenFile& f = files_[handle - kFirstHandle];
+    return f.fd >= 0 && f.owner == owner ? &f : nullptr;
+}
+
+bool HostDrive::isFile(uint16_t handle, uint16_t owner) const { return file(handle, owner) != nullptr; }
+
+uint16_t HostDrive::close(uint16_t handle, uint16_t owner) {
+    OpenFile* f = file(handle, owner);
+    if (!f) return kErrInvalidHandle;
+    ::close(f->fd);
+    f->fd = -1;
+    return kOk;
+}
+
+uint16_t HostDrive::read(uint16_t handle, uint16_t owner, uint8_t* buffer, uint16_t n, uint16_t* done) {
+    OpenFile* f = file(handle, owner);
+    if (!f) return kErrInvalidHandle;
+    size_t total = 0;
+    while (total < n) {
+        ssize_t got = ::read(f->fd, buffer + total, n - total);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return ErrnoToDos(errno);
+        if (got == 0) break;
+        total += size_t(got);
+    }
+    *done = uint16_t(total);
+    return kOk;
+}
+
+uint16_t HostDrive::write(uint16_t handle, uint16_t owner, const uint8_t* buffer, uint16_t n, uint16_t* done) {
+    OpenFile* f = file(handle, owner);
+    if (!f) return kErrInvalidHandle;
+    if (n == 0) {  // a write of nothing cuts the file at the position
+        off_t at = ::lseek(f->fd, 0, SEEK_CUR);
+        if (at < 0 || ::ftruncate(f->fd, at) != 0) return ErrnoToDos(errno);
+        *done = 0;
+        return kOk;
+    }
+    size_t total = 0;
+    while (total < n) {
+        ssize_t put = ::write(f->fd, buffer + total, n - total);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return ErrnoToDos(errno);
+        total += size_t(put);
+    }
+    *done = uint16_t(total);
+    return kOk;
+}
+
+uint16_t HostDrive::seek(uint16_t handle, uint16_t owner, uint8_t whence, int32_t offset, uint32_t* position) {
+    OpenFile* f = file(handle, owner);
+    if (!f) return kErrInvalidHandle;
+    if (whence > 2) return kErrInvalidFunction;
+    off_t at = ::lseek(f->fd, offset, whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END);
+    if (at < 0 || at > 0xFFFFFFFFll) return kErrInvalidFunction;
+    *position = uint32_t(at);
+    return kOk;
+}
+
+uint16_t HostDrive::remove(const std::string& dosPath) {
+    std::string host;
+    if (uint16_t err = resolve(dosPath, false, &host)) return err;
+    std::error_code ec;
+    if (fs::is_directory(host, ec)) return kErrAccessDenied;
+    if (::unlink(host.c_str()) != 0) return ErrnoToDos(errno);
+    return kOk;
+}
+
+uint16_t HostDrive::attributes(const std::string& dosPath, bool set, uint16_t* attr) {
+    std::string host;
+    if (uint16_t err = resolve(dosPath, false, &host)) return err;
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0) return ErrnoToDos(errno);
+    bool dir = S_ISDIR(st.st_mode);
+    if (!set) {
+        *attr = dir ? 0x10 : uint16_t(0x20 | ((st.st_mode & S_IWUSR) ? 0 : 0x01));
+        return kOk;
+    }
+    if (dir) return kErrAccessDenied;
+    mode_t mode = (*attr & 0x01) ? (st.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
+    if (::chmod(host.c_str(), mode) != 0) return ErrnoToDos(errno);
+    return kOk;
+}
+
+void HostDrive::closeAllOf(uint16_t owner) {
+    for (OpenFile& f : files_) {
+        if (f.fd >= 0 && f.owner == owner) {
+            ::close(f.fd);
+            f.fd = -1;
+        }
+    }
+}
+
+}  // namespace pc98::dos

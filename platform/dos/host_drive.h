@@ -1,0 +1,59 @@
+// Drive A: on a host folder.  DOS names are resolved inside the folder
+// only: either separator, an optional "A:" in front, names matched without
+// regard to case (ASCII letters only; the second byte of a Shift-JIS
+// character is never folded).  "..", other drives and anything that would
+// lead outside the folder (also through a symbolic link) are "path not
+// found".  Files are plain binary byte streams; handles belong to the PSP
+// that opened them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc98::dos {
+
+class HostDrive {
+public:
+    static constexpr uint16_t kFirstHandle = 5;  // 0-4 are the standard devices
+    static constexpr int kMaxOpenFiles = 40;
+
+    explicit HostDrive(std::string folder);
+    ~HostDrive();
+    HostDrive(const HostDrive&) = delete;
+    HostDrive& operator=(const HostDrive&) = delete;
+
+    const std::string& folder() const { return folder_; }
+
+    // Host path of a DOS path; `forCreate` allows a last name that does not
+    // exist yet (taken as given).  Returns 0 or a DOS error.
+    uint16_t resolve(const std::string& dosPath, bool forCreate, std::string* hostPath) const;
+
+    // Every call returns 0 or a DOS error.
+    uint16_t open(const std::string& dosPath, uint8_t mode, uint16_t owner, uint16_t* handle);
+    uint16_t create(const std::string& dosPath, uint16_t owner, uint16_t* handle);
+    uint16_t close(uint16_t handle, uint16_t owner);
+    uint16_t read(uint16_t handle, uint16_t owner, uint8_t* buffer, uint16_t n, uint16_t* done);
+    uint16_t write(uint16_t handle, uint16_t owner, const uint8_t* buffer, uint16_t n, uint16_t* done);
+    uint16_t seek(uint16_t handle, uint16_t owner, uint8_t whence, int32_t offset, uint32_t* position);
+    uint16_t remove(const std::string& dosPath);
+    uint16_t attributes(const std::string& dosPath, bool set, uint16_t* attr);
+
+    bool isFile(uint16_t handle, uint16_t owner) const;
+    void closeAllOf(uint16_t owner);
+
+private:
+    struct OpenFile {
+        int fd = -1;
+        uint16_t owner = 0;
+    };
+    OpenFile* file(uint16_t handle, uint16_t owner);
+    const OpenFile* file(uint16_t handle, uint16_t owner) const;
+    uint16_t install(int fd, uint16_t owner, uint16_t* handle);
+
+    std::string folder_;
+    std::string canonicalFolder_;
+    std::vector<OpenFile> files_;
+};
+
+}  // namespace pc98::dos

@@ -1,0 +1,117 @@
+// The DOS kernel of the simulated machine: INT 21h as the programs use it,
+// the NEC extension INT DCh, program start and end, the memory arena, the
+// console with its programmable keys and the text screen, and drive A:.
+//
+// Where DOS keeps things: its data and entry points in segment 0060h (list
+// of lists, disk-buffer record, the bound INT 20h/21h/27h/DCh entries), the
+// memory arena from segment 0100h: a DOS data block, the command shell's
+// environment and PSP ("COMMAND", the parent of every program), then free
+// memory up to 9FFFh; upper memory, when present, at D000h-DFFFh.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/bios/bios.h"
+#include "platform/dos/arena.h"
+#include "platform/dos/function_keys.h"
+#include "platform/dos/guest_memory.h"
+#include "platform/dos/host_drive.h"
+#include "platform/dos/system.h"
+#include "platform/dos/text_screen.h"
+
+namespace pc98::dos {
+
+constexpr uint16_t kDosSegment = 0x0060;
+constexpr uint16_t kListOfLists = 0x0030;     // the record; ES:BX points 2 bytes in
+constexpr uint16_t kDiskBufferInfo = 0x0080;
+constexpr uint16_t kInt20Entry = 0x0100;
+constexpr uint16_t kInt21Entry = 0x0110;
+constexpr uint16_t kInt27Entry = 0x0120;
+constexpr uint16_t kNecEntry = 0x0130;
+constexpr uint16_t kFirstMcb = 0x0100;
+constexpr uint16_t kUpperStart = 0xD000;
+constexpr uint16_t kUpperEnd = 0xE000;
+constexpr uint64_t kCallCost = 20'000;        // ns of virtual time per DOS call
+constexpr uint16_t kProgramSlack = 0x80;      // paragraphs beyond a program's near data (its stack)
+
+// How a program left: thrown by the ending DOS calls, caught by run().
+struct ProgramEnd {
+    uint8_t code;
+    bool resident;
+};
+
+class Kernel {
+public:
+    using ConsoleSink = System::ConsoleSink;
+
+    Kernel(Machine& machine, Bios& bios, const SystemSettings& settings);
+    void boot();
+
+    void registerProgram(const ProgramImage& image);
+    int run(const std::string& commandLine);
+    int lastExitCode() const { return lastExit_; }
+
+    void setEnv(const std::string& name, const std::string& value);
+    void setConsoleSink(ConsoleSink sink) { sink_ = std::move(sink); }
+    void output(int handle, const uint8_t* bytes, size_t n);
+    const TextScreen& screen() const { return screen_; }
+    const MemoryArena& arena() const { return arena_; }
+    uint16_t currentPsp() const { return currentPsp_; }
+    FunctionKeys& functionKeys() { return keys_; }
+
+    void injectFault(DosFault kind, int nth);
+    void clearFaults();
+
+    void int21(Regs& r);
+    void necExtension(Regs& r);
+
+private:
+    // INT 21h by area (kernel.cpp, kernel_console.cpp, kernel_files.cpp)
+    bool consoleService(Regs& r);
+    bool fileService(Regs& r);
+    bool memoryService(Regs& r);
+    bool processService(Regs& r);
+
+    bool consoleReady();
+    bool consoleRead(bool wait, uint8_t* byte);
+    std::string readName(uint16_t seg, uint16_t off) const;
+    bool fault(DosFault kind);
+    static void fail(Regs& r, uint16_t error);
+
+    uint16_t freeBlock(uint16_t segment);
+    void endProgram(uint16_t psp);
+    void keepResident(uint16_t paragraphs);
+    std::vector<uint8_t> environmentFor(const std::string& programPath) const;
+    void buildPsp(uint16_t psp, uint16_t top, uint16_t env, uint16_t parent, const std::string& tail);
+    void setLinkFlag();
+
+    Machine& m_;
+    Bios& bios_;
+    SystemSettings settings_;
+    GuestMemory g_;
+    MemoryArena arena_;
+    HostDrive drive_;
+    TextScreen screen_;
+    FunctionKeys keys_;
+    ConsoleSink sink_;
+    std::deque<uint8_t> pending_;  // bytes of a programmable key not yet read
+    std::vector<ProgramImage> programs_;
+    std::vector<std::pair<std::string, std::string>> env_;
+    uint16_t shellPsp_ = 0;
+    uint16_t currentPsp_ = 0;
+    int lastExit_ = 0;
+    uint16_t returnCode_ = 0;  // function 4Dh: type high, code low
+    std::array<int, 7> faultAt_{};
+    std::array<int, 7> faultCalls_{};
+    bool noted_[256] = {};
+    bool necNoted_ = false;
+};
+
+}  // namespace pc98::dos

@@ -1,0 +1,110 @@
+// Console functions of INT 21h: output to the sink and the text screen,
+// key input through the BIOS with the programmable key strings.
+#include "platform/dos/kernel.h"
+
+namespace pc98::dos {
+
+namespace {
+
+constexpr size_t kMaxString = 0x10000;  // a '$' string never runs past its segment
+
+// What a stroke gives the console: its programmable string when one is set,
+// else its character; a key with neither gives nothing.
+std::string BytesOf(const FunctionKeys& keys, uint16_t stroke) {
+    std::string s = keys.stringFor(stroke);
+    if (s.empty() && (stroke & 0xFF) != 0) s.push_back(char(stroke & 0xFF));
+    return s;
+}
+
+}  // namespace
+
+void Kernel::output(int handle, const uint8_t* bytes, size_t n) {
+    if (n == 0) return;
+    if (sink_) sink_(handle, reinterpret_cast<const char*>(bytes), n);
+    screen_.write(bytes, n);
+}
+
+bool Kernel::consoleReady() {
+    if (!pending_.empty()) return true;
+    uint16_t stroke = 0;
+    while (bios_.peekKey(&stroke)) {
+        if (!BytesOf(keys_, stroke).empty()) return true;
+        bios_.takeKey(&stroke);  // a key that gives the console nothing
+    }
+    bios_.notePollEmpty();
+    return false;
+}
+
+bool Kernel::consoleRead(bool wait, uint8_t* byte) {
+    while (pending_.empty()) {
+        uint16_t stroke = 0;
+        if (wait) {
+            stroke = bios_.waitKey();
+        } else if (!bios_.takeKey(&stroke)) {
+            bios_.notePollEmpty();
+            return false;
+        }
+        for (char c : BytesOf(keys_, stroke)) pending_.push_back(uint8_t(c));
+    }
+    *byte = pending_.front();
+    pending_.pop_front();
+    return true;
+}
+
+bool Kernel::consoleService(Regs& r) {
+    uint8_t byte = 0;
+    switch (r.ah()) {
+        case 0x01:
+            consoleRead(true, &byte);
+            output(1, &byte, 1);
+            r.setAl(byte);
+            return true;
+        case 0x02:
+            byte = r.dl();
+            output(1, &byte, 1);
+            return true;
+        case 0x06:
+            if (r.dl() != 0xFF) {
+                byte = r.dl();
+                output(1, &byte, 1);
+            } else if (consoleRead(false, &byte)) {
+                r.setAl(byte);
+                r.setZero(false);
+            } else {
+                r.setAl(0);
+                r.setZero(true);
+            }
+            return true;
+        case 0x07:
+        case 0x08:
+            consoleRead(true, &byte);
+            r.setAl(byte);
+            return true;
+        case 0x09: {
+            std::vector<uint8_t> text;
+            for (size_t i = 0; i < kMaxString; ++i) {
+                uint8_t c = g_.r8(r.ds, uint16_t(r.dx + i));
+                if (c == '$') break;
+                text.push_back(c);
+            }
+            output(1, text.data(), text.size());
+            return true;
+        }
+        case 0x0B: r.setAl(consoleReady() ? 0xFF : 0x00); return true;
+        case 0x0C: {
+            uint16_t stroke = 0;
+            pending_.clear();
+            while (bios_.takeKey(&stroke)) {
+            }
+            uint8_t then = r.al();
+            if (then == 0x01 || then == 0x06 || then == 0x07 || then == 0x08) {
+                r.setAh(then);
+                return consoleService(r);
+            }
+            return true;
+        }
+        default: return false;
+    }
+}
+
+}  // namespace pc98::dos

@@ -1,0 +1,1 @@
+#include "tests/dos/dos_fixture.h"
