@@ -1,10 +1,7 @@
 // Options M1-M6 (special functions), MK4/MK5 (mode keys) and K (keys of
 // keyboard control).  Every check comes before any store, so a refused
 // option leaves the driver as it was.
-#if __has_include("common/line409_start.h")
 #include "common/line409_start.h"
-#define NZMUT_LINE409_DATA 1
-#endif
 #include "common/private_function.h"
 #include "util/nzmut.h"
 
@@ -79,10 +76,6 @@ int Returning(const char* arg) {
 // Both 409-line blocks, or neither: the pointers and the flag are stored
 // only when both are filled.
 int AllocLine409Blocks() {
-#ifndef NZMUT_LINE409_DATA
-    rt::printf("この版には409ラインの表示データがありません.\n");
-    return 1;
-#else
     uint16_t line = AllocNamedBlock(kLineBufferBytes, kStatusLineStart, "NEZMO409");
     if (line == 0) {
         rt::printf("%s", kDosMemoryFailed);
@@ -98,7 +91,6 @@ int AllocLine409Blocks() {
     WorkSetFar(WORK_FIELD(fontBuffer), MakeFar(font, 0));
     WorkSet8(WORK_FIELD(line409Blocks), 1);
     return 0;
-#endif
 }
 
 // The driver leaves the 409-line display before the blocks go, and the
