@@ -1,0 +1,242 @@
+#include "host/view/cursor_view.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "common/cursor_frame.h"
+#include "host/screen.h"
+#include "host/view/pixel_font.h"
+#include "platform/machine/machine.h"
+
+namespace host {
+namespace {
+
+constexpr int kSide = 16;
+constexpr size_t kHeaderBytes = 32;
+constexpr size_t kTableBytes = 8;
+constexpr const char kMagic[] = "NZMC01  ";
+
+bool Fail(std::string* error, const std::string& why) {
+    if (error) *error = why;
+    return false;
+}
+
+bool ReadFile(const std::string& path, std::string& data, std::string* error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return Fail(error, path + ": " + std::strerror(errno));
+    data.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return true;
+}
+
+ViewFrame FromRecord(const CursorFrame& rec) {
+    ViewFrame f;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const int byte = 2 * y + x / 8, bit = 0x80 >> (x % 8);
+            if (rec.image.mask[byte] & bit) {
+                f.pixel[y][x] = kClear;
+                continue;
+            }
+            int c = 0;
+            for (int p = 0; p < 4; ++p)
+                if (rec.image.colour[p][byte] & bit) c |= 1 << p;
+            f.pixel[y][x] = uint8_t(c);
+        }
+    f.delay = rec.delay.get();
+    f.hotX = rec.hotX.get();
+    f.hotY = rec.hotY.get();
+    f.next = rec.next.get();
+    return f;
+}
+
+Rgba Checker(int x, int y, int cell) {
+    return ((x / cell + y / cell) & 1) ? Rgba{204, 204, 204, 255} : Rgba{255, 255, 255, 255};
+}
+
+}  // namespace
+
+Palette DefaultPalette() {
+    pc98::Machine machine;
+    Palette p;
+    for (int i = 0; i < 16; ++i) p[size_t(i)] = PaletteColour(machine, i);
+    return p;
+}
+
+bool ReadCursorSet(const std::string& path, std::vector<ViewFrame>& frames, std::string* error) {
+    std::string d;
+    if (!ReadFile(path, d, error)) return false;
+    if (d.size() < kHeaderBytes || d.compare(0, 8, kMagic) != 0)
+        return Fail(error, path + ": not a cursor-set file (no NZMC01 header)");
+    const size_t end = d.find(char(0x1A), kHeaderBytes);
+    if (end == std::string::npos) return Fail(error, path + ": the comment has no end (1Ah)");
+    const size_t table = end + 1;
+    if (d.size() < table + kTableBytes) return Fail(error, path + ": no frame table");
+    const uint8_t* t = reinterpret_cast<const uint8_t*>(d.data() + table);
+    if (t[0] || t[1] || t[2] || t[6] || t[7] || (t[4] | t[5] << 8) != sizeof(CursorFrame))
+        return Fail(error, path + ": an unsupported frame table");
+    const size_t records = (d.size() - table - kTableBytes) / sizeof(CursorFrame);
+    if (records == 0 || records > size_t(kMaxCursorFrames) || (records & 0xFF) != t[3])
+        return Fail(error, path + ": the frame count does not match the records");
+    frames.clear();
+    for (size_t i = 0; i < records; ++i) {
+        CursorFrame rec;
+        std::memcpy(&rec, d.data() + table + kTableBytes + i * sizeof rec, sizeof rec);
+        frames.push_back(FromRecord(rec));
+    }
+    return true;
+}
+
+bool ReadCursorPicture(const std::string& path, ViewFrame& frame, std::string* error) {
+    std::string d;
+    if (!ReadFile(path, d, error)) return false;
+    if (d.size() < 256) return Fail(error, path + ": a cursor picture has 256 bytes");
+    for (int x = 0; x < kSide; ++x)
+        for (int y = 0; y < kSide; ++y) {
+            const uint8_t v = uint8_t(d[size_t(kSide * x + y)]);
+            frame.pixel[y][x] = v == kClear ? kClear : uint8_t(v & 0x0F);
+        }
+    return true;
+}
+
+bool WriteCursorPicture(const std::string& path, const ViewFrame& frame, std::string* error) {
+    char bytes[256];
+    for (int x = 0; x < kSide; ++x)
+        for (int y = 0; y < kSide; ++y) bytes[kSide * x + y] = char(frame.pixel[y][x]);
+    std::ofstream f(path, std::ios::binary);
+    if (!f) return Fail(error, path + ": " + std::strerror(errno));
+    f.write(bytes, sizeof bytes);
+    f.close();
+    return f ? true : Fail(error, path + ": cannot write");
+}
+
+Image FrameSheet(const std::vector<ViewFrame>& frames, const Palette& palette, int scale) {
+    const int label = 2;                      // label pixel size
+    const int lineHeight = (kPixelFontHeight + 2) * label;
+    const int margin = 8;
+    const int cellW = kSide * scale + 2 * margin;
+    const int cellH = kSide * scale + 2 * margin + 3 * lineHeight;
+    const int columns = frames.size() < 8 ? int(frames.size()) : 8;
+    const int rows = (int(frames.size()) + columns - 1) / (columns ? columns : 1);
+    Image sheet(columns * cellW, rows * cellH, Rgba{64, 64, 64, 255});
+    const Rgba hot{255, 0, 0, 255}, ink{255, 255, 255, 255};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const ViewFrame& f = frames[i];
+        const int left = int(i % 8) * cellW + margin, top = int(i / 8) * cellH + margin;
+        for (int y = 0; y < kSide * scale; ++y)
+            for (int x = 0; x < kSide * scale; ++x) {
+                const uint8_t v = f.pixel[y / scale][x / scale];
+                sheet.at(left + x, top + y) =
+                    v == kClear ? Checker(x, y, scale > 1 ? scale / 2 : 1) : palette[v & 15];
+            }
+        // The hot spot: a red outline around its pixel, or a mark on the edge
+        // it lies beyond.
+        const int hx = f.hotX < 0 ? -1 : f.hotX > 15 ? 16 : f.hotX;
+        const int hy = f.hotY < 0 ? -1 : f.hotY > 15 ? 16 : f.hotY;
+        for (int k = -1; k <= scale; ++k) {
+            const int x0 = left + hx * scale, y0 = top + hy * scale;
+            const int pts[4][2] = {{x0 + k, y0 - 1}, {x0 + k, y0 + scale}, {x0 - 1, y0 + k},
+                                   {x0 + scale, y0 + k}};
+            for (const auto& p : pts)
+                if (p[0] >= 0 && p[1] >= 0 && p[0] < sheet.width && p[1] < sheet.height)
+                    sheet.at(p[0], p[1]) = hot;
+        }
+        const int textTop = top + kSide * scale + margin;
+        DrawLabel(sheet, left, textTop, "#" + std::to_string(i), label, ink);
+        DrawLabel(sheet, left, textTop + lineHeight, "DELAY " + std::to_string(f.delay), label, ink);
+        DrawLabel(sheet, left, textTop + 2 * lineHeight, "NEXT " + std::to_string(f.next), label,
+                  ink);
+    }
+    return sheet;
+}
+
+std::vector<AnimationFrame> PlaySet(const std::vector<ViewFrame>& frames, const Palette& palette,
+                                    int rateHz, int scale, std::string* warning) {
+    std::vector<AnimationFrame> out;
+    if (frames.empty()) return out;
+    // The order the driver goes through.
+    std::vector<int> order;
+    std::set<int> seen;
+    for (int i = 0; i >= 0 && i < int(frames.size()) && !seen.count(i);) {
+        seen.insert(i);
+        order.push_back(i);
+        const int next = i + frames[size_t(i)].next;
+        if ((next < 0 || next >= int(frames.size())) && warning)
+            *warning = "frame " + std::to_string(i) + " steps to " + std::to_string(next) +
+                       ", outside the set";
+        i = next;
+    }
+    // One canvas that holds every frame placed by its hot spot.
+    int minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool first = true;
+    for (int i : order) {
+        const ViewFrame& f = frames[size_t(i)];
+        const int l = -f.hotX, t = -f.hotY;
+        if (first || l < minX) minX = l;
+        if (first || t < minY) minY = t;
+        if (first || l + kSide > maxX) maxX = l + kSide;
+        if (first || t + kSide > maxY) maxY = t + kSide;
+        first = false;
+    }
+    for (int i : order) {
+        const ViewFrame& f = frames[size_t(i)];
+        AnimationFrame a;
+        a.image = Image((maxX - minX) * scale, (maxY - minY) * scale, Rgba{0, 0, 0, 0});
+        const int ox = (-f.hotX - minX) * scale, oy = (-f.hotY - minY) * scale;
+        for (int y = 0; y < kSide * scale; ++y)
+            for (int x = 0; x < kSide * scale; ++x) {
+                const uint8_t v = f.pixel[y / scale][x / scale];
+                if (v != kClear) a.image.at(ox + x, oy + y) = palette[v & 15];
+            }
+        // A frame stays `delay` interrupts; 0 or less wraps round 65536.
+        const unsigned ticks = f.delay > 0 ? unsigned(f.delay) : unsigned(65536 + f.delay);
+        a.delayNum = ticks;
+        a.delayDen = unsigned(rateHz);
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+IndexedImage PictureToIndexed(const ViewFrame& frame, const Palette& palette) {
+    IndexedImage img;
+    img.width = img.height = kSide;
+    img.palette.assign(palette.begin(), palette.end());
+    img.palette.push_back(Rgba{0, 0, 0, 0});
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const uint8_t v = frame.pixel[y][x];
+            img.index.push_back(v == kClear ? 16 : uint8_t(v & 15));
+        }
+    return img;
+}
+
+bool ImageToPicture(const Image& image, const Palette& palette, ViewFrame& frame,
+                    std::string* error) {
+    if (image.width != kSide || image.height != kSide)
+        return Fail(error, "a cursor picture is 16x16 pixels, this one is " +
+                               std::to_string(image.width) + "x" + std::to_string(image.height));
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const Rgba p = image.at(x, y);
+            if (p.a < 128) {
+                frame.pixel[y][x] = kClear;
+                continue;
+            }
+            int best = 0, bestDistance = 1 << 30;
+            for (int i = 0; i < 16; ++i) {
+                const Rgba& c = palette[size_t(i)];
+                const int dr = p.r - c.r, dg = p.g - c.g, db = p.b - c.b;
+                const int distance = dr * dr + dg * dg + db * db;
+                if (distance < bestDistance) {
+                    best = i;
+                    bestDistance = distance;
+                }
+            }
+            frame.pixel[y][x] = uint8_t(best);
+        }
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,52 @@
+// Cursor pictures and sets as host pictures: a sheet of every frame, the
+// animation as the driver would play it, and the way from a small PNG back
+// to a cursor picture file.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "host/png_io.h"
+#include "host/view/apng.h"
+
+namespace host {
+
+constexpr uint8_t kClear = 0xFF;  // a transparent pixel
+
+struct ViewFrame {
+    uint8_t pixel[16][16] = {};   // [y][x]: colour 0-15 or kClear
+    int delay = 1, hotX = 0, hotY = 0, next = 0;
+};
+
+using Palette = std::array<Rgba, 16>;
+// The palette of a freshly reset machine.
+Palette DefaultPalette();
+
+// A cursor-set file; the frames are all whole records after the table
+// header, whose count byte must agree in its low eight bits.
+bool ReadCursorSet(const std::string& path, std::vector<ViewFrame>& frames, std::string* error);
+// A 256-byte cursor picture file (column by column; longer files: the first 256).
+bool ReadCursorPicture(const std::string& path, ViewFrame& frame, std::string* error);
+bool WriteCursorPicture(const std::string& path, const ViewFrame& frame, std::string* error);
+
+// Every frame scaled up, transparent pixels checkered, the hot spot marked,
+// number, delay and next written under each.
+Image FrameSheet(const std::vector<ViewFrame>& frames, const Palette& palette, int scale);
+
+// The frames as the driver shows them at `rateHz` mouse interrupts a second,
+// from frame 0 along the nexts until a frame comes round again (the file
+// then loops).  Each picture stands at its place relative to the hot spot, so
+// hot-spot changes move it as on the screen.  A step that leaves the set ends
+// the animation and says so in *warning.
+std::vector<AnimationFrame> PlaySet(const std::vector<ViewFrame>& frames, const Palette& palette,
+                                    int rateHz, int scale, std::string* warning);
+
+// A picture as a 16x16 palette PNG (the 16 colours, then a transparent entry)
+// and back: each pixel becomes the nearest colour of the palette, or
+// transparent where its alpha is below half.
+IndexedImage PictureToIndexed(const ViewFrame& frame, const Palette& palette);
+bool ImageToPicture(const Image& image, const Palette& palette, ViewFrame& frame,
+                    std::string* error);
+
+}  // namespace host
