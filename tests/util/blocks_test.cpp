@@ -66,6 +66,7 @@ TEST_F(Blocks409, SwitchingReportingAndFreeing) {
     EXPECT_TRUE(Blocks("NEZMO409").empty());
     EXPECT_TRUE(Blocks("RARUVARO").empty());
     EXPECT_EQ(Work().line409Blocks, 0);
+    EXPECT_EQ(OwnedBy(Work().driverPsp), 1);
     ExpectChainSound();
 
     EXPECT_EQ(Run("NZMUT /M5+"), 0);
@@ -89,14 +90,21 @@ TEST_F(Blocks409, IFreesTheBlocksAndDisarmsModeKey5) {
 }
 
 TEST_F(Blocks409, FailedAllocationLeavesNothingHalfOwned) {
-    for (int nth : {1, 2}) {
+    for (int nth : {1, 2}) {  // the line buffer block, the font block
         SCOPED_TRACE(nth);
         system_.reset();
         Install();
+        Regs get;
+        get.ax = 0x5800;
+        uint16_t strategy = Int21(get).ax;
         system_->injectFault(pc98::DosFault::Allocate, nth);
-        EXPECT_EQ(Run("NZMUT /M5+ /M2+"), 1);
+        EXPECT_EQ(Run("NZMUT /U /M5+ /M2+"), 1);
         system_->clearFaults();
-        EXPECT_EQ(out_, kHead + " 1:/M5+\n４０９ＬＩＮＥモードォ！ＤＯＳメモリーが確保できませんでした.");
+        EXPECT_EQ(out_, kHead + " 1:/U\n 2:/M5+\n４０９ＬＩＮＥモードォ！ＤＯＳメモリーが確保できませんでした.");
+        EXPECT_EQ(Int21(get).ax, strategy);
+        Regs link;
+        link.ax = 0x5802;
+        EXPECT_EQ(Int21(link).al(), 0);
         WorkArea w = Work();
         EXPECT_EQ(w.line409Blocks, 0);
         EXPECT_TRUE(FarPtr(w.lineBuffer).isNull());

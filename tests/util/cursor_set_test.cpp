@@ -59,6 +59,7 @@ TEST_F(CursorSet, ASecondSetReplacesTheFirstAndIDropsIt) {
     EXPECT_EQ(w.cursorBlockOwned, 0);
     EXPECT_TRUE(FarPtr(w.userFrame) == FarPtr(w.defaultFrame));
     EXPECT_TRUE(FarPtr(w.currentFrame) == FarPtr(w.defaultFrame));  // I ends with a reset
+    EXPECT_EQ(OwnedBy(w.driverPsp), 1);  // the driver's own block only
     ExpectChainSound();
 }
 

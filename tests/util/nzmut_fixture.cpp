@@ -98,6 +98,12 @@ std::vector<pc98::McbInfo> NzmutTest::Blocks(const std::string& name) {
     return found;
 }
 
+int NzmutTest::OwnedBy(uint16_t psp) {
+    int n = 0;
+    for (const pc98::McbInfo& m : system_->memoryChain()) n += m.owner == psp;
+    return n;
+}
+
 uint16_t NzmutTest::McbOwner(uint16_t segment) {
     const uint8_t* mcb = Memory(MakeFar(uint16_t(segment - 1), 0));
     return uint16_t(mcb[1] | (mcb[2] << 8));

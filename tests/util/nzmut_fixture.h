@@ -56,6 +56,8 @@ protected:
 
     // Blocks of the chain (upper memory too when linked) with that name.
     std::vector<pc98::McbInfo> Blocks(const std::string& name);
+    // Number of blocks of the chain that `psp` owns.
+    int OwnedBy(uint16_t psp);
     // The owner and name written in the control block in front of `segment`.
     uint16_t McbOwner(uint16_t segment);
     std::string McbName(uint16_t segment);
