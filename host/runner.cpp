@@ -133,6 +133,12 @@ Outcome Runner::execute(const Directive& d, std::string* error) {
         for (size_t i = 0; i < d.bytes.size(); ++i)
             m.write8((d.address + uint16_t(i)).linear(), d.bytes[i]);
         break;
+    case Op::Out:
+        for (uint8_t b : d.bytes) m.out(d.port, b);
+        break;
+    case Op::In:
+        out_ << Hex4(d.port) << '=' << Hex2(m.in(d.port)) << '\n';
+        break;
     case Op::Mcb:
         printMcb();
         break;

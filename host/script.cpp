@@ -220,6 +220,20 @@ ParseResult ParseDirective(std::string_view name, std::string_view rest) {
         d.op = Op::Poke;
         return Ok(d);
     }
+    if (n == "out" || n == "in") {
+        uint32_t port = 0;
+        if (w.empty() || !Hex(w[0], 0xFFFF, port) || (n == "in" && w.size() != 1) ||
+            (n == "out" && w.size() < 2))
+            return Fail(n == "in" ? "usage: .in PORT" : "usage: .out PORT BB [BB ...]");
+        for (size_t i = 1; i < w.size(); ++i) {
+            uint32_t b = 0;
+            if (!Hex(w[i], 0xFF, b)) return Fail("bad byte '" + std::string(w[i]) + "'");
+            d.bytes.push_back(uint8_t(b));
+        }
+        d.port = uint16_t(port);
+        d.op = n == "in" ? Op::In : Op::Out;
+        return Ok(d);
+    }
     if (n == "vector") {
         uint32_t v = 0;
         if (w.size() != 1 || !Hex(w[0], 0xFF, v)) return Fail("usage: .vector NN");

@@ -37,6 +37,8 @@ enum class Op {
     Echo,        // .echo TEXT
     Umb,         // .umb on|off (reboots)
     Class,       // .class hhhh (reboots)
+    Out,         // .out PORT BB ... (port writes in turn)
+    In,          // .in PORT
 };
 
 enum class KeyEdge { Stroke, Down, Up };
@@ -53,7 +55,8 @@ struct Directive {
     uint32_t count = 0;          // .wait N / Nms, .peek length, .class value
     Regs regs{};                 // .int (flags left at their default)
     FarPtr address{};            // .peek/.poke
-    std::vector<uint8_t> bytes;  // .poke
+    uint16_t port = 0;           // .out/.in
+    std::vector<uint8_t> bytes;  // .poke/.out
     pc98::WallClock clock{};     // .clock
 };
 

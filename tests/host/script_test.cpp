@@ -80,6 +80,14 @@ TEST(ScriptParse, MemoryDirectives) {
     EXPECT_EQ(d.address, MakeFar(0xA800, 0x10));
     EXPECT_EQ(d.bytes, (std::vector<uint8_t>{0xFF, 0x00, 0x7F}));
 
+    d = ParseLine(".out a0 16 26").directive;
+    EXPECT_EQ(d.op, Op::Out);
+    EXPECT_EQ(d.port, 0xA0);
+    EXPECT_EQ(d.bytes, (std::vector<uint8_t>{0x16, 0x26}));
+    d = ParseLine(".in 7FD9").directive;
+    EXPECT_EQ(d.op, Op::In);
+    EXPECT_EQ(d.port, 0x7FD9);
+
     d = ParseLine(".vector 15").directive;
     EXPECT_EQ(d.op, Op::Vector);
     EXPECT_EQ(d.code, 0x15);
@@ -141,6 +149,9 @@ TEST(ScriptParse, MalformedLinesAreRefusedWithAReason) {
         ".poke 0000:0500",              // no bytes
         ".poke 0000:0500 100",          // not a byte
         ".vector",                      // no number
+        ".out A0",                      // nothing to write
+        ".in 10000",                    // no such port
+        ".in A0 00",                    // a read takes no bytes
         ".env =x",                      // no name
         ".env NAME",                    // no value part
         ".clock 2026-13-01 00:00:00",   // month

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# pc98's command line: input from standard input, the prompt, raw output,
+# and the messages and exit statuses for bad input.
+#   cli_test.sh PC98
+set -uo pipefail
+pc98=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/nz_cli.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+
+# check NAME EXPECTED_STATUS EXPECTED_STDOUT EXPECTED_STDERR_PART -- command...
+check() {
+  local name=$1 status=$2 want_out=$3 want_err=$4
+  shift 5
+  local out err got
+  out=$("$@" 2>"$work/err"); got=$?
+  err=$(cat "$work/err")
+  if [ "$got" != "$status" ] || [ "$out" != "$want_out" ] ||
+     { [ -n "$want_err" ] && [[ "$err" != *"$want_err"* ]]; }; then
+    echo "FAIL $name: status $got (want $status)"
+    echo "  stdout: $(printf '%q' "$out") (want $(printf '%q' "$want_out"))"
+    echo "  stderr: $err (want ...$want_err...)"
+    failures=$((failures + 1))
+  fi
+}
+
+check "script from standard input" 0 "hi" "" -- \
+  sh -c "printf '.echo hi\n' | '$pc98' -"
+check "prompt until exit" 0 "A>hi
+A>" "" -- sh -c "printf '.echo hi\nexit\n.echo never\n' | '$pc98'"
+check "prompt goes on after a bad line" 0 "A>A>ok
+A>" "pc98: unknown directive" -- sh -c "printf '.nope\n.echo ok\n' | '$pc98'"
+check "raw output keeps Shift-JIS" 0 "$(printf 'Bad command or file name\r')" "" -- \
+  sh -c "printf 'nosuch\n' | '$pc98' --raw -"
+check "missing drive folder" 1 "" "pc98: no such folder: $work/none" -- \
+  "$pc98" --drive "$work/none" -
+check "missing script" 1 "" "pc98: cannot open the script nofile.pc98" -- \
+  "$pc98" nofile.pc98
+check "unknown option" 2 "" "pc98: unexpected argument '--frob'" -- "$pc98" --frob
+check "bad class" 2 "" "pc98: bad product class 'xyz'" -- "$pc98" --class xyz
+check "screenshot into a missing folder" 1 "" \
+  "pc98: line 1: cannot write the screenshot $work/none/a.png" -- \
+  sh -c "printf '.screenshot $work/none/a.png\n' | '$pc98' -"
+check "class and upper memory from the command line" 0 \
+  "AX=0004 BX=0000 CX=0012 DX=0000 SI=0000 DI=0000 BP=0000 ES=0000" "" -- \
+  sh -c "printf '.int DC CX=0012\n' | '$pc98' --no-umb --class 0004 -"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failed"
+  exit 1
+fi
+echo "all passed"

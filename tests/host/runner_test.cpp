@@ -1,0 +1,172 @@
+// The runner on a booted machine: directives reach the machine and print
+// their fixed forms; program output reaches the host converted.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "host/keys.h"
+#include "host/png_io.h"
+#include "host/runner.h"
+#include "host/session.h"
+#include "platform/bios/keyboard_layout.h"
+
+namespace host {
+namespace {
+
+// A program that writes "マウス" split inside a double-byte character, in
+// two DOS writes, then ends with exit code 7.
+struct EchoData {
+    uint8_t text[8];
+};
+void EchoStart() {
+    EchoData& d = sys::ProgramData<EchoData>();
+    const uint8_t bytes[8] = {0x83, 0x7D, 0x83, 0x45, 0x83, 0x58, '\r', '\n'};
+    for (int i = 0; i < 8; ++i) d.text[i] = bytes[i];
+    for (int half = 0; half < 2; ++half) {
+        Regs r;
+        r.ax = 0x4000;
+        r.bx = 1;
+        r.cx = half ? 5 : 3;
+        r.ds = sys::ownSegment();
+        r.dx = uint16_t(sys::nearOffset(d.text) + (half ? 3 : 0));
+        sys::intr(0x21, r);
+    }
+    Regs r;
+    r.ax = 0x4C07;
+    sys::intr(0x21, r);
+}
+const pc98::ProgramImage kEcho{"ECHOSJ", EchoStart, sizeof(EchoData)};
+
+class RunnerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        drive_ = std::filesystem::temp_directory_path() /
+                 ("nz_runner_" + std::to_string(::getpid()) + "_" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(drive_);
+        RunnerOptions o;
+        o.settings.driveDir = drive_.string();
+        o.registerPrograms = [](pc98::System& s) { s.registerProgram(kEcho); };
+        runner_ = std::make_unique<Runner>(o, out_, err_);
+    }
+    void TearDown() override {
+        runner_.reset();
+        std::filesystem::remove_all(drive_);
+    }
+    // Runs script lines and returns what they printed.
+    std::string Run(const std::string& script, int expectedStatus = 0) {
+        out_.str("");
+        std::istringstream in(script);
+        EXPECT_EQ(RunScript(*runner_, in, err_), expectedStatus) << err_.str();
+        return out_.str();
+    }
+
+    std::filesystem::path drive_;
+    std::ostringstream out_, err_;
+    std::unique_ptr<Runner> runner_;
+};
+
+TEST_F(RunnerTest, ProgramOutputArrivesAsUtf8AndTheExitCodeIsKept) {
+    EXPECT_EQ(Run("echosj\n.exit\n"), "\xe3\x83\x9e\xe3\x82\xa6\xe3\x82\xb9\nexit=7\n");
+    EXPECT_EQ(Run("nosuch\n.exit\n"), "Bad command or file name\nexit=-1\n");
+}
+
+TEST_F(RunnerTest, TypedTextAndKeysReachTheBiosKeyBuffer) {
+    std::string got = Run(".type aB!\n.key 3A\n.wait 200ms\n.int 18 AX=0000\n.int 18 AX=0000\n"
+                          ".int 18 AX=0000\n.int 18 AX=0000\n");
+    EXPECT_EQ(got,
+              "AX=1D61 BX=0000 CX=0000 DX=0000 SI=0000 DI=0000 BP=0000 ES=0000\n"
+              "AX=2D42 BX=0000 CX=0000 DX=0000 SI=0000 DI=0000 BP=0000 ES=0000\n"
+              "AX=0121 BX=0000 CX=0000 DX=0000 SI=0000 DI=0000 BP=0000 ES=0000\n"
+              "AX=3A00 BX=0000 CX=0000 DX=0000 SI=0000 DI=0000 BP=0000 ES=0000\n");
+    // A held SHIFT shows in the shift-state byte until it is let go.
+    EXPECT_EQ(Run(".key 70 down\n.wait 50ms\n.peek 0000:053A 1\n.key 70 up\n.wait 50ms\n"
+                  ".peek 0000:053A 1\n"),
+              "0000:053A 01\n0000:053A 00\n");
+}
+
+TEST(Keys, EveryTypableCharacterComesBackFromTheBios) {
+    int typable = 0;
+    for (int c = 0x20; c < 0x7F; ++c) {
+        KeyStroke k{};
+        if (!AsciiKey(char(c), k)) continue;
+        ++typable;
+        uint16_t stroke = pc98::bios::TranslateKey(k.scan, k.shift ? 0x01 : 0x00);
+        EXPECT_EQ(stroke & 0xFF, c) << "character " << char(c);
+    }
+    EXPECT_EQ(typable, 0x7F - 0x20);  // the JIS layout types all of printable ASCII
+}
+
+TEST_F(RunnerTest, ClockSetsTheCalendarTheBiosReads) {
+    std::string got = Run(".clock 2031-07-04 09:08:07\n.int 1C AX=0000 ES=5000 BX=0000\n"
+                          ".peek 5000:0000 6\n");
+    EXPECT_EQ(got.substr(got.find('\n') + 1), "5000:0000 31 75 04 09 08 07\n");  // a Friday
+}
+
+TEST_F(RunnerTest, MemoryPortAndVectorFormsAreFixed) {
+    EXPECT_EQ(Run(".poke 5000:FFFE 01 02 03\n.peek 5000:FFF0 12\n"),
+              "5000:FFF0 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 02\n"
+              "5000:0000 03 00\n");  // offsets wrap inside the segment
+    EXPECT_EQ(Run(".poke 0000:0084 34 12 78 56\n.vector 21\n"), "21=5678:1234\n");
+    EXPECT_EQ(Run(".out 7FDF 93\n.in 7FDF\n").size(), std::string("7FDF=00\n").size());
+}
+
+TEST_F(RunnerTest, ScreenshotsShowTheShownLinesThroughThePalette) {
+    const std::string shot = (drive_ / "s.png").string();
+    // Display on, 16 colours, palette entry 1 set to G=1 R=2 B=3; pixel (0,0)
+    // colour 1, pixel (7,0) colour 8, and a pixel on line 408.
+    Run(".int 18 AX=4000\n.out 6A 01\n.out A8 01\n.out AA 01\n.out AC 02\n.out AE 03\n"
+        ".poke A800:0000 80\n.poke E000:0000 01\n.poke A800:7F80 80\n.screenshot " + shot + "\n");
+    Image img;
+    std::string error;
+    ASSERT_TRUE(ReadPng(shot, img, &error)) << error;
+    ASSERT_EQ(img.width, 640);
+    ASSERT_EQ(img.height, 400);
+    EXPECT_EQ(img.at(0, 0), (Rgba{34, 17, 51, 255}));
+    EXPECT_EQ(img.at(7, 0), (Rgba{119, 119, 119, 255}));  // the start palette's grey
+    EXPECT_EQ(img.at(1, 0), (Rgba{0, 0, 0, 255}));
+
+    // The display controller set to 409 lines: the picture grows with them.
+    Run(".out A2 0F\n.out A0 16 26 03 11 83 07 99 41\n.gdc\n.screenshot " + shot + "\n");
+    ASSERT_TRUE(ReadPng(shot, img, &error)) << error;
+    ASSERT_EQ(img.height, 409);
+    EXPECT_EQ(img.at(0, 408), (Rgba{34, 17, 51, 255}));
+
+    // Blanked, the screen is black.
+    Run(".int 18 AX=4100\n.screenshot " + shot + "\n");
+    ASSERT_TRUE(ReadPng(shot, img, &error)) << error;
+    EXPECT_EQ(img.at(0, 0), (Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(RunnerTest, GdcListsTheCommandsWithTheirLastBytes) {
+    std::string got = Run(".out A2 0F\n.out A0 16 26 03 11 83 07 99 41\n.out A2 47\n"
+                          ".out A0 28\n.gdc\n");
+    EXPECT_EQ(got.substr(0, 10), "lines=409\n");
+    EXPECT_NE(got.find("SYNC 16 26 03 11 83 07 99 41\n"), std::string::npos);
+    EXPECT_NE(got.find("PITCH 28\n"), std::string::npos);
+}
+
+TEST_F(RunnerTest, SettingsRebootTheMachine) {
+    EXPECT_EQ(Run(".class 0004\n.int DC CX=0012\n").substr(0, 8), "AX=0004 ");
+    std::string with = Run(".mcb\n");
+    Run(".poke 0000:0600 AA\n.umb off\n");
+    EXPECT_EQ(Run(".peek 0000:0600 1\n"), "0000:0600 00\n");  // a fresh machine
+    EXPECT_EQ(Run(".int DC CX=0012\n").substr(0, 8), "AX=0004 ");  // the class stays
+}
+
+TEST_F(RunnerTest, FailuresStopTheScriptWithTheLineNumber) {
+    Run("# first\n.echo one\n.bogus\n.echo never\n", 2);
+    EXPECT_EQ(out_.str(), "one\n");
+    EXPECT_EQ(err_.str(), "pc98: line 3: unknown directive '.bogus'\n");
+    err_.str("");
+    Run(".screenshot /nonexistent-dir/a.png\n.echo never\n", 1);
+    EXPECT_EQ(err_.str().rfind("pc98: line 1: cannot write the screenshot /nonexistent-dir/a.png", 0),
+              0u)
+        << err_.str();
+    EXPECT_EQ(Run(".echo a\nexit\n.echo b\n"), "a\n");
+}
+
+}  // namespace
+}  // namespace host
