@@ -16,10 +16,35 @@ using namespace editor_test;
 constexpr uint8_t kAnyKey = 0x10;
 
 struct FindResult {
+    bool plantInUpperMemory = false;   // put a keeper's block in upper memory first
+    bool linkFirst = false;            // upper memory linked by the user beforehand
+    uint16_t planted = 0;
     FarPtr found;
     uint8_t linkBefore = 0, linkAfter = 0;
 };
 FindResult gFind;
+
+bool Dos58(uint8_t al, uint16_t bx) {
+    Regs r;
+    r.ax = uint16_t(0x5800 | al);
+    r.bx = bx;
+    return !rt::dos(r);
+}
+
+// A block of this program in upper memory that starts with the signature,
+// with the upper memory unlinked again afterwards.
+uint16_t PlantKeeperInUpperMemory() {
+    Dos58(3, 1);
+    Dos58(1, 0x40);
+    Regs r;
+    r.ax = 0x4800;
+    r.bx = 4;
+    uint16_t seg = rt::dos(r) ? 0 : r.ax;
+    Dos58(1, 0);
+    Dos58(3, 0);
+    if (seg != 0) sys::copyToFar(MakeFar(seg, 0), "pal98 grb", 10);
+    return seg;
+}
 
 uint8_t LinkState() {
     Regs r;
@@ -29,6 +54,8 @@ uint8_t LinkState() {
 }
 
 int FindMain(int, char**) {
+    if (gFind.plantInUpperMemory) gFind.planted = PlantKeeperInUpperMemory();
+    if (gFind.linkFirst) Dos58(3, 1);
     gFind.linkBefore = LinkState();
     gFind.found = FindPaletteProgram();
     gFind.linkAfter = LinkState();
@@ -100,6 +127,31 @@ TEST(PaletteKeeper, SearchLeavesTheUpperMemoryLinkAsItWas) {
         EXPECT_FALSE(gFind.found.isNull());
         EXPECT_EQ(gFind.linkBefore, 0);
         EXPECT_EQ(gFind.linkAfter, 0);
+    }
+}
+
+// Upper memory is searched only by a DOS of class 5 or 7; a link the user
+// made stays.
+TEST(PaletteKeeper, SearchReachesUpperMemoryOnClassFiveAndSeven) {
+    struct Case {
+        uint16_t productClass;
+        bool found;
+        bool linkFirst = false;
+    };
+    for (Case c : {Case{0x0105, true}, Case{0x0042, true}, Case{0x0003, false}, Case{0x0105, true, true}}) {
+        SCOPED_TRACE(c.productClass);
+        pc98::SystemSettings s;
+        s.productClass = c.productClass;
+        EditorMachine m(s);
+        m.system().registerProgram(kFindProgram);
+        gFind = {};
+        gFind.plantInUpperMemory = true;
+        gFind.linkFirst = c.linkFirst;
+        ASSERT_EQ(m.run("FIND"), 0);
+        ASSERT_GE(gFind.planted, 0xA000);
+        EXPECT_EQ(gFind.found == MakeFar(gFind.planted, 0), c.found);
+        EXPECT_EQ(gFind.linkBefore, c.linkFirst ? 1 : 0);
+        EXPECT_EQ(gFind.linkAfter, gFind.linkBefore);
     }
 }
 
