@@ -147,7 +147,9 @@ TEST_F(Blocks409, UpperMemoryOnlyOnAClass5DosThatHasIt) {
         FarPtr line = w.lineBuffer, font = w.fontBuffer;
         EXPECT_EQ(line.seg >= kUpperStart, c.expectUpper) << std::hex << line.seg;
         EXPECT_EQ(font.seg >= kUpperStart, c.expectUpper) << std::hex << font.seg;
-        if (!c.expectUpper) EXPECT_GE(line.seg + 180, kConventionalTop);
+        if (!c.expectUpper) {
+            EXPECT_GE(line.seg + 180, kConventionalTop);
+        }
         EXPECT_EQ(McbOwner(line.seg), w.driverPsp);
         EXPECT_EQ(McbName(line.seg), "NEZMO409");
         EXPECT_EQ(McbOwner(font.seg), w.driverPsp);
