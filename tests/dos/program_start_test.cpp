@@ -62,5 +62,126 @@ TEST_F(ProgramStartTest, PspTailEnvironmentAndExitCode) {
     EXPECT_EQ(seen.path, "A:\\PROBE.COM");
 }
 
+
+uint16_t Call(uint16_t ax, uint16_t bx = 0, uint16_t dx = 0, uint16_t es = 0) {
+    Regs r;
+    r.ax = ax, r.bx = bx, r.dx = dx, r.es = es;
+    sys::intr(0x21, r);
+    return r.carry() ? 0xFFFF : r.ax;
+}
+
+void Answer(Regs& r) { r.ax = 0x4242; }
+
+// Binds a handler to INT 60h, takes an extra block and stays resident with
+// 20h paragraphs.
+void StayResident() {
+    Observe();
+    FarPtr at = sys::bindHandler(sys::kCodeWindowStart, Answer);
+    Regs r;
+    r.ax = 0x2560, r.ds = at.seg, r.dx = at.off;
+    sys::intr(0x21, r);
+    Call(0x4800, 0x10);
+    r.ax = 0x3103, r.dx = 0x20;
+    sys::intr(0x21, r);
+}
+
+// The same without staying: everything it had goes when it ends.
+void BindAndReturn() {
+    Observe();
+    FarPtr at = sys::bindHandler(sys::kCodeWindowStart, Answer);
+    Regs r;
+    r.ax = 0x2561, r.ds = at.seg, r.dx = at.off;
+    sys::intr(0x21, r);
+    Call(0x4800, 0x10);
+}
+
+// Ends from inside an interrupt handler that it called itself.
+void ExitFromDeepInside() {
+    FarPtr at = sys::bindHandler(sys::kCodeWindowStart, [](Regs&) {
+        Regs r;
+        r.ax = 0x4C05;
+        sys::intr(0x21, r);
+    });
+    sys::setVector(0x62, at);
+    Regs r;
+    sys::intr(0x62, r);
+}
+
+TEST_F(ProgramStartTest, ProgramBlockEnvironmentAndParent) {
+    size_t bootBlocks = sys().memoryChain().size();
+    sys().registerProgram({"PROBE", ObserveAndExit, 0x3000});
+    sys().run("PROBE.COM");
+    EXPECT_EQ(seen.tail, "\r");
+    std::vector<McbInfo> chain = sys().memoryChain();
+    EXPECT_EQ(chain.size(), bootBlocks) << "its blocks are free again";
+    EXPECT_EQ(seen.parent, chain[2].segment + 1) << "the shell is the parent";
+    EXPECT_EQ(sys().run("nosuch /x"), -1);
+    EXPECT_EQ(out_, "Bad command or file name\r\n");
+}
+
+TEST_F(ProgramStartTest, BlockSizeLeavesMemoryToAllocate) {
+    static uint16_t own = 0, extra = 0;
+    sys().registerProgram({"SIZE", [] {
+        Regs r;
+        r.ax = 0x6200;
+        sys::intr(0x21, r);
+        own = sys::peek16(MakeFar(uint16_t(r.bx - 1), 3));
+        extra = Call(0x4800, 0x1000);
+    }, 0x3000});
+    EXPECT_EQ(sys().run("size"), 0) << "returning from start is exit code 0";
+    EXPECT_EQ(own, (0x1200 + 0x3000) / 16 + 0x80);
+    EXPECT_NE(extra, 0xFFFF);
+}
+
+TEST_F(ProgramStartTest, ResidentProgramKeepsItsBlocksAndHandlers) {
+    sys().registerProgram({"TSR", StayResident, 64});
+    EXPECT_EQ(sys().run("TSR"), 3);
+    uint16_t psp = seen.psp;
+    std::vector<McbInfo> owned;
+    for (const McbInfo& b : sys().memoryChain())
+        if (b.owner == psp) owned.push_back(b);
+    ASSERT_EQ(owned.size(), 3u);  // environment, its block, the extra block
+    EXPECT_EQ(owned[1].segment + 1, psp);
+    EXPECT_EQ(owned[1].size, 0x20);
+    EXPECT_EQ(owned[1].name, "TSR");
+    Regs r;
+    machine().softInterrupt(0x60, r);
+    EXPECT_EQ(r.ax, 0x4242);
+
+    // Freeing the block drops its handler: the vector now leads nowhere.
+    Regs f;
+    f.ax = 0x4900, f.es = psp;
+    machine().softInterrupt(0x21, f);
+    EXPECT_FALSE(f.carry());
+    Regs again;
+    machine().softInterrupt(0x60, again);
+    EXPECT_EQ(again.ax, 0);
+    for (const McbInfo& b : owned) {
+        Regs g;
+        g.ax = 0x4900, g.es = uint16_t(b.segment + 1);
+        machine().softInterrupt(0x21, g);
+    }
+}
+
+TEST_F(ProgramStartTest, EndingReleasesBlocksAndBindings) {
+    size_t bootBlocks = sys().memoryChain().size();
+    sys().registerProgram({"PLAIN", BindAndReturn, 64});
+    EXPECT_EQ(sys().run("plain"), 0);
+    EXPECT_EQ(sys().memoryChain().size(), bootBlocks);
+    EXPECT_FALSE(machine().isBound(machine().vector(0x61)));
+    Regs r;
+    machine().softInterrupt(0x61, r);
+    EXPECT_EQ(r.ax, 0);
+}
+
+TEST_F(ProgramStartTest, ExitFromInsideAHandlerUnwindsToTheShell) {
+    sys().registerProgram({"DEEP", ExitFromDeepInside, 64});
+    sys().registerProgram({"PROBE", ObserveAndExit, 64});
+    EXPECT_EQ(sys().run("deep"), 5);
+    EXPECT_EQ(machine().context().segment, 0);
+    EXPECT_TRUE(machine().interruptFlag());
+    EXPECT_EQ(sys().run("probe"), 7) << "the next program starts normally";
+}
+
 }  // namespace
 }  // namespace pc98::testing
