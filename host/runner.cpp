@@ -139,6 +139,10 @@ Outcome Runner::execute(const Directive& d, std::string* error) {
     case Op::In:
         out_ << Hex4(d.port) << '=' << Hex2(m.in(d.port)) << '\n';
         break;
+    case Op::Fill:
+        for (uint32_t i = 0; i < d.count; ++i)
+            m.write8((d.address + uint16_t(i)).linear(), d.bytes[0]);
+        break;
     case Op::Mcb:
         printMcb();
         break;

@@ -209,6 +209,15 @@ ParseResult ParseDirective(std::string_view name, std::string_view rest) {
         d.op = Op::Peek;
         return Ok(d);
     }
+    if (n == "fill") {
+        uint32_t b = 0;
+        if (w.size() != 3 || !FarAddress(w[0], d.address) || !Hex(w[1], 0x10000, d.count) ||
+            d.count == 0 || !Hex(w[2], 0xFF, b))
+            return Fail("usage: .fill SSSS:OOOO LEN BB (hexadecimal, LEN 1-10000)");
+        d.bytes.push_back(uint8_t(b));
+        d.op = Op::Fill;
+        return Ok(d);
+    }
     if (n == "poke") {
         if (w.size() < 2 || !FarAddress(w[0], d.address))
             return Fail("usage: .poke SSSS:OOOO BB [BB ...]");

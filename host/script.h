@@ -26,6 +26,7 @@ enum class Op {
     Int,         // .int NN AX=hhhh ...
     Peek,        // .peek SSSS:OOOO LEN
     Poke,        // .poke SSSS:OOOO BB ...
+    Fill,        // .fill SSSS:OOOO LEN BB
     Mcb,         // .mcb
     Vector,      // .vector NN
     Exit,        // .exit

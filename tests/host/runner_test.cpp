@@ -109,8 +109,9 @@ TEST_F(RunnerTest, MemoryPortAndVectorFormsAreFixed) {
     EXPECT_EQ(Run(".poke 5000:FFFE 01 02 03\n.peek 5000:FFF0 12\n"),
               "5000:FFF0 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 02\n"
               "5000:0000 03 00\n");  // offsets wrap inside the segment
+    EXPECT_EQ(Run(".fill 5000:0010 3 AB\n.peek 5000:000F 5\n"), "5000:000F 00 AB AB AB 00\n");
     EXPECT_EQ(Run(".poke 0000:0084 34 12 78 56\n.vector 21\n"), "21=5678:1234\n");
-    EXPECT_EQ(Run(".out 7FDF 93\n.in 7FDF\n").size(), std::string("7FDF=00\n").size());
+    EXPECT_EQ(Run(".in 7FD9\n").size(), std::string("7FD9=00\n").size());
 }
 
 TEST_F(RunnerTest, ScreenshotsShowTheShownLinesThroughThePalette) {

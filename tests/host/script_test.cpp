@@ -80,6 +80,11 @@ TEST(ScriptParse, MemoryDirectives) {
     EXPECT_EQ(d.address, MakeFar(0xA800, 0x10));
     EXPECT_EQ(d.bytes, (std::vector<uint8_t>{0xFF, 0x00, 0x7F}));
 
+    d = ParseLine(".fill A800:0000 FA0 aa").directive;
+    EXPECT_EQ(d.op, Op::Fill);
+    EXPECT_EQ(d.count, 0xFA0u);
+    EXPECT_EQ(d.bytes, (std::vector<uint8_t>{0xAA}));
+
     d = ParseLine(".out a0 16 26").directive;
     EXPECT_EQ(d.op, Op::Out);
     EXPECT_EQ(d.port, 0xA0);
@@ -148,6 +153,8 @@ TEST(ScriptParse, MalformedLinesAreRefusedWithAReason) {
         ".peek 0000:0000 10001",        // more than a segment
         ".poke 0000:0500",              // no bytes
         ".poke 0000:0500 100",          // not a byte
+        ".fill A800:0000 10",           // no byte
+        ".fill A800:0000 0 FF",         // empty
         ".vector",                      // no number
         ".out A0",                      // nothing to write
         ".in 10000",                    // no such port
