@@ -8,6 +8,6 @@ cmake --build build
 
 if [ -x build/host/pc98 ] && [ -f examples/demo.pc98 ]; then
   cd examples
-  exec ../build/host/pc98 demo.pc98
+  exec ../build/host/pc98 ${DISPLAY:+--window} demo.pc98
 fi
 echo "The demo is not there yet (needs build/host/pc98 and examples/demo.pc98)."
