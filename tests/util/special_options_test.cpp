@@ -71,9 +71,9 @@ TEST_F(SpecialOptions, ModeKeys) {
         {"/mk5,6B", 0, " 1:/mk5,6B\nMODE 5 KEY <6bh>\n", key(4, 0x6B)},
         {"/MK4,0", 0, " 1:/MK4,0\nMODE 4 KEY <0h>\n", key(3, 0)},
         {"/MK3,55", 0, " 1:/MK3,55\n", unchanged},
-        {"/MK4,57", 1, " 1:/MK4,57\nパラメーター範囲 ERROR\n", unchanged},
+        {"/MK4,57 /M2+", 1, " 1:/MK4,57\nパラメーター範囲 ERROR\n", unchanged},
         {"/MK5,6c", 1, " 1:/MK5,6c\nパラメーター範囲 ERROR\n", unchanged},
-        {"/MK4", 1, " 1:/MK4\nパラメーター ERROR\n", unchanged},
+        {"/MK4 /M2+", 1, " 1:/MK4\nパラメーター ERROR\n", unchanged},
         {"/MK4,zz", 1, " 1:/MK4,zz\nパラメーター ERROR\n", unchanged},
     });
 }
@@ -100,13 +100,13 @@ TEST_F(SpecialOptions, KeysOfKeyboardControl) {
              EXPECT_EQ(0, std::memcmp(w.keyCodes, codes, 7));
              EXPECT_EQ(w.shiftMask, 0x03);
          }},
-        {"/K3a,3d,3b,3c,29,2a,2b", 1,
+        {"/K3a,3d,3b,3c,29,2a,2b /M2+", 1,
          " 1:/K3a,3d,3b,3c,29,2a,2b\n" + listing(seven) + defaults + "ERROR\nコードは８つ指定してください。現在（7）\n",
          unchanged},
         {"/K3a,3d,3b,3c,29,2a,2b,00", 1,
          " 1:/K3a,3d,3b,3c,29,2a,2b,00\n" + listing(badMask) + defaults + "ERROR\nシフトデータは0以外にしてください。\n",
          unchanged},
-        {"/K3a,3d,3b,3c,29,2a,6c,09", 1,
+        {"/K3a,3d,3b,3c,29,2a,6c,09 /M2+", 1,
          " 1:/K3a,3d,3b,3c,29,2a,6c,09\n" + listing(badKey) + defaults + "ERROR\nKEYコードデータの範囲が違います.\n",
          unchanged},
     });

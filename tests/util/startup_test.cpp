@@ -27,6 +27,44 @@ TEST_F(Startup, AloneShowsUsageWithOnePauseAfterOptionZ) {
     EXPECT_EQ(out_.substr(kHead.size(), 31), "\nUsage :nzmut [(/ or -)option]\n");
 }
 
+// Another INT 33h driver in place of ours: how far the start-up gets with it.
+TEST_F(Startup, DriversThatAreNotOursOrGiveNoWorkArea) {
+    struct Case {
+        const char* name;
+        bool answersPresence;
+        uint16_t workAx, workSeg, workOff;
+        std::string message;
+    } cases[] = {
+        {"plain mouse driver", false, 0, 0, 0, "NEZMOが組み込まれていません.\n"},
+        {"work area refused", true, 1, 0x1234, 0, "ワークアドレス取得に失敗しました.\n"},
+        {"null work area", true, 0, 0, 0, "ワークアドレス取得に失敗しました.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        system_.reset();
+        Boot();
+        FarPtr entry = MakeFar(0x9000, 0x0000);
+        system_->machine().bind(entry, [c](Regs& r) {
+            if (r.ax == 0) {
+                r.ax = 0xFFFF;
+                r.bx = 2;
+            } else if (r.ax == kPrivateFunctionCode && c.answersPresence) {
+                if (r.bx == kPrivPresence) {
+                    r.ax = 0;
+                    r.bx = kPrivateFunctionCode;
+                } else if (r.bx == kPrivWorkArea) {
+                    r.ax = c.workAx;
+                    r.bx = c.workSeg;
+                    r.dx = c.workOff;
+                }
+            }
+        }, 0x9000);
+        system_->machine().setVector(0x33, entry);
+        EXPECT_EQ(Run("NZMUT /M2+"), 1);
+        EXPECT_EQ(out_, kBanner + c.message);
+    }
+}
+
 TEST_F(Startup, OtherVersionLeavesWorkAreaAlone) {
     struct Case {
         size_t offset;
