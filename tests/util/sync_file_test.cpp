@@ -85,5 +85,14 @@ TEST_F(SyncFile, MissingFileAndOtherThirdCharacters) {
     EXPECT_EQ(out_, kHead + " 1:/VXNONE\n 2:/V\n");
 }
 
+TEST_F(SyncFile, VMRunsTheEditorAndGoesOn) {
+    Install();
+    system_->machine().queueKey(0x00, true);  // ESC leaves the editor
+    system_->machine().queueKey(0x00, false);
+    EXPECT_EQ(Run("NZMUT /VMNEW /M2+"), 0);
+    EXPECT_GT(out_.find(" 2:/M2+\n"), out_.find(" 1:/VMNEW\n") + 11) << "the editor showed nothing";
+    EXPECT_TRUE(Work().functionFlags & kFlagWrapAround);
+}
+
 }  // namespace
 }  // namespace nzmut_test
