@@ -1,0 +1,117 @@
+#include "tests/fuzz/fuzz_rig.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "host/suite.h"
+
+namespace fs = std::filesystem;
+
+namespace fuzz {
+
+namespace {
+// The vectors the driver takes over: keyboard, mouse, mouse functions.
+constexpr uint8_t kDriverVectors[] = {0x09, 0x15, 0x33};
+FarPtr g_saved[sizeof kDriverVectors];
+}  // namespace
+
+void Fail(const std::string& what) {
+    std::fprintf(stderr, "fuzz invariant: %s\n", what.c_str());
+    std::abort();
+}
+
+std::vector<std::string> SplitParts(const uint8_t* data, size_t size) {
+    std::string all(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t at = all.find(kSeparator, start);
+        if (at == std::string::npos) {
+            parts.push_back(all.substr(start));
+            return parts;
+        }
+        parts.push_back(all.substr(start, at - start));
+        start = at + kSeparator.size();
+    }
+}
+
+Rig& Rig::Instance() {
+    static Rig rig;
+    return rig;
+}
+
+Rig::Rig() {
+    std::string pattern = (fs::temp_directory_path() / "nz_fuzz_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) Fail("cannot make a temporary folder");
+    drive_ = pattern;
+}
+
+Rig::~Rig() {
+    system_.reset();
+    std::error_code ec;
+    fs::remove_all(drive_, ec);
+}
+
+void Rig::ClearDrive() {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(drive_, ec)) fs::remove_all(e.path(), ec);
+}
+
+pc98::System& Rig::Boot() {
+    ClearDrive();
+    system_.reset();
+    pc98::SystemSettings settings;
+    settings.driveDir = drive_;
+    system_ = std::make_unique<pc98::System>(settings);
+    system_->machine().setNoteSink({});
+    RegisterSuite(*system_);
+    system_->setConsoleSink([this](int, const char* bytes, size_t n) {
+        if (output_.size() < 65536) output_.append(bytes, n);
+    });
+    return *system_;
+}
+
+void Rig::WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(fs::path(drive_) / name, std::ios::binary) << bytes;
+}
+
+int Rig::Run(const std::string& commandLine, std::initializer_list<int> allowed) {
+    output_.clear();
+    int code = system_->run(commandLine);
+    if (std::find(allowed.begin(), allowed.end(), code) == allowed.end())
+        Fail("\"" + commandLine + "\" ended with exit code " + std::to_string(code));
+    ExpectChainSound();
+    return code;
+}
+
+void Rig::ExpectChainSound(pc98::System& s) {
+    std::string why;
+    if (!s.checkMemoryChain(&why)) Fail("memory chain broken: " + why);
+}
+
+void Rig::InstallDriver() {
+    pc98::Machine& m = system_->machine();
+    for (size_t i = 0; i < sizeof kDriverVectors; ++i) g_saved[i] = m.vector(kDriverVectors[i]);
+    if (Run("NEZMO", {0}) != 0) Fail("the driver did not install");
+}
+
+void Rig::RemoveDriver() {
+    uint16_t psp = 0;
+    for (const pc98::McbInfo& b : system_->memoryChain())
+        if (b.name == "NEZMO04G") psp = b.owner;
+    if (!psp) Fail("no driver block to remove");
+    Run("NEZMO R", {0});
+    pc98::Machine& m = system_->machine();
+    for (size_t i = 0; i < sizeof kDriverVectors; ++i)
+        if (!(m.vector(kDriverVectors[i]) == g_saved[i]))
+            Fail("vector " + std::to_string(kDriverVectors[i]) + " not given back at removal");
+    for (const pc98::McbInfo& b : system_->memoryChain())
+        if (b.owner == psp) Fail("block " + b.name + " of the removed driver left behind");
+}
+
+}  // namespace fuzz
