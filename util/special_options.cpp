@@ -1,6 +1,5 @@
-// Options M1-M6 (special functions), MK4/MK5 (mode keys) and K (keys of
-// keyboard control).  Every check comes before any store, so a refused
-// option leaves the driver as it was.
+// Options M1-M6 (special functions) and MK4/MK5 (mode keys).  Every check
+// comes before any store, so a refused option leaves the driver as it was.
 #include "common/line409_start.h"
 #include "common/private_function.h"
 #include "util/nzmut.h"
