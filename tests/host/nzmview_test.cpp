@@ -1,0 +1,183 @@
+// nzmview's pictures of a small cursor set, its animation order and delays,
+// and the way from a PNG to a cursor picture and back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "host/view/cursor_view.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = NZ_HOST_TEST_DATA;
+
+// A set of three frames: a 2x2 block of colour 12 (delay 3, hot spot 0,0),
+// a diagonal of colour 9 (delay 6, hot spot 4,2) and a frame of one pixel of
+// colour 0 (delay 0, stepping back to frame 0).
+std::string SmallSet() {
+    std::string d = "NZMC01  PC98 test               ";  // 32 bytes
+    d += "a set\x1a";
+    d += std::string("\0\0\0\x03\xB0\0\0\0", 8);
+    auto record = [&](int delay, int hx, int hy, int next, auto pixel) {
+        uint8_t rec[176] = {};
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                int v = pixel(x, y), byte = 2 * y + x / 8, bit = 0x80 >> (x % 8);
+                if (v < 0) rec[byte] |= uint8_t(bit);
+                else
+                    for (int p = 0; p < 4; ++p)
+                        if (v & (1 << p)) rec[32 + 32 * p + byte] |= uint8_t(bit);
+            }
+        const int words[4] = {delay, hx, hy, next};
+        for (int i = 0; i < 4; ++i) {
+            rec[162 + 2 * i] = uint8_t(words[i]);
+            rec[163 + 2 * i] = uint8_t(words[i] >> 8);
+        }
+        d.append(reinterpret_cast<char*>(rec), sizeof rec);
+    };
+    record(3, 0, 0, 1, [](int x, int y) { return x < 2 && y < 2 ? 12 : -1; });
+    record(6, 4, 2, 1, [](int x, int y) { return x == y ? 9 : -1; });
+    record(0, 0, 0, -2, [](int x, int y) { return x == 15 && y == 15 ? 0 : -1; });
+    return d;
+}
+
+class NzmviewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("nz_view_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Write(const char* name, const std::string& bytes) {
+        std::ofstream((dir_ / name).string(), std::ios::binary) << bytes;
+        return (dir_ / name).string();
+    }
+    fs::path dir_;
+};
+
+void ExpectSameImage(const Image& got, const fs::path& expectedPng) {
+    Image want;
+    std::string error;
+    ASSERT_TRUE(ReadPng(expectedPng.string(), want, &error)) << error;
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    for (size_t i = 0; i < want.pixels.size(); ++i)
+        ASSERT_EQ(got.pixels[i], want.pixels[i])
+            << "pixel " << i % want.width << "," << i / want.width;
+}
+
+TEST_F(NzmviewTest, SheetAndAnimationOfASmallSetLookAsExpected) {
+    std::vector<ViewFrame> frames;
+    std::string error;
+    ASSERT_TRUE(ReadCursorSet(Write("s.nzm", SmallSet()), frames, &error)) << error;
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1].hotX, 4);
+    EXPECT_EQ(frames[2].next, -2);
+    const Palette palette = DefaultPalette();
+    ExpectSameImage(FrameSheet(frames, palette, 4), kData / "small_sheet.png");
+
+    std::string warning;
+    std::vector<AnimationFrame> anim = PlaySet(frames, palette, 60, 2, &warning);
+    EXPECT_EQ(warning, "");
+    ASSERT_EQ(anim.size(), 3u);  // 0, 1, 2, then 0 again: the loop
+    EXPECT_EQ(anim[0].delayNum, 3u);
+    EXPECT_EQ(anim[1].delayNum, 6u);
+    EXPECT_EQ(anim[2].delayNum, 65536u);  // delay 0 waits for the counter to wrap
+    EXPECT_EQ(anim[0].delayDen, 60u);
+    // Frame 1's hot spot (4,2) puts its picture 4 left and 2 up of frame 0's.
+    ASSERT_EQ(anim[0].image.width, 20 * 2);
+    ASSERT_EQ(anim[0].image.height, 18 * 2);
+    EXPECT_EQ(anim[0].image.at(4 * 2, 2 * 2), palette[12]);
+    EXPECT_EQ(anim[1].image.at(0, 0), palette[9]);
+
+    // Written and read back, the animated PNG keeps frames and delays.
+    const std::string path = (dir_ / "a.png").string();
+    ASSERT_TRUE(WriteApng(path, anim, &error)) << error;
+    std::vector<AnimationFrame> back;
+    ASSERT_TRUE(ReadApng(path, back, &error)) << error;
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[1].delayNum, 6u);
+    EXPECT_EQ(back[2].image.pixels, anim[2].image.pixels);
+    Image first;  // a viewer without animation sees frame 0
+    ASSERT_TRUE(ReadPng(path, first, &error)) << error;
+    EXPECT_EQ(first.pixels, anim[0].image.pixels);
+}
+
+TEST_F(NzmviewTest, AStepOutOfTheSetEndsTheAnimationWithAWarning) {
+    std::string set = SmallSet();
+    set[set.size() - 176 + 168] = 5;  // frame 2 steps to 7
+    set[set.size() - 176 + 169] = 0;
+    std::vector<ViewFrame> frames;
+    std::string error, warning;
+    ASSERT_TRUE(ReadCursorSet(Write("s.nzm", set), frames, &error)) << error;
+    EXPECT_EQ(PlaySet(frames, DefaultPalette(), 60, 1, &warning).size(), 3u);
+    EXPECT_EQ(warning, "frame 2 steps to 7, outside the set");
+}
+
+TEST_F(NzmviewTest, BrokenSetsAreRefused) {
+    const std::string good = SmallSet();
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"magic", "NZMC02" + good.substr(6)},
+        {"no comment end", good.substr(0, 32) + "abc"},
+        {"record size", good.substr(0, 42) + "\xB1" + good.substr(43)},
+        {"count byte", good.substr(0, 41) + "\x02" + good.substr(42)},
+        {"a cut record", good.substr(0, good.size() - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ViewFrame> frames;
+        std::string error;
+        EXPECT_FALSE(ReadCursorSet(Write("bad.nzm", c.bytes), frames, &error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST_F(NzmviewTest, PaletteImageToCursorPictureAndBackIsLossless) {
+    const Palette palette = DefaultPalette();
+    ViewFrame f;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) f.pixel[y][x] = (x + y) % 17 == 16 ? kClear : uint8_t((x + y) % 17);
+    const std::string png = (dir_ / "p.png").string(), cur = (dir_ / "p.cur").string(),
+                      png2 = (dir_ / "p2.png").string();
+    std::string error;
+    ASSERT_TRUE(WriteIndexedPng(png, PictureToIndexed(f, palette), &error)) << error;
+    Image img;
+    ViewFrame back;
+    ASSERT_TRUE(ReadPng(png, img, &error)) << error;
+    ASSERT_TRUE(ImageToPicture(img, palette, back, &error)) << error;
+    ASSERT_TRUE(WriteCursorPicture(cur, back, &error)) << error;
+    EXPECT_EQ(fs::file_size(cur), 256u);
+    ViewFrame again;
+    ASSERT_TRUE(ReadCursorPicture(cur, again, &error)) << error;
+    ASSERT_TRUE(WriteIndexedPng(png2, PictureToIndexed(again, palette), &error)) << error;
+    Image img2;
+    ASSERT_TRUE(ReadPng(png2, img2, &error)) << error;
+    EXPECT_EQ(img2.pixels, img.pixels);
+    EXPECT_EQ(std::memcmp(again.pixel, f.pixel, sizeof f.pixel), 0);
+
+    // Byte 16x + y of the file is column x, row y.
+    std::ifstream in(cur, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(uint8_t(bytes[16 * 3 + 1]), f.pixel[1][3]);
+
+    // Near colours snap to the palette; faint alpha is transparent; other sizes are refused.
+    Image odd(16, 16, Rgba{palette[9].r, uint8_t(palette[9].g + 6), palette[9].b, 255});
+    odd.at(0, 0).a = 100;
+    ASSERT_TRUE(ImageToPicture(odd, palette, back, &error));
+    EXPECT_EQ(back.pixel[0][1], 9);
+    EXPECT_EQ(back.pixel[0][0], kClear);
+    EXPECT_FALSE(ImageToPicture(Image(16, 15), palette, back, &error));
+    EXPECT_NE(error.find("16x16"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace host
