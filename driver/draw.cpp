@@ -24,7 +24,6 @@ constexpr uint16_t kFrameDelay = offsetof(CursorFrame, delay);
 constexpr uint16_t kFrameHotX = offsetof(CursorFrame, hotX);
 constexpr uint16_t kFrameHotY = offsetof(CursorFrame, hotY);
 constexpr uint16_t kFrameNext = offsetof(CursorFrame, next);
-constexpr uint16_t kFrameColour = offsetof(CursorImage, colour);
 
 void ClearFrame(CursorFrame& f) {
     uint8_t* b = reinterpret_cast<uint8_t*>(&f);
@@ -34,18 +33,17 @@ void ClearFrame(CursorFrame& f) {
 // Copies one saved area between the screen and its buffers: `rows` rows of
 // `width` bytes from byte column c0 and line top, skipping bytes off the screen.
 void CopyArea(uint8_t* buffers, int stride, int c0, int top, int rows, int width, bool save) {
+    int first = c0 < 0 ? -c0 : 0;
+    int end = c0 + width > kBytesPerLine ? kBytesPerLine - c0 : width;
+    if (first >= end) return;
     for (int i = 0; i < rows; ++i) {
         int y = top + i;
         if (y < 0 || y >= kScreenLines) continue;
-        for (int j = 0; j < width; ++j) {
-            int c = c0 + j;
-            if (c < 0 || c >= kBytesPerLine) continue;
-            unsigned offset = unsigned(c + kBytesPerLine * y);
-            for (int p = 0; p < kPlaneCount; ++p) {
-                uint8_t* entry = buffers + p * stride + width * i + j;
-                if (save) *entry = sys::peek8(PlaneByte(p, offset));
-                else sys::poke8(PlaneByte(p, offset), *entry);
-            }
+        unsigned offset = unsigned(c0 + first + kBytesPerLine * y);
+        for (int p = 0; p < kPlaneCount; ++p) {
+            uint8_t* entry = buffers + p * stride + width * i + first;
+            if (save) sys::copyFromFar(entry, PlaneByte(p, offset), size_t(end - first));
+            else sys::copyToFar(PlaneByte(p, offset), entry, size_t(end - first));
         }
     }
 }
@@ -137,23 +135,30 @@ void SaveUnder() {
     d.savedLeft = int16_t(w.drawnX - FrameHotX(frame));
     d.savedTop = int16_t(w.drawnY - FrameHotY(frame));
     CopyCursorArea(true);
-    d.loupeSaved = (w.functionFlags & kFlagLoupe) ? 1 : 0;
-    if (d.loupeSaved) {
+    if ((w.functionFlags & kFlagLoupe) && !d.loupeSaved) {
         d.savedCorner = uint8_t(LoupeCorner(d.savedLeft, d.savedTop));
         CopyLoupeArea(true);
+        d.loupeSaved = 1;
     }
     w.backgroundSaved = 1;
 }
 
-void RestoreUnder() {
+void RestoreUnder(bool keepLoupe) {
     DriverData& d = Data();
     if (d.work.backgroundSaved == 0) return;
     CopyCursorArea(false);
     // The loupe goes back if it was saved, even when it has been switched
     // off since, so that no picture of it stays behind.
-    if (d.loupeSaved) CopyLoupeArea(false);
-    d.loupeSaved = 0;
+    if (d.loupeSaved && !keepLoupe) {
+        CopyLoupeArea(false);
+        d.loupeSaved = 0;
+    }
     d.work.backgroundSaved = 0;
+}
+
+void ForgetSavedArea() {
+    Data().work.backgroundSaved = 0;
+    Data().loupeSaved = 0;
 }
 
 int DrawCursorImage(int left, int top, FarPtr frame) {
@@ -161,22 +166,23 @@ int DrawCursorImage(int left, int top, FarPtr frame) {
     if (left < -15 || left > 639 || top < -15 || top > 399) return 1;
     if (Work().functionFlags & kFlagLoupe) DrawLoupe(left, top);
 
+    CursorImage& image = Data().drawImage;
+    sys::copyFromFar(&image, frame, sizeof image);
     int s = (left + 80) % 8;
     int firstRow = top < 0 ? -top : 0;
     int lastRow = top + 15 < kScreenLines ? 15 : kScreenLines - 1 - top;
     int column = left >= 0 ? left / 8 : (left <= -9 ? -2 : -1);
     for (int r = firstRow; r <= lastRow; ++r) {
         int line = top + r;
-        uint8_t m0 = uint8_t(~sys::peek8(frame + uint16_t(2 * r)));
-        uint8_t m1 = uint8_t(~sys::peek8(frame + uint16_t(2 * r + 1)));
+        uint8_t m0 = uint8_t(~image.mask[2 * r]);
+        uint8_t m1 = uint8_t(~image.mask[2 * r + 1]);
         uint8_t a = uint8_t(m0 >> s);
         uint8_t b = uint8_t((m1 >> s) | (m0 << (8 - s)));
         uint8_t c = uint8_t(m1 << (8 - s));
         uint8_t tilesAC[4], tilesB[4];
         for (int p = 0; p < kPlaneCount; ++p) {
-            uint16_t plane = uint16_t(kFrameColour + p * CursorImage::kPlaneBytes + 2 * r);
-            uint8_t p0 = sys::peek8(frame + plane);
-            uint8_t p1 = sys::peek8(frame + uint16_t(plane + 1));
+            uint8_t p0 = image.colour[p][2 * r];
+            uint8_t p1 = image.colour[p][2 * r + 1];
             tilesAC[p] = uint8_t((p0 >> s) | (p1 << (8 - s)));
             tilesB[p] = uint8_t((p1 >> s) | (p0 << (8 - s)));
         }

@@ -49,7 +49,11 @@ void InitArrowFrame(CursorFrame& f);
 void InitShapes();
 int PixelColour(int x, int y);
 void SaveUnder();
-void RestoreUnder();
+// keepLoupe leaves the loupe's saved area and its picture in place, for a
+// redraw that draws the loupe again in the same corner.
+void RestoreUnder(bool keepLoupe = false);
+// Private sub-function 5: the saved area is dropped without being put back.
+void ForgetSavedArea();
 int DrawCursorImage(int left, int top, FarPtr frame);
 int SetCursorVisible(int show);
 void ImageFromMasks(const uint8_t masks[kStandardShapeBytes], int16_t hotX, int16_t hotY);
@@ -76,6 +80,10 @@ int LoupeCornerX(int corner);
 int LoupeCornerY(int corner);
 void SampleLoupe(int x, int y);
 void DrawLoupe(int left, int top);
+// True when the loupe drawn for a picture at (left, top) may stay on the
+// screen through a redraw of the cursor at (x, y) with its picture at
+// (newLeft, newTop): same corner, and the pixels sampled lie outside it.
+bool LoupeStays(int newLeft, int newTop, int x, int y);
 
 // ---- 409-line display and status line --------------------------------------
 bool Line409Ready();

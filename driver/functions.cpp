@@ -238,7 +238,7 @@ void PrivateFunction(Regs& r) {
         r.dx = p.off;
         break;
     }
-    case kPrivForgetBackground: r.ax = 0; w.backgroundSaved = 0; break;
+    case kPrivForgetBackground: r.ax = 0; ForgetSavedArea(); break;
     case kPrivSpecialFunction: SpecialFunction(r); break;
     case kPrivSetFrame: SetFrame(r); break;
     case kPrivRemove: RemoveDriver(r); break;

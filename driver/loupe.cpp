@@ -13,29 +13,10 @@ constexpr int16_t kCornerY[4] = {336, 336, 8, 8};
 constexpr int kCells = 7;
 constexpr int kCellPixels = 8;
 
+constexpr int kLoupePixels = kCells * kCellPixels;
+
 void FillLine(int column, int line) {
     sys::poke8(PlaneByte(0, unsigned(column + kBytesPerLine * line)), 0xFF);
-}
-
-// One cell: a black line, six lines of the colour between black border
-// pixels, a black line.
-void DrawCell(int column, int top, uint8_t colour) {
-    LoadTiles(0, 0x00, 0x00);
-    FillLine(column, top);
-    LoadTiles(colour, 0x7E, 0x00);
-    for (int l = 1; l < kCellPixels - 1; ++l) FillLine(column, top + l);
-    LoadTiles(0, 0x00, 0x00);
-    FillLine(column, top + kCellPixels - 1);
-}
-
-// The centre cell again, framed in white.
-void DrawCentreCell(int column, int top, uint8_t colour) {
-    LoadTiles(0, 0xFF, 0xFF);
-    FillLine(column, top);
-    LoadTiles(colour, 0xFF, 0x81);
-    for (int l = 1; l < kCellPixels - 1; ++l) FillLine(column, top + l);
-    LoadTiles(0, 0xFF, 0xFF);
-    FillLine(column, top + kCellPixels - 1);
 }
 
 }  // namespace
@@ -44,20 +25,51 @@ int LoupeCorner(int left, int top) { return (left > 320 ? 1 : 0) + (top > 200 ? 
 int LoupeCornerX(int corner) { return kCornerX[corner & 3]; }
 int LoupeCornerY(int corner) { return kCornerY[corner & 3]; }
 
+// Only the loupe shows the samples; it is sampled again whenever it is
+// switched on, since that goes through a hide and a show.
 void SampleLoupe(int x, int y) {
     DriverData& d = Data();
+    if (!(d.work.functionFlags & kFlagLoupe)) return;
     for (int i = 0; i < kCells; ++i)
         for (int j = 0; j < kCells; ++j) d.loupeSamples[kCells * i + j] = uint8_t(PixelColour(x + i - 3, y + j - 3));
 }
 
+// Every cell is a black line, six lines of its colour between black border
+// pixels and a black line; the centre cell is drawn again framed in white.
+// All black lines go first under one tile load, then each cell's colour.
 void DrawLoupe(int left, int top) {
     DriverData& d = Data();
     int corner = LoupeCorner(left, top);
     int column = kCornerX[corner] / 8;
     int cy = kCornerY[corner];
+    LoadTiles(0, 0x00, 0x00);
     for (int i = 0; i < kCells; ++i)
-        for (int j = 0; j < kCells; ++j) DrawCell(column + i, cy + kCellPixels * j, d.loupeSamples[kCells * i + j]);
-    DrawCentreCell(column + 3, cy + 3 * kCellPixels, d.loupeSamples[3 * kCells + 3]);
+        for (int j = 0; j < kCells; ++j) {
+            FillLine(column + i, cy + kCellPixels * j);
+            FillLine(column + i, cy + kCellPixels * j + kCellPixels - 1);
+        }
+    for (int i = 0; i < kCells; ++i)
+        for (int j = 0; j < kCells; ++j) {
+            LoadTiles(d.loupeSamples[kCells * i + j], 0x7E, 0x00);
+            for (int l = 1; l < kCellPixels - 1; ++l) FillLine(column + i, cy + kCellPixels * j + l);
+        }
+    int centreTop = cy + 3 * kCellPixels;
+    LoadTiles(0, 0xFF, 0xFF);
+    FillLine(column + 3, centreTop);
+    FillLine(column + 3, centreTop + kCellPixels - 1);
+    LoadTiles(d.loupeSamples[3 * kCells + 3], 0xFF, 0x81);
+    for (int l = 1; l < kCellPixels - 1; ++l) FillLine(column + 3, centreTop + l);
+}
+
+bool LoupeStays(int newLeft, int newTop, int x, int y) {
+    DriverData& d = Data();
+    if (!d.loupeSaved || !(d.work.functionFlags & kFlagLoupe)) return false;
+    int corner = LoupeCorner(newLeft, newTop);
+    if (corner != d.savedCorner) return false;
+    int cx = kCornerX[corner], cy = kCornerY[corner];
+    bool apartX = x + 3 < cx || x - 3 >= cx + kLoupePixels;
+    bool apartY = y + 3 < cy || y - 3 >= cy + kLoupePixels;
+    return apartX || apartY;
 }
 
 }  // namespace nezmo

@@ -91,14 +91,15 @@ void Redraw(int x, int y) {
     SaveGrcg(saved);
     if (w.line409Active == 1) UpdateStatusLine(x, y);
     sys::outp(kGrcgMode, kGrcgOff);
-    RestoreUnder();
+    FarPtr frame = w.currentFrame;
+    int left = x - FrameHotX(frame), top = y - FrameHotY(frame);
+    RestoreUnder(LoupeStays(left, top, x, y));
     w.drawnX = int16_t(x);
     w.drawnY = int16_t(y);
     SaveUnder();
     d.colourUnder = uint8_t(PixelColour(x, y));
     SampleLoupe(x, y);
-    FarPtr frame = w.currentFrame;
-    DrawCursorImage(x - FrameHotX(frame), y - FrameHotY(frame), frame);
+    DrawCursorImage(left, top, frame);
     if (w.line409Active == 1 && Line409Ready()) DrawColourBox(41, 401, d.colourUnder);
     RestoreGrcg(saved);
 }

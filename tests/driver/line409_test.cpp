@@ -226,5 +226,31 @@ TEST(Loupe, CellsShowTheColoursAroundThePointerAndZeroOffTheScreen) {
     EXPECT_EQ(rig.data().loupeSamples[7 * 2 + 2], 14);
 }
 
+TEST(Loupe, RedrawsWhileMovingMatchAFreshShowAndHideRestores) {
+    DriverRig rig;
+    rig.fillPattern();
+    Planes before = rig.planes();
+    rig.call(Regs{.ax = 4, .cx = 300, .dx = 190});
+    rig.call(Regs{.ax = 1});
+    rig.callPrivate(6, 6, 1);
+    // Small steps in one quadrant, then across into the others.
+    const int steps[][2] = {{3, 2}, {5, 0}, {0, 4}, {30, 0}, {0, 30}, {-60, 0}, {2, 2}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << s[0] << "," << s[1]);
+        rig.move(s[0], s[1]);
+        rig.interrupt();
+        Planes moved = rig.planes();
+        uint16_t x = uint16_t(rig.work().pointerX), y = uint16_t(rig.work().pointerY);
+        DriverRig fresh;   // current machine from here to the end of the step
+        fresh.fillPattern();
+        fresh.call(Regs{.ax = 4, .cx = x, .dx = y});
+        fresh.callPrivate(6, 6, 1);
+        fresh.call(Regs{.ax = 1});
+        EXPECT_TRUE(moved == fresh.planes());
+    }
+    rig.call(Regs{.ax = 2});
+    EXPECT_TRUE(rig.planes() == before);
+}
+
 }  // namespace
 }  // namespace nezmo::test
