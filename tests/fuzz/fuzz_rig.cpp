@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/private_function.h"
 #include "host/suite.h"
 
 namespace fs = std::filesystem;
@@ -19,11 +20,6 @@ namespace {
 constexpr uint8_t kDriverVectors[] = {0x09, 0x15, 0x33};
 FarPtr g_saved[sizeof kDriverVectors];
 }  // namespace
-
-void Fail(const std::string& what) {
-    std::fprintf(stderr, "fuzz invariant: %s\n", what.c_str());
-    std::abort();
-}
 
 std::vector<std::string> SplitParts(const uint8_t* data, size_t size) {
     std::string all(reinterpret_cast<const char*>(data), size);
@@ -48,13 +44,15 @@ Rig& Rig::Instance() {
 Rig::Rig() {
     std::string pattern = (fs::temp_directory_path() / "nz_fuzz_XXXXXX").string();
     if (!mkdtemp(pattern.data())) Fail("cannot make a temporary folder");
-    drive_ = pattern;
+    root_ = pattern;
+    drive_ = (fs::path(root_) / "A").string();
+    fs::create_directories(drive_);
 }
 
 Rig::~Rig() {
     system_.reset();
     std::error_code ec;
-    fs::remove_all(drive_, ec);
+    fs::remove_all(root_, ec);
 }
 
 void Rig::ClearDrive() {
@@ -86,12 +84,41 @@ int Rig::Run(const std::string& commandLine, std::initializer_list<int> allowed)
     if (std::find(allowed.begin(), allowed.end(), code) == allowed.end())
         Fail("\"" + commandLine + "\" ended with exit code " + std::to_string(code));
     ExpectChainSound();
+    ExpectConfined();
     return code;
 }
 
 void Rig::ExpectChainSound(pc98::System& s) {
     std::string why;
     if (!s.checkMemoryChain(&why)) Fail("memory chain broken: " + why);
+}
+
+void Rig::ExpectConfined() {
+    for (const auto& e : fs::directory_iterator(root_))
+        if (e.path().filename() != "A") Fail("a program wrote outside drive A: " + e.path().string());
+}
+
+FarPtr Rig::WorkArea() {
+    Regs r;
+    r.ax = kPrivateFunctionCode;
+    r.bx = kPrivWorkArea;
+    pc98::MachineScope scope(system_->machine());
+    system_->machine().softInterrupt(0x33, r);
+    if (r.ax != 0) Fail("the driver gives no WorkArea address");
+    return FarPtr{r.dx, r.bx};
+}
+
+std::string Rig::ReadFar(FarPtr p, size_t n) {
+    return std::string(reinterpret_cast<const char*>(system_->machine().memory() + p.linear()), n);
+}
+
+void Rig::QueueClicks() {
+    pc98::Machine& m = system_->machine();
+    for (int i = 0; i < 2; ++i) {
+        m.queueMouseMotion(5, 3);
+        m.queueMouseButton(0, true);
+        m.queueMouseButton(0, false);
+    }
 }
 
 void Rig::InstallDriver() {

@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "platform/dos/system.h"
+#include "tests/fuzz/fuzz_fail.h"
 
 namespace fuzz {
-
-[[noreturn]] void Fail(const std::string& what);
 
 // A fuzz input cut into parts at each occurrence of kSeparator, so that one
 // input can carry a script and the files it names.
@@ -36,6 +35,14 @@ public:
     int Run(const std::string& commandLine, std::initializer_list<int> allowed = {0, 1});
     void ExpectChainSound(pc98::System& s);
     void ExpectChainSound() { ExpectChainSound(*system_); }
+    // Nothing but drive A: may appear in the rig's folder.
+    void ExpectConfined();
+    // The driver's WorkArea (the driver must be resident), and guest bytes.
+    FarPtr WorkArea();
+    std::string ReadFar(FarPtr p, size_t n);
+    // Queues two left clicks a little apart: a program that waits for a
+    // mouse choice (the grabber) polls for ever when no input comes.
+    void QueueClicks();
     // Installs the driver; aborts when it does not stay.
     void InstallDriver();
     // Removes the driver and checks every vector it took is given back and the
@@ -47,6 +54,7 @@ public:
 private:
     Rig();
     ~Rig();
+    std::string root_;
     std::string drive_;
     std::unique_ptr<pc98::System> system_;
     std::string output_;

@@ -50,7 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int commands = 0;
     for (host::Directive d : script) {
         if (d.op == host::Op::Screenshot) continue;  // would write host files
-        if (d.op == host::Op::Command && ++commands > kMaxCommands) continue;
+        if (d.op == host::Op::Command) {
+            if (++commands > kMaxCommands) continue;
+            // The grabber waits for mouse choices; give it some.
+            pc98::Machine& m = runner.machine();
+            for (int i = 0; i < 2; ++i) {
+                m.queueMouseButton(0, true);
+                m.queueMouseButton(0, false);
+            }
+        }
         if (d.op == host::Op::Wait && d.count > kMaxWaitPeriods) d.count = kMaxWaitPeriods;
         if (d.op == host::Op::WaitMs && d.count > kMaxWaitMs) d.count = kMaxWaitMs;
         std::string why;
