@@ -124,6 +124,9 @@ void LiveWindow::handle(const SDL_Event& e) {
         break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            dirty_ = true;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             setMouseCaptured(false);
             releaseHeldInput();
@@ -191,7 +194,12 @@ void LiveWindow::pump() {
         pendingDx_ = pendingDy_ = 0;
     }
     updateTitle();
-    present(composeFrame(), nullptr);
+    // Drawing is the costly part: only when the picture changed.
+    Image frame = composeFrame();
+    if (!dirty_ && frame.height == lastFrame_.height && frame.pixels == lastFrame_.pixels) return;
+    present(frame, nullptr);
+    lastFrame_ = std::move(frame);
+    dirty_ = false;
 }
 
 void LiveWindow::waitForEvent(int ms) {

@@ -67,6 +67,8 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureLines_ = 0;
+    Image lastFrame_;      // what the window shows now
+    bool dirty_ = true;    // the window must be drawn again (exposed, resized)
     pc98::System* system_ = nullptr;
     TextLayer text_;
     bool captured_ = false, closeRequested_ = false, pacing_ = true;
