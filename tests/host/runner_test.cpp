@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "host/keys.h"
@@ -112,6 +113,20 @@ TEST_F(RunnerTest, MemoryPortAndVectorFormsAreFixed) {
     EXPECT_EQ(Run(".fill 5000:0010 3 AB\n.peek 5000:000F 5\n"), "5000:000F 00 AB AB AB 00\n");
     EXPECT_EQ(Run(".poke 0000:0084 34 12 78 56\n.vector 21\n"), "21=5678:1234\n");
     EXPECT_EQ(Run(".in 7FD9\n").size(), std::string("7FD9=00\n").size());
+}
+
+TEST_F(RunnerTest, McbListsTheChainOneBlockALine) {
+    std::istringstream lines(Run(".mcb\n"));
+    const std::regex form("[0-9A-F]{4} [MZ] owner=[0-9A-F]{4} size=[0-9A-F]{4} name=[ -~]*");
+    std::string line, last;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_TRUE(std::regex_match(line, form)) << line;
+        last = line;
+        ++count;
+    }
+    EXPECT_GE(count, 2);
+    EXPECT_EQ(last.substr(5, 1), "Z");
 }
 
 TEST_F(RunnerTest, ScreenshotsShowTheShownLinesThroughThePalette) {
