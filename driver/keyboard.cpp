@@ -25,12 +25,18 @@ void ConsumeKey(uint8_t code) {
             sys::poke8(kBiosShiftState, uint8_t(sys::peek8(kBiosShiftState) & ~(1 << n)));
     }
     if (code == w.modeKeys[kToggleLine409Key] && (w.functionFlags & kFlagLine409)) {
+        // The status area is written directly, with the charger off; the
+        // interrupted program gets its charger back from the system's record.
+        GrcgSetting saved;
+        SaveGrcg(saved);
+        sys::outp(kGrcgMode, kGrcgOff);
         if (w.line409Active == 1) {
             w.line409Active = 0;
             LeaveLine409();
         } else {
             EnterLine409WithPosition();
         }
+        RestoreGrcg(saved);
     }
     if (code == w.modeKeys[kRegisterShapeKey]) {
         d.registeredShape = d.lastShape;

@@ -57,6 +57,25 @@ BENCHMARK(BM_InterruptRedrawLoupe);
 BENCHMARK(BM_InterruptRedrawStatus);
 BENCHMARK(BM_InterruptRedrawLoupeStatus);
 
+// The picture alone: a show draws it (after saving, which only reads); the
+// counts are per picture row, the charger's give-back included.
+void BM_DrawArrowPerRow(benchmark::State& state) {
+    DriverRig rig;
+    rig.work().pointerX = 100;
+    uint64_t planes = 0, tiles = 0;
+    for (auto _ : state) {
+        uint64_t p0 = rig.m.planeWriteCount(), t0 = rig.m.tileWriteCount();
+        rig.call(Regs{.ax = 1});
+        planes += rig.m.planeWriteCount() - p0;
+        tiles += rig.m.tileWriteCount() - t0;
+        rig.call(Regs{.ax = 2});
+    }
+    double rows = 16.0 * double(state.iterations());
+    state.counters["plane_writes_per_row"] = double(planes) / rows;
+    state.counters["tile_writes_per_row"] = double(tiles) / rows;
+}
+BENCHMARK(BM_DrawArrowPerRow);
+
 // Virtual seconds per real second with the mouse interrupt at 120 Hz and an
 // animated cursor whose every frame lasts one interrupt (a redraw each time).
 void Speed(benchmark::State& state, int extras) {
