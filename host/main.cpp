@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         return host::RunLive(runner, haveScript ? (script == "-" ? &std::cin : &file) : nullptr,
                              scale);
 #else
-        std::cerr << "pc98: this build has no window (SDL2 was not found)\n";
+        std::cerr << "pc98: this build has no window (it was built without SDL2)\n";
         return 1;
 #endif
     }
