@@ -112,14 +112,17 @@ std::string Rig::ReadFar(FarPtr p, size_t n) {
     return std::string(reinterpret_cast<const char*>(system_->machine().memory() + p.linear()), n);
 }
 
-void Rig::QueueClicks() {
-    pc98::Machine& m = system_->machine();
-    for (int i = 0; i < 2; ++i) {
+void ClickLater(pc98::Machine& m, int count) {
+    if (count <= 0) return;
+    m.schedule(m.now() + 100'000'000, [&m, count] {
         m.queueMouseMotion(5, 3);
         m.queueMouseButton(0, true);
         m.queueMouseButton(0, false);
-    }
+        ClickLater(m, count - 1);
+    });
 }
+
+void Rig::QueueClicks() { ClickLater(system_->machine(), 20); }
 
 void Rig::InstallDriver() {
     pc98::Machine& m = system_->machine();

@@ -20,6 +20,11 @@ namespace fuzz {
 inline const std::string kSeparator = "\n--8<--\n";
 std::vector<std::string> SplitParts(const uint8_t* data, size_t size);
 
+// Clicks the left button every 100 ms of virtual time, `count` times: a
+// program that waits for a mouse choice (the grabber) polls for ever when
+// no input comes.
+void ClickLater(pc98::Machine& m, int count);
+
 class Rig {
 public:
     static Rig& Instance();
@@ -40,8 +45,7 @@ public:
     // The driver's WorkArea (the driver must be resident), and guest bytes.
     FarPtr WorkArea();
     std::string ReadFar(FarPtr p, size_t n);
-    // Queues two left clicks a little apart: a program that waits for a
-    // mouse choice (the grabber) polls for ever when no input comes.
+    // ClickLater on this machine, 20 clicks.
     void QueueClicks();
     // Installs the driver; aborts when it does not stay.
     void InstallDriver();

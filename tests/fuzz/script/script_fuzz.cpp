@@ -52,12 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (d.op == host::Op::Screenshot) continue;  // would write host files
         if (d.op == host::Op::Command) {
             if (++commands > kMaxCommands) continue;
-            // The grabber waits for mouse choices; give it some.
-            pc98::Machine& m = runner.machine();
-            for (int i = 0; i < 2; ++i) {
-                m.queueMouseButton(0, true);
-                m.queueMouseButton(0, false);
-            }
+            fuzz::ClickLater(runner.machine(), 20);
         }
         if (d.op == host::Op::Wait && d.count > kMaxWaitPeriods) d.count = kMaxWaitPeriods;
         if (d.op == host::Op::WaitMs && d.count > kMaxWaitMs) d.count = kMaxWaitMs;
