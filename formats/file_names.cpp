@@ -24,3 +24,12 @@ bool ChangeExtension(const char* path, const char* ext, char* out) {
     }
     return true;
 }
+
+bool SameFileName(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        char ca = *a == '/' ? '\\' : char(rt::toupper(uint8_t(*a)));
+        char cb = *b == '/' ? '\\' : char(rt::toupper(uint8_t(*b)));
+        if (ca != cb) return false;
+        if (ca == 0) return true;
+    }
+}

@@ -12,3 +12,7 @@ bool AddDefaultExtension(const char* path, const char* ext, char* out);
 
 // Drive, directory and name of `path`, then `ext` (".NZS", ".000").
 bool ChangeExtension(const char* path, const char* ext, char* out);
+
+// True when two paths name the same file as DOS matches names: without
+// regard to case, either separator.
+bool SameFileName(const char* a, const char* b);

@@ -106,6 +106,14 @@ TEST_F(Nzmdec, FailuresAndWhatStaysOnDisk) {
         EXPECT_EQ(Exists("S.000"), c.pictures);
     }
     system->clearFaults();
+    for (const char* name : {"S.NZS", "S.cmt", "S.000", "S.1234"}) {
+        SCOPED_TRACE(name);
+        Write(name, Set());
+        EXPECT_EQ(Run(std::string("NZMDEC ") + name), 1);
+        EXPECT_EQ(out, kBanner + "ERROR! nzm file has the name of an output file\n");
+        EXPECT_EQ(Read(name), Set());
+        Remove(name);
+    }
     EXPECT_EQ(Run("NZMDEC"), 1);
     EXPECT_EQ(out, kBanner + "Usage :NZMDEC [filename.NZM]\n");
 }

@@ -146,6 +146,20 @@ TEST_F(Nzmmk, CommentFiles) {
     EXPECT_EQ(Read("S.NZM"), HeaderBytes("PC98", "tester"));
 }
 
+TEST_F(Nzmmk, OutputNeverOverwritesAnInput) {
+    const std::string script = "VER=01\r\nN=1\r\nCUR(0)=A.CUR\r\nCMT=NOTE.CMT\r\nNEXT(0)=0\r\n";
+    Write("NOTE.CMT", "note\x1A");
+    for (const char* name : {"S.NZS", "s.nzs", "a.cur", "NOTE.CMT"}) {
+        SCOPED_TRACE(name);
+        Write("S.NZS", script + "FILENAME=" + name + "\r\n");
+        EXPECT_EQ(Run("NZMMK S"), 1);
+        EXPECT_EQ(out, kBanner + "ERROR! nzm file is an input file\n");
+        EXPECT_EQ(Read("A.CUR"), PictureBytes(0));
+        EXPECT_EQ(Read("NOTE.CMT"), "note\x1A");
+        EXPECT_EQ(Read("S.NZS"), script + "FILENAME=" + name + "\r\n");
+    }
+}
+
 TEST_F(Nzmmk, AtMostTenThousandKeptLines) {
     std::string script = "VER=01\r\nN=1\r\nNEXT(0)=0\r\n";
     for (int i = 3; i < 10000; ++i) script += "DELAY(7)=1\r\n";

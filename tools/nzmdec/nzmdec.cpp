@@ -28,6 +28,17 @@ bool CommentToFile(uint8_t byte, void* context) {
     return rt::fputc(byte, static_cast<rt::File*>(context)) != rt::kEof;
 }
 
+// True when the set's own name is one of the names the pieces get, so that
+// writing a piece would destroy the set.
+bool NamedLikeAPiece(const char* setPath) {
+    char ext[rt::kMaxExt];
+    rt::fnsplit(setPath, nullptr, nullptr, nullptr, ext);
+    if (rt::stricmp(ext, ".NZS") == 0 || rt::stricmp(ext, ".CMT") == 0) return true;
+    int digits = 0;
+    while (rt::isdigit(uint8_t(ext[1 + digits]))) ++digits;
+    return ext[0] == '.' && digits >= 3 && ext[1 + digits] == 0;
+}
+
 // Writes the comment file; 0, or 1 after the message.
 int WriteComment(NzmdecData& d, rt::File* in) {
     rt::File* comment = rt::fopen(d.commentPath, "wb");
@@ -96,6 +107,10 @@ int Main(int argc, char** argv) {
 
     rt::File* in = rt::fopen(d.setPath, "rb");
     if (in == nullptr) return Fail("ERROR! no nzm file\n");
+    if (NamedLikeAPiece(d.setPath)) {
+        rt::fclose(in);
+        return Fail("ERROR! nzm file has the name of an output file\n");
+    }
     rt::File* script = rt::fopen(d.scriptPath, "w");
     if (script == nullptr) {
         rt::fclose(in);

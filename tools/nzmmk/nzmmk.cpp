@@ -59,6 +59,19 @@ int BuildFrames(const KeyLineTable& table, NzmmkData& d, CursorFrame* frames, in
     return 0;
 }
 
+// True when the output would overwrite a file the set is made from.
+bool OutputIsAnInput(const KeyLineTable& table, NzmmkData& d, int count, bool hasComment) {
+    if (SameFileName(d.outputPath, d.scriptPath)) return true;
+    if (hasComment && SameFileName(d.outputPath, d.commentPath)) return true;
+    for (int i = 0; i < count; ++i) {
+        rt::snprintf(d.key, sizeof d.key, "CUR(%d)=", i);
+        if (!LookupKey(table, d.key, d.value, sizeof d.value))
+            rt::snprintf(d.value, sizeof d.value, "noname%02d.cur", i);
+        if (SameFileName(d.outputPath, d.value)) return true;
+    }
+    return false;
+}
+
 // A step that leaves the set is compiled as written (the loader makes it
 // safe) but named, so that the author can mend the script.
 void WarnAboutSteps(const CursorFrame* frames, int count) {
@@ -130,6 +143,7 @@ int Main(int argc, char** argv) {
     bool hasComment = LookupKey(table, "CMT=", d.commentPath, sizeof d.commentPath) != 0;
     CommentFileCheck comment = hasComment ? CheckCommentFile(d.commentPath) : kCommentFileOk;
     if (comment == kCommentFileEarlyEnd) return Fail("ERROR! cmt file format\n");
+    if (OutputIsAnInput(table, d, count, hasComment)) return Fail("ERROR! nzm file is an input file\n");
 
     WarnAboutSteps(frames, count);
     return WriteSet(d, header, hasComment, comment == kCommentFileNoEnd, frames, count);
