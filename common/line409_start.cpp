@@ -26,9 +26,10 @@ constexpr uint8_t kBlack = 0, kGrey = 7, kWhite = 15;
 
 enum Kind : uint8_t { kRaised, kSunken, kDivider, kSlots };
 
-// What stands in each byte column (see the layout in the header's users:
-// date 2-11, time 13-20, position 22-32, flag slots 34-39, colour box 41,
-// panel 43-64, name label 66-72, shift panel 74-78, caps 0-1 and 79).
+// What stands in each byte column: end caps 0-1 and 79, sunken fields for
+// the date (2-11), the time (13-20), the position (22-32), the colour box
+// (41) and the name label (66-72), the flag slots (34-39), raised panels
+// (43-64, the shift boxes' 74-78) and raised dividers between them.
 constexpr Kind ColumnKind(unsigned c) {
     if (c == 12 || c == 21 || c == 33 || c == 40 || c == 42 || c == 65 || c == 73) return kDivider;
     if ((c >= 2 && c <= 11) || (c >= 13 && c <= 20) || (c >= 22 && c <= 32) || c == 41 || (c >= 66 && c <= 72))
