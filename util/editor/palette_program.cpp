@@ -1,52 +1,15 @@
 #include "util/editor/palette_program.h"
 
+#include "common/dos_memory.h"
 #include "rt/rt.h"
 #include "util/editor/screen_io.h"
 
 namespace {
 
-constexpr uint16_t kNoUpperMemory = 0xFFFF;
-constexpr uint16_t kDiskBufferInfo = 0x12;     // far pointer in the list of lists
-constexpr uint16_t kFirstUpperMcb = 0x1F;      // word in the disk-buffer record
 constexpr uint16_t kMcbOwner = 1;
 constexpr uint16_t kMcbSize = 3;
 // More blocks than 1 MiB can hold means the chain loops.
 constexpr int kMaxBlocks = 0x10000 / 2;
-
-int DosProductClass() {
-    Regs r;
-    r.ax = 0;
-    r.cx = 0x12;
-    sys::intr(0xDC, r);
-    if (r.ax <= 4) return r.ax;
-    return (r.ax & 0x100) != 0 ? 5 : 7;
-}
-
-FarPtr ListOfLists() {
-    Regs r;
-    r.ax = 0x5200;
-    rt::dos(r);
-    return MakeFar(r.es, r.bx);
-}
-
-bool UpperMemoryPresent(FarPtr lists) {
-    FarPtr record = sys::peekFar(lists + kDiskBufferInfo);
-    return sys::peek16(record + kFirstUpperMcb) != kNoUpperMemory;
-}
-
-uint8_t UpperMemoryLinkState() {
-    Regs r;
-    r.ax = 0x5802;
-    rt::dos(r);
-    return r.al();
-}
-
-void SetUpperMemoryLink(bool linked) {
-    Regs r;
-    r.ax = 0x5803;
-    r.bx = linked ? 1 : 0;
-    rt::dos(r);
-}
 
 bool StartsWithSignature(uint16_t dataSegment) {
     for (uint16_t i = 0; i < sizeof kPaletteSignature; ++i) {
@@ -78,10 +41,10 @@ uint8_t Scaled(unsigned level, unsigned brightness) {
 }  // namespace
 
 FarPtr FindPaletteProgram() {
-    FarPtr lists = ListOfLists();
+    FarPtr lists = DosListOfLists();
     bool linkedHere = false;
     int dosClass = DosProductClass();
-    if ((dosClass == 5 || dosClass == 7) && UpperMemoryPresent(lists) && UpperMemoryLinkState() == 0) {
+    if ((dosClass == 5 || dosClass == 7) && UpperMemoryListed(lists) && UpperMemoryLinkState() == 0) {
         SetUpperMemoryLink(true);
         linkedHere = true;
     }
