@@ -12,9 +12,13 @@ constexpr uint16_t kPspTail = 0x80;         // length byte, then the tail, then 
 constexpr uint16_t kMaxEnvironment = 0x8000;
 
 // Bytes of the environment block that may be read: its control block's size,
-// at most the 32 KiB an environment can have.
+// at most the 32 KiB an environment can have; none when the block is not
+// the program's (given back, as a resident program does with its own).
 uint32_t EnvironmentLimit(uint16_t env) {
-    uint32_t bytes = uint32_t(sys::peek16(MakeFar(uint16_t(env - 1), 3))) * 16u;
+    FarPtr mcb = MakeFar(uint16_t(env - 1), 0);
+    uint8_t kind = sys::peek8(mcb);
+    if ((kind != 'M' && kind != 'Z') || sys::peek16(mcb + 1) != sys::ownSegment()) return 0;
+    uint32_t bytes = uint32_t(sys::peek16(mcb + 3)) * 16u;
     return bytes < kMaxEnvironment ? bytes : kMaxEnvironment;
 }
 

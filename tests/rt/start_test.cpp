@@ -18,7 +18,7 @@ TEST_F(RtDos, CommandTailBecomesArgvAndMainsResultTheExitCode) {
     EXPECT_EQ(code, 7);
     EXPECT_EQ(system_->lastExitCode(), 7);
     ASSERT_EQ(args.size(), 4u);
-    EXPECT_FALSE(args[0].empty());
+    EXPECT_EQ(args[0], "A:\\RTT.COM");   // the path DOS puts after the environment
     EXPECT_EQ(args[1], "/M1+");
     EXPECT_EQ(args[2], "-x");
     EXPECT_EQ(args[3], "foo.nzs");
@@ -62,6 +62,12 @@ TEST_F(RtDos, GetenvFindsTheProgramsEnvironment) {
             const char* v = rt::getenv(name);
             seen.push_back(v ? v : "<null>");
         }
+        // Once the program has given its environment back there is none.
+        Regs r;
+        r.ax = 0x4900;
+        r.es = sys::peek16(MakeFar(sys::ownSegment(), 0x2C));
+        EXPECT_FALSE(rt::dos(r));
+        EXPECT_EQ(rt::getenv("USER"), nullptr);
         return 0;
     });
     EXPECT_EQ(seen, (std::vector<std::string>{"kobaru", "kobaru", "other", "<null>", "<null>", "<null>"}));
