@@ -17,6 +17,7 @@ protected:
         Write("B.CUR", PictureBytes(1));
         Write("noname00.cur", PictureBytes(2));
         Write("noname01.cur", PictureBytes(3));
+        Write("LONG.CUR", PictureBytes(1) + std::string(44, '\x07'));
         system->setEnv("USER", "tester");
     }
     std::string Compiled() const { return kBanner + msg::kCompiled; }
@@ -71,6 +72,8 @@ TEST_F(Nzmmk, ScriptRules) {
          "OUT.NZM", pc98, {{PictureBytes(2), 1, 0, 0, 0}}},
         {"output name with its own extension", "VER=01\r\nN=1\r\nFILENAME=OUT.BIN\r\nNEXT(0)=0\r\n",
          "OUT.BIN", pc98, {{PictureBytes(2), 1, 0, 0, 0}}},
+        {"a longer picture file gives its first 256 bytes", "VER=01\r\nN=1\r\nCUR(0)=LONG.CUR\r\nNEXT(0)=0\r\n",
+         "S.NZM", pc98, {{PictureBytes(1), 1, 0, 0, 0}}},
         {"SAVER and USER keys", "VER=01\r\nN=1\r\nSAVER=AB\r\nUSER=me\r\nNEXT(0)=0\r\n", "S.NZM",
          HeaderBytes("AB", "me"), {{PictureBytes(2), 1, 0, 0, 0}}},
     };
