@@ -24,6 +24,7 @@ constexpr uint16_t kFrameDelay = offsetof(CursorFrame, delay);
 constexpr uint16_t kFrameHotX = offsetof(CursorFrame, hotX);
 constexpr uint16_t kFrameHotY = offsetof(CursorFrame, hotY);
 constexpr uint16_t kFrameNext = offsetof(CursorFrame, next);
+constexpr uint16_t kFrameColour = offsetof(CursorImage, colour);
 
 void ClearFrame(CursorFrame& f) {
     uint8_t* b = reinterpret_cast<uint8_t*>(&f);
@@ -166,23 +167,24 @@ int DrawCursorImage(int left, int top, FarPtr frame) {
     if (left < -15 || left > 639 || top < -15 || top > 399) return 1;
     if (Work().functionFlags & kFlagLoupe) DrawLoupe(left, top);
 
-    CursorImage& image = Data().drawImage;
-    sys::copyFromFar(&image, frame, sizeof image);
     int s = (left + 80) % 8;
     int firstRow = top < 0 ? -top : 0;
     int lastRow = top + 15 < kScreenLines ? 15 : kScreenLines - 1 - top;
     int column = left >= 0 ? left / 8 : (left <= -9 ? -2 : -1);
     for (int r = firstRow; r <= lastRow; ++r) {
         int line = top + r;
-        uint8_t m0 = uint8_t(~image.mask[2 * r]);
-        uint8_t m1 = uint8_t(~image.mask[2 * r + 1]);
+        // A row of a plane is two bytes: left half first.
+        uint16_t maskRow = sys::peek16(frame + uint16_t(2 * r));
+        uint8_t m0 = uint8_t(~maskRow);
+        uint8_t m1 = uint8_t(~(maskRow >> 8));
         uint8_t a = uint8_t(m0 >> s);
         uint8_t b = uint8_t((m1 >> s) | (m0 << (8 - s)));
         uint8_t c = uint8_t(m1 << (8 - s));
         uint8_t tilesAC[4], tilesB[4];
         for (int p = 0; p < kPlaneCount; ++p) {
-            uint8_t p0 = image.colour[p][2 * r];
-            uint8_t p1 = image.colour[p][2 * r + 1];
+            uint16_t row = sys::peek16(frame + uint16_t(kFrameColour + p * CursorImage::kPlaneBytes + 2 * r));
+            uint8_t p0 = uint8_t(row);
+            uint8_t p1 = uint8_t(row >> 8);
             tilesAC[p] = uint8_t((p0 >> s) | (p1 << (8 - s)));
             tilesB[p] = uint8_t((p1 >> s) | (p0 << (8 - s)));
         }

@@ -43,7 +43,6 @@ struct DriverData {
     uint8_t loupeSaved;                     // the loupe's area is in loupeSave
     uint8_t loupeSamples[kLoupeSampleCount];  // colours around the pointer, 7i + j
     uint8_t colourUnder;                    // colour at the pointer
-    CursorImage drawImage;                  // the picture being drawn, read from its frame
     u16le idleCount;                        // quiet interrupts, returning cursor
     u16le interruptEntered;                 // the mouse interrupt body is running
     u16le clockCalls;                       // INT 33h calls since the last clock reading
