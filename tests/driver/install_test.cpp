@@ -9,6 +9,7 @@
 #include "common/private_function.h"
 #include "driver/driver.h"
 #include "platform/dos/system.h"
+#include "tests/driver/rig.h"
 
 extern const pc98::ProgramImage kHookvecProgram;
 
@@ -177,6 +178,27 @@ TEST_F(Install, RemovalFreesTheBlocksTheDriverHolds) {
     for (const char* n : names) EXPECT_FALSE(blockNamed(n)) << n;
     std::string why;
     EXPECT_TRUE(system_->checkMemoryChain(&why)) << why;
+}
+
+TEST(NameOwnBlock, NamesOnlyAValidControlBlock) {
+    struct Case {
+        uint8_t kind;
+        int result;
+        const char* name;
+    };
+    const Case cases[] = {{'M', 0, "NEZ\0\0\0\0\0"}, {'Z', 0, "NEZ\0\0\0\0\0"}, {0x00, 1, "OLDNAME!"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        DriverRig rig;
+        uint8_t* mcb = rig.m.memory() + (kDriverSegment - 1u) * 16u;
+        const uint8_t old[16] = {c.kind, 0x00, 0x10, 0x40, 0x00, 0xAA, 0xBB, 0xCC, 'O', 'L', 'D', 'N', 'A', 'M', 'E', '!'};
+        std::memcpy(mcb, old, 16);
+        EXPECT_EQ(NameOwnBlock("NEZ", 3), c.result);
+        EXPECT_EQ(std::memcmp(mcb + 8, c.name, 8), 0);
+        EXPECT_EQ(std::memcmp(mcb, old, 5), 0);     // kind, owner and size stay
+        if (c.result == 0) EXPECT_EQ(mcb[5] | mcb[6] | mcb[7], 0);
+        else EXPECT_EQ(std::memcmp(mcb, old, 16), 0);
+    }
 }
 
 }  // namespace
