@@ -116,7 +116,7 @@ void Start(MainFunction main) {
     ResetState();
     State& s = St();
     int argc = SplitTail(s);
-    // argv sits at an 8-byte aligned offset of the record (checked in state.h).
+    // argv sits at an offset aligned for pointers (checked in state.h).
     char** argv = reinterpret_cast<char**>(reinterpret_cast<char*>(&s) + offsetof(State, argv));
     int code = main(argc, argv);
     if (St().resident) return;

@@ -61,7 +61,7 @@ struct __attribute__((packed)) State {
 static_assert(offsetof(State, name) == 16);
 static_assert(offsetof(State, console) == 16 + kNameBufferSize);
 static_assert(offsetof(State, files) % 2 == 0);
-static_assert(offsetof(State, argv) % 8 == 0);
+static_assert(offsetof(State, argv) % alignof(char*) == 0);
 static_assert(sizeof(State) <= sys::kRuntimeNearSize);
 
 // The state record, initialised on first use.
