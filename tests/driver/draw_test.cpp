@@ -156,5 +156,57 @@ TEST(Draw, ConversionTakesTheHighByteOfAWordAsTheLeftHalf) {
     EXPECT_EQ(f.image.colour[2][1], 0x00);
 }
 
+// Whatever frame, hot spot, range or position callers give, the driver
+// writes nothing but its own data and the visible part of the planes.
+TEST(Draw, HostileFramesAndRangesWriteOnlyTheVisiblePlanes) {
+    struct Case {
+        const char* name;
+        uint16_t frameSeg, frameOff;
+        int16_t hotX, hotY;
+        int16_t minX, maxX, pointerX, pointerY;
+        uint16_t flags;
+    };
+    const Case cases[] = {
+        {"frame wrapping at the top of memory", 0xFFFF, 0xFFF0, 0, 0, 0, 639, 320, 200, 0x08},
+        {"huge hot spot", 0x3000, 0, -32768, 32767, 0, 639, 320, 200, 0x08},
+        {"negative hot spot near the corner", 0x3000, 0, 20, 20, 0, 639, 5, 5, 0x28},
+        {"inverted range", 0x3000, 0, 0, 0, 32767, -32768, 100, 100, 0x0A},
+        {"pointer far outside with the loupe", 0x3000, 0, -700, -500, -32768, 32767, -32000, 32000, 0x20},
+        {"picture at the bottom right with the loupe", 0x3000, 0, -630, -395, 0, 639, 0, 0, 0x20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DriverRig rig;
+        CursorFrame f = SolidFrame(9, 1, 0);
+        f.hotX = c.hotX;
+        f.hotY = c.hotY;
+        rig.putFrames({f});
+        std::memset(rig.m.memory() + 0xFFFF0 + 0xFFF0, 0x5A, 0x10000 + 0x10 - 0xFFF0);
+        std::vector<uint8_t> before(rig.m.memory(), rig.m.memory() + pc98::kMemorySize);
+        WorkArea& w = rig.work();
+        w.functionFlags = c.flags;
+        w.minX = c.minX;
+        w.maxX = c.maxX;
+        rig.call(Regs{.ax = 1});
+        rig.call(Regs{.ax = kPrivateFunctionCode, .bx = 9, .dx = c.frameOff, .es = c.frameSeg});
+        w.pointerX = c.pointerX;
+        w.pointerY = c.pointerY;
+        for (int i = 0; i < 6; ++i) {
+            rig.move(i % 2 ? 70 : -70, i % 3 ? 50 : -50);
+            rig.interrupt();
+        }
+        rig.call(Regs{.ax = 2});
+        const uint8_t* now = rig.m.memory();
+        const uint32_t driver = kDriverSegment * 16u;
+        for (uint32_t a = 0; a < pc98::kMemorySize; ++a) {
+            if (a >= driver && a < driver + 0x10000) continue;          // the driver's own segment
+            if (now[a] != before[a]) {
+                ADD_FAILURE() << std::hex << "byte " << a << " changed";
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace nezmo::test
