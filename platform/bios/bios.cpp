@@ -87,10 +87,15 @@ void Bios::runWithInterrupts(Nanos span) {
 
 void Bios::idleEscape() { PushKey(m_.memory(), kIdleEscape); }
 
+// Queued input that brings no stroke for this long (the keyboard masked,
+// say) counts as no input, so that a wait or a polling loop still ends.
+constexpr Nanos kStuckInput = 60 * kSecond;
+
 uint16_t Bios::waitKey() {
     uint16_t stroke = 0;
+    const Nanos start = m_.now();
     while (!takeKey(&stroke)) {
-        if (m_.inputPending()) {
+        if (m_.inputPending() && m_.now() - start < kStuckInput) {
             runWithInterrupts(kMillisecond);
         } else if (idleHook_ && idleHook_()) {
             runWithInterrupts(kMillisecond);
@@ -103,12 +108,9 @@ uint16_t Bios::waitKey() {
 }
 
 void Bios::notePollEmpty() {
-    if (m_.inputPending()) {
-        emptyPolls_ = 0;
-        return;
-    }
     if (emptyPolls_++ == 0) firstEmptyPoll_ = m_.now();
-    if (emptyPolls_ < kIdlePolls || m_.now() - firstEmptyPoll_ < kSecond) return;
+    Nanos patience = m_.inputPending() ? kStuckInput : kSecond;
+    if (emptyPolls_ < kIdlePolls || m_.now() - firstEmptyPoll_ < patience) return;
     emptyPolls_ = 0;
     if (idleHook_ && idleHook_()) return;
     idleEscape();

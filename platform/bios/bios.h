@@ -10,7 +10,8 @@
 // otherwise ends after a virtual second with ESC (scan 00h, char 1Bh).
 // Programs that only poll (INT 18h 01h/05h, DOS 0Bh) get the same ESC once
 // they have polled an empty buffer for a virtual second with no input
-// queued, see notePollEmpty().
+// queued, see notePollEmpty().  Queued input that brings no stroke for a
+// virtual minute (the keyboard interrupt masked) counts as none.
 #pragma once
 
 #include <cstdint>

@@ -17,11 +17,11 @@ protected:
     void Free(uint16_t seg) { EXPECT_FALSE(Dos(0x4900, 0, 0, 0, 0, seg).carry()); }
     void Strategy(uint16_t s) { EXPECT_FALSE(Dos(0x5801, s).carry()); }
     void Link(bool on) { EXPECT_FALSE(Dos(0x5803, on ? 1 : 0).carry()); }
-    const McbInfo* Block(uint16_t dataSeg) {
-        chain_ = sys().memoryChain();
-        for (const McbInfo& b : chain_)
-            if (b.segment + 1 == dataSeg) return &b;
-        return nullptr;
+    // The control block of a data segment (segment 0 when there is none).
+    McbInfo Block(uint16_t dataSeg) {
+        for (const McbInfo& b : sys().memoryChain())
+            if (b.segment + 1 == dataSeg) return b;
+        return McbInfo{};
     }
     // Largest free block below the upper-memory hole.
     uint16_t FreeTop() {
@@ -30,7 +30,6 @@ protected:
             if (b.owner == 0 && b.segment < 0x9FFF) seg = b.segment;
         return seg;
     }
-    std::vector<McbInfo> chain_;
 };
 
 TEST_F(MemoryChainTest, BootChainRunsFromDosDataToTheTop) {
@@ -58,7 +57,7 @@ TEST_F(MemoryChainTest, StrategiesPickFirstBestAndLastFit) {
     Free(b);
     Free(d);
     uint16_t top = FreeTop();
-    uint16_t topEnd = uint16_t(top + 1 + Block(top + 1)->size);
+    uint16_t topEnd = uint16_t(top + 1 + Block(top + 1).size);
     struct Case {
         uint16_t strategy;
         uint16_t expected;
@@ -73,10 +72,9 @@ TEST_F(MemoryChainTest, StrategiesPickFirstBestAndLastFit) {
         EXPECT_EQ(Dos(0x5800).ax, k.strategy);
         uint16_t got = Alloc(0x10);
         EXPECT_EQ(got, k.expected);
-        const McbInfo* blk = Block(got);
-        ASSERT_NE(blk, nullptr);
-        EXPECT_EQ(blk->owner, Dos(0x6200).bx);
-        EXPECT_EQ(blk->size, 0x10);
+        McbInfo blk = Block(got);
+        EXPECT_EQ(blk.owner, Dos(0x6200).bx);
+        EXPECT_EQ(blk.size, 0x10);
         Free(got);
     }
     Strategy(0);
@@ -89,18 +87,18 @@ TEST_F(MemoryChainTest, ResizeGrowsIntoFreeSpaceAndReportsTheMaximum) {
     Free(b);
     Regs grow = Dos(0x4A00, 0x41, 0, 0, 0, a);  // all of b and its control block
     EXPECT_FALSE(grow.carry());
-    EXPECT_EQ(Block(a)->size, 0x41);
-    EXPECT_EQ(Block(a)->segment + 1 + 0x41, c - 1);
+    EXPECT_EQ(Block(a).size, 0x41);
+    EXPECT_EQ(Block(a).segment + 1 + 0x41, c - 1);
     Regs tooBig = Dos(0x4A00, 0x42, 0, 0, 0, a);
     EXPECT_TRUE(tooBig.carry());
     EXPECT_EQ(tooBig.ax, 8);
     EXPECT_EQ(tooBig.bx, 0x41);
-    EXPECT_EQ(Block(a)->size, 0x41) << "a failed grow leaves the block alone";
+    EXPECT_EQ(Block(a).size, 0x41) << "a failed grow leaves the block alone";
     EXPECT_FALSE(Dos(0x4A00, 0x08, 0, 0, 0, a).carry());
-    const McbInfo* rest = Block(a + 9);
-    ASSERT_NE(rest, nullptr);
-    EXPECT_EQ(rest->owner, 0);
-    EXPECT_EQ(rest->size, 0x41 - 0x08 - 1);
+    McbInfo rest = Block(a + 9);
+    EXPECT_EQ(rest.segment, a + 8);
+    EXPECT_EQ(rest.owner, 0);
+    EXPECT_EQ(rest.size, 0x41 - 0x08 - 1);
     Free(a);
     Free(c);
 }
@@ -109,7 +107,7 @@ TEST_F(MemoryChainTest, RefusesWhatItCannotDo) {
     Regs huge = Dos(0x4800, 0xFFFF);
     EXPECT_TRUE(huge.carry());
     EXPECT_EQ(huge.ax, 8);
-    const McbInfo& last = sys().memoryChain().back();
+    McbInfo last = sys().memoryChain().back();
     EXPECT_EQ(huge.bx, last.size) << "BX tells the largest block there is";
 
     uint16_t a = Alloc(0x10);
