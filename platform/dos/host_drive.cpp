@@ -46,6 +46,12 @@ bool ValidName(const std::string& name) {
 // The entry of `dir` named `name` without regard to case; an exact match
 // wins, otherwise the first in name order.
 bool FindEntry(const fs::path& dir, const std::string& name, std::string* found) {
+    // The exact name is the usual case and needs no listing of the folder.
+    struct stat st;
+    if (::lstat((dir / name).c_str(), &st) == 0) {
+        *found = name;
+        return true;
+    }
     std::error_code ec;
     std::vector<std::string> matches;
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
