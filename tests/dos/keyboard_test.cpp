@@ -128,6 +128,19 @@ TEST_F(KeyboardTest, WaitWithNothingQueuedEndsWithEscapeAfterASecond) {
     EXPECT_EQ(Int(0x18, r).ax, 0x1D61);
 }
 
+TEST_F(KeyboardTest, MaskedKeyboardDoesNotHangAWait) {
+    machine().out(0x02, 0x7F);  // keyboard line masked
+    machine().queueKey(0x1D, true);
+    Nanos before = machine().now();
+    Regs r;
+    r.ax = 0x0000;
+    EXPECT_EQ(Int(0x18, r).ax, 0x001B);
+    EXPECT_GE(machine().now() - before, 1000 * kMs);
+    machine().out(0x02, 0x7D);
+    r.ax = 0x0000;
+    EXPECT_EQ(Int(0x18, r).ax, 0x1D61) << "the key comes once the line is open";
+}
+
 TEST_F(KeyboardTest, EndlessPollingIsAnsweredWithEscape) {
     Regs r;
     int polls = 0;
