@@ -26,12 +26,36 @@ int LoupeCornerX(int corner) { return kCornerX[corner & 3]; }
 int LoupeCornerY(int corner) { return kCornerY[corner & 3]; }
 
 // Only the loupe shows the samples; it is sampled again whenever it is
-// switched on, since that goes through a hide and a show.
+// switched on, since that goes through a hide and a show.  Each line of
+// seven pixels lies in at most two bytes of each plane, read once; pixels
+// off the screen count as colour 0.
 void SampleLoupe(int x, int y) {
     DriverData& d = Data();
     if (!(d.work.functionFlags & kFlagLoupe)) return;
-    for (int i = 0; i < kCells; ++i)
-        for (int j = 0; j < kCells; ++j) d.loupeSamples[kCells * i + j] = uint8_t(PixelColour(x + i - 3, y + j - 3));
+    int first = x - 3;
+    int c0 = first >= 0 ? first / 8 : -((7 - first) / 8);
+    for (int j = 0; j < kCells; ++j) {
+        int line = y + j - 3;
+        uint8_t bytes[2][kPlaneCount] = {};
+        bool onScreen = line >= 0 && line < kScreenLines;
+        for (int k = 0; k < 2 && onScreen; ++k) {
+            int c = c0 + k;
+            if (c < 0 || c >= kBytesPerLine) continue;
+            for (int p = 0; p < kPlaneCount; ++p)
+                bytes[k][p] = sys::peek8(PlaneByte(p, unsigned(c + kBytesPerLine * line)));
+        }
+        for (int i = 0; i < kCells; ++i) {
+            int px = first + i;
+            uint8_t colour = 0;
+            if (onScreen && px >= 0 && px < kScreenWidth) {
+                int k = px / 8 - c0;
+                uint8_t bit = uint8_t(0x80 >> (px % 8));
+                for (int p = 0; p < kPlaneCount; ++p)
+                    if (bytes[k][p] & bit) colour = uint8_t(colour | (1 << p));
+            }
+            d.loupeSamples[kCells * i + j] = colour;
+        }
+    }
 }
 
 // Every cell is a black line, six lines of its colour between black border

@@ -226,6 +226,28 @@ TEST(Loupe, CellsShowTheColoursAroundThePointerAndZeroOffTheScreen) {
     EXPECT_EQ(rig.data().loupeSamples[7 * 2 + 2], 14);
 }
 
+TEST(Loupe, SamplesArePixelColoursAroundThePoint) {
+    DriverRig rig;
+    rig.fillPattern();
+    rig.work().functionFlags = kFlagLoupe;
+    auto colour = [&](int x, int y) {
+        if (x < 0 || x > 639 || y < 0 || y > 399) return 0;
+        int c = 0;
+        for (int p = 0; p < 4; ++p)
+            if (rig.m.plane(p)[x / 8 + 80 * y] & (0x80 >> (x % 8))) c |= 1 << p;
+        return c;
+    };
+    const int points[][2] = {{0, 0}, {3, 5}, {4, 100}, {5, 101}, {8, 7}, {636, 399}, {639, 0}, {-2, -2}, {-9, 3},
+                             {650, 200}, {320, 402}, {-32768, 32767}};
+    for (const auto& pt : points) {
+        SCOPED_TRACE(testing::Message() << pt[0] << "," << pt[1]);
+        SampleLoupe(pt[0], pt[1]);
+        for (int i = 0; i < 7; ++i)
+            for (int j = 0; j < 7; ++j)
+                EXPECT_EQ(rig.data().loupeSamples[7 * i + j], colour(pt[0] + i - 3, pt[1] + j - 3)) << i << "," << j;
+    }
+}
+
 TEST(Loupe, RedrawsWhileMovingMatchAFreshShowAndHideRestores) {
     DriverRig rig;
     rig.fillPattern();
