@@ -71,7 +71,10 @@ CommentFileCheck CheckCommentFile(const char* path) {
     for (int c; (c = rt::fgetc(f)) != rt::kEof; last = c) {
         if (last == kCommentEnd) early = true;
     }
+    // A read that failed is no end of the file: the end mark was not seen.
+    bool failed = rt::ferror(f) != 0;
     rt::fclose(f);
+    if (failed) return kCommentFileUnreadable;
     if (early) return kCommentFileEarlyEnd;
     return last == kCommentEnd ? kCommentFileOk : kCommentFileNoEnd;
 }
@@ -86,6 +89,7 @@ int CopyCommentFile(rt::File* out, const char* path, bool addEnd) {
             break;
         }
     }
+    if (result == 0 && rt::ferror(f)) result = 1;  // the comment was not read to its end
     rt::fclose(f);
     if (result == 0 && addEnd && rt::fputc(kCommentEnd, out) == rt::kEof) result = 2;
     return result;

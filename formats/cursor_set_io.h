@@ -57,10 +57,11 @@ int WriteFrameTable(rt::File* out, const CursorFrame* frames, int count);
 enum CommentFileCheck : uint8_t {
     kCommentFileOk = 0,
     kCommentFileNoEnd,      // good, but the 1Ah must be added
-    kCommentFileUnreadable, // cannot be opened
+    kCommentFileUnreadable, // cannot be opened or read
     kCommentFileEarlyEnd,   // bytes follow its first 1Ah
 };
 CommentFileCheck CheckCommentFile(const char* path);
 // Copies the comment file to `out`, adding the final 1Ah when `addEnd`.
-// 0 on success; 1 when it cannot be opened; 2 when a byte cannot be written.
+// 0 on success; 1 when it cannot be opened or read; 2 when a byte cannot be
+// written.
 int CopyCommentFile(rt::File* out, const char* path, bool addEnd);

@@ -143,6 +143,9 @@ int Main(int argc, char** argv) {
     bool hasComment = LookupKey(table, "CMT=", d.commentPath, sizeof d.commentPath) != 0;
     CommentFileCheck comment = hasComment ? CheckCommentFile(d.commentPath) : kCommentFileOk;
     if (comment == kCommentFileEarlyEnd) return Fail("ERROR! cmt file format\n");
+    // Opened but not read through: whether it ends with its 1Ah is unknown.
+    if (comment == kCommentFileUnreadable && rt::fileExists(d.commentPath))
+        return Fail("ERROR! cmt file handle\n");
     if (OutputIsAnInput(table, d, count, hasComment)) return Fail("ERROR! nzm file is an input file\n");
 
     WarnAboutSteps(frames, count);
