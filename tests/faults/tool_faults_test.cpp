@@ -1,0 +1,33 @@
+// The cursor file tools under DOS faults: the compiler with pictures and a
+// comment, the decompiler, and the grabber writing its picture.
+#include "tests/faults/fault_rig.h"
+
+namespace faults {
+namespace {
+
+const std::string kScript =
+    "VER=01\r\nN=3\r\nCMT=X.CMT\r\nCUR(0)=A.CUR\r\nCUR(1)=B.CUR\r\nCUR(2)=A.CUR\r\nNEXT(2)=-2\r\n";
+
+TEST(ToolFaults, EveryFaultPointIsReportedAndNoPartialResultPassesAsDone) {
+    const std::vector<FaultCase> cases = {
+        {"compile", {{"X.NZS", kScript}, {"A.CUR", PictureFile()}, {"B.CUR", PictureFile(3)},
+                     {"X.CMT", "a comment\r\n\x1A"}},
+         {}, "NZMMK X.NZS", {"ERROR!", "コンパイルできません"}, "コンパイル終了."},
+        // A picture that cannot be written is reported and the next one follows.
+        {"decompile", {{"X.NZM", SetFile(3)}}, {}, "NZMDEC X.NZM", {"ERROR!"}, "逆コンパイル終了.", false, {},
+         {0, 1}, {"ERROR!<cur file handle>", "ERROR!<cur file write>"}},
+        {"grab", {}, {"NEZMO"}, "NCG /O100,50 OUT.CUR", {"に保存できねっす"}, "", false, {}, {0, 1, 255}},
+    };
+    FaultRig rig;
+    Tally all;
+    for (const FaultCase& c : cases) {
+        Tally t = rig.Check(c);
+        all.points += t.points;
+        all.failed += t.failed;
+    }
+    RecordProperty("fault_points", all.points);
+    std::printf("tools: %d fault points, %d reported as failures\n", all.points, all.failed);
+}
+
+}  // namespace
+}  // namespace faults
