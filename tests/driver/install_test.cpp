@@ -196,8 +196,11 @@ TEST(NameOwnBlock, NamesOnlyAValidControlBlock) {
         EXPECT_EQ(NameOwnBlock("NEZ", 3), c.result);
         EXPECT_EQ(std::memcmp(mcb + 8, c.name, 8), 0);
         EXPECT_EQ(std::memcmp(mcb, old, 5), 0);     // kind, owner and size stay
-        if (c.result == 0) EXPECT_EQ(mcb[5] | mcb[6] | mcb[7], 0);
-        else EXPECT_EQ(std::memcmp(mcb, old, 16), 0);
+        if (c.result == 0) {
+            EXPECT_EQ(mcb[5] | mcb[6] | mcb[7], 0);
+        } else {
+            EXPECT_EQ(std::memcmp(mcb, old, 16), 0);
+        }
     }
 }
 

@@ -109,7 +109,9 @@ TEST(KeyboardHook, ModeKeyFiveTogglesTheDisplayOnlyWithBitFour) {
         bool allowed = flags & kFlagLine409;
         EXPECT_EQ(rig.work().line409Active, allowed ? 1 : 0);
         EXPECT_EQ(rig.m.displayLines(), allowed ? 409 : 400);
-        if (allowed) EXPECT_EQ(rig.m.plane(0)[26 + 80 * 402], kDigitFontStart[3 * 28 + 1]);  // "320"
+        if (allowed) {
+            EXPECT_EQ(rig.m.plane(0)[26 + 80 * 402], kDigitFontStart[3 * 28 + 1]);  // "320"
+        }
         k.key(0x56, false);                       // its release does nothing
         EXPECT_EQ(rig.work().line409Active, allowed ? 1 : 0);
         k.key(0x56, true);

@@ -67,8 +67,12 @@ TEST(Motion, CountsBecomePointerMotionAndRecords) {
         EXPECT_EQ(w.pointerY, c.wantY);
         EXPECT_EQ(w.leftPressCount, c.wantLeftPresses);
         EXPECT_EQ(w.rightPressCount, c.wantRightPresses);
-        if (c.wantLeftPresses) EXPECT_EQ(w.leftPressX, c.wantPressX);
-        if (c.wantRightPresses) EXPECT_EQ(w.rightPressX, c.wantPressX);
+        if (c.wantLeftPresses) {
+            EXPECT_EQ(w.leftPressX, c.wantPressX);
+        }
+        if (c.wantRightPresses) {
+            EXPECT_EQ(w.rightPressX, c.wantPressX);
+        }
         EXPECT_EQ(w.irqBusy, 0);
     }
 }
