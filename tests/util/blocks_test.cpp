@@ -162,6 +162,27 @@ TEST_F(Blocks409, UpperMemoryOnlyOnAClass5DosThatHasIt) {
     }
 }
 
+// U only affects the blocks of options to its right, the cursor set's too.
+TEST_F(Blocks409, CursorSetBlockGoesUpOnlyAfterU) {
+    const struct {
+        const char* args;
+        bool expectUpper;
+    } cases[] = {{"/U /CS", true}, {"/CS /U", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        system_.reset();
+        Install();
+        WriteFile("S.NZM", MakeSet(2).bytes);
+        EXPECT_EQ(Run(std::string("NZMUT ") + c.args), 0) << out_;
+        WorkArea w = Work();
+        uint16_t seg = FarPtr(w.userFrame).seg;
+        EXPECT_EQ(seg >= kUpperStart, c.expectUpper) << std::hex << seg;
+        EXPECT_EQ(McbOwner(seg), w.driverPsp);
+        EXPECT_EQ(McbName(seg), "DIVADARO");
+        ExpectChainSound();
+    }
+}
+
 TEST_F(Blocks409, UpperMemoryLinkedByTheUserStaysLinked) {
     Install();
     Regs link;

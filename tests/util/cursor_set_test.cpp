@@ -176,26 +176,33 @@ TEST_F(CursorSet, RefusedFilesLeaveThePreviousSet) {
     }
 }
 
-TEST_F(CursorSet, NoDosMemoryKeepsThePreviousSet) {
+// The working buffer comes from the heap, the block from DOS afterwards;
+// running short of either keeps the previous set.
+TEST_F(CursorSet, NoMemoryKeepsThePreviousSet) {
     Install();
     WriteFile("A.NZM", MakeSet(2).bytes);
     WriteFile("B.NZM", MakeSet(3).bytes);
     ASSERT_EQ(Run("NZMUT /CA"), 0);
     FarPtr before = Work().userFrame;
-    // The working buffer comes from the heap first; the block is the last allocation.
-    bool refused = false;
-    for (int nth = 1; nth <= 4 && !refused; ++nth) {
+    const std::string shown = kHead + " 1:/CB\n" + Listing("B.NZM") + "test set";
+    const std::string noHeap = shown + "メモリーが確保できませんでした.";
+    const std::string noBlock = shown + "使用メモリー >528\nＤＯＳメモリーが確保できませんでした.";
+    bool sawNoHeap = false, sawNoBlock = false;
+    for (int nth = 1; nth <= 6; ++nth) {
+        SCOPED_TRACE(nth);
         system_->injectFault(pc98::DosFault::Allocate, nth);
         int code = Run("NZMUT /CB");
         system_->clearFaults();
-        refused = code == 1 && Contains(out_, "使用メモリー >528\nＤＯＳメモリーが確保できませんでした.");
         if (code == 0) break;
+        sawNoHeap |= out_ == noHeap;
+        sawNoBlock |= out_ == noBlock;
+        EXPECT_TRUE(FarPtr(Work().userFrame) == before);
+        EXPECT_EQ(Work().cursorBlockOwned, 1);
+        EXPECT_EQ(Blocks("DIVADARO").size(), 1u);
+        ExpectChainSound();
     }
-    ASSERT_TRUE(refused) << out_;
-    EXPECT_TRUE(FarPtr(Work().userFrame) == before);
-    EXPECT_EQ(Work().cursorBlockOwned, 1);
-    EXPECT_EQ(Blocks("DIVADARO").size(), 1u);
-    ExpectChainSound();
+    EXPECT_TRUE(sawNoHeap);
+    EXPECT_TRUE(sawNoBlock);
 }
 
 }  // namespace
