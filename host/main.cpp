@@ -16,12 +16,14 @@
 namespace {
 
 void Usage(std::ostream& o) {
-    o << "usage: pc98 [--drive DIR] [--raw] [--no-umb] [--class hhhh] [--window [--scale N]]\n"
-         "            [SCRIPT | -]\n"
+    o << "usage: pc98 [--drive DIR] [--raw] [--no-umb] [--class hhhh] [--limit S]\n"
+         "            [--window [--scale N]] [SCRIPT | -]\n"
          "  --drive DIR   host folder mounted as drive A: (default: the current folder)\n"
          "  --raw         console bytes as the programs write them (no UTF-8 conversion)\n"
          "  --no-umb      boot without upper memory\n"
          "  --class hhhh  DOS product class (hexadecimal, default 0105)\n"
+         "  --limit S     stop a program that runs S virtual seconds without ending\n"
+         "                (default 600 for a script, none in the window or at the prompt; 0: none)\n"
          "  --window      show the machine in a live window (the prompt stays on the terminal)\n"
          "  --scale N     the window at N times 640x400 (default: 2 where it fits)\n"
          "  SCRIPT        script file; '-' reads standard input; none: an A> prompt\n";
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
     bool haveScript = false;
     bool live = false;
     int scale = 0;
+    int limit = -1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* what) -> const char* {
@@ -60,6 +63,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.settings.productClass = uint16_t(c);
+        } else if (a == "--limit") {
+            const char* v = value("a number of seconds");
+            char* end = nullptr;
+            unsigned long n = std::strtoul(v, &end, 10);
+            if (!*v || *end || n > 86400) {
+                std::cerr << "pc98: bad time limit '" << v << "' (0-86400 seconds)\n";
+                return 2;
+            }
+            limit = int(n);
         } else if (a == "--window") {
             live = true;
         } else if (a == "--scale") {
@@ -96,6 +108,11 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+
+    // A script runs unattended, so a program that waits for ever must not
+    // hold it up; a person at the window or the prompt decides for himself.
+    if (limit < 0) limit = (live || !haveScript) ? 0 : 600;
+    options.runLimitSeconds = unsigned(limit);
 
     if (live) {
 #ifdef NZ_HAVE_WINDOW

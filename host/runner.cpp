@@ -68,6 +68,7 @@ void Runner::boot() {
         o.flush();
     });
     for (const auto& [name, value] : env_) system_->setEnv(name, value);
+    system_->setRunLimit(pc98::Nanos(options_.runLimitSeconds) * 1'000'000'000);
     if (bootListener_) bootListener_(*system_);
 }
 
@@ -100,7 +101,13 @@ Outcome Runner::execute(const Directive& d, std::string* error) {
         return Outcome::Quit;
     case Op::Command:
         if (commandListener_) commandListener_(d.text);
-        system_->run(d.text);
+        if (system_->run(d.text) == pc98::System::kRunStopped) {
+            flushConsole();
+            if (commandListener_) commandListener_("");
+            *error = "program still running after " + std::to_string(options_.runLimitSeconds) +
+                     " s of virtual time; stopped (see --limit)";
+            return Outcome::Failed;
+        }
         flushConsole();
         if (commandListener_) commandListener_("");
         break;

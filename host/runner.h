@@ -19,6 +19,9 @@ namespace host {
 struct RunnerOptions {
     pc98::SystemSettings settings;
     bool raw = false;  // console bytes as written instead of UTF-8
+    // Virtual seconds a program may run before it is stopped and the script
+    // fails (a program waiting for input that never comes); 0 = no limit.
+    unsigned runLimitSeconds = 0;
     // Puts the programs on drive A: of every machine booted.
     std::function<void(pc98::System&)> registerPrograms;
 };

@@ -45,6 +45,7 @@ constexpr uint16_t kProgramSlack = 0x80;      // paragraphs beyond a program's n
 struct ProgramEnd {
     uint8_t code;
     bool resident;
+    bool stopped = false;   // taken out by the run time limit
 };
 
 class Kernel {
@@ -57,6 +58,7 @@ public:
     void registerProgram(const ProgramImage& image);
     int run(const std::string& commandLine);
     int lastExitCode() const { return lastExit_; }
+    void setRunLimit(Nanos limit) { runLimit_ = limit; }
 
     void setEnv(const std::string& name, const std::string& value);
     void setConsoleSink(ConsoleSink sink) { sink_ = std::move(sink); }
@@ -107,6 +109,8 @@ private:
     uint16_t shellPsp_ = 0;
     uint16_t currentPsp_ = 0;
     int lastExit_ = 0;
+    Nanos runLimit_ = 0;          // virtual time a program may run; 0 = no limit
+    uint64_t runGeneration_ = 0;  // tells a limit of an ended run from the current one
     uint16_t returnCode_ = 0;  // function 4Dh: type high, code low
     std::array<int, 7> faultAt_{};
     std::array<int, 7> faultCalls_{};

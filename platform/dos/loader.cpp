@@ -166,6 +166,14 @@ int Kernel::run(const std::string& commandLine) {
     currentPsp_ = psp;
     returnCode_ = 0;
     ProgramEnd ending{0, false};
+    uint64_t generation = ++runGeneration_;
+    if (runLimit_ != 0) {
+        // A program that waits for input that never comes (polling the
+        // mouse, say) is taken out once its time is up, as the STOP key would.
+        m_.schedule(m_.now() + runLimit_, [this, generation, psp] {
+            if (runGeneration_ == generation && currentPsp_ == psp) throw ProgramEnd{0, false, true};
+        });
+    }
     {
         MachineScope scope(m_);
         m_.pushContext(ProgramContext{kContextMark});
@@ -180,9 +188,10 @@ int Kernel::run(const std::string& commandLine) {
     }
     m_.setInterruptFlag(true);
     currentPsp_ = parent;
+    ++runGeneration_;
     if (!ending.resident) endProgram(psp);
-    lastExit_ = ending.code;
-    return ending.code;
+    lastExit_ = ending.stopped ? System::kRunStopped : ending.code;
+    return lastExit_;
 }
 
 }  // namespace pc98::dos

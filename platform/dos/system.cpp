@@ -35,6 +35,7 @@ System::Impl& System::impl() { return *impl_; }
 void System::registerProgram(const ProgramImage& image) { impl_->kernel.registerProgram(image); }
 int System::run(const std::string& commandLine) { return impl_->kernel.run(commandLine); }
 int System::lastExitCode() const { return impl_->kernel.lastExitCode(); }
+void System::setRunLimit(Nanos limit) { impl_->kernel.setRunLimit(limit); }
 void System::setConsoleSink(ConsoleSink sink) { impl_->kernel.setConsoleSink(std::move(sink)); }
 
 std::vector<std::string> System::textScreenRows() const { return impl_->kernel.screen().rows(); }

@@ -52,6 +52,10 @@ public:
     // stays resident.  Returns the exit code; a name that is no program prints
     // "Bad command or file name" and returns -1.
     int run(const std::string& commandLine);
+    // Virtual time a program may run before it is stopped (0, the start
+    // value, means no limit); run() then returns kRunStopped.
+    static constexpr int kRunStopped = -2;
+    void setRunLimit(Nanos limit);
     int lastExitCode() const;
 
     // Console bytes as programs write them: handle 1 stdout, 2 stderr.

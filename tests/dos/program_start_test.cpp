@@ -185,3 +185,34 @@ TEST_F(ProgramStartTest, ExitFromInsideAHandlerUnwindsToTheShell) {
 
 }  // namespace
 }  // namespace pc98::testing
+
+namespace pc98::testing {
+namespace {
+
+// A program that polls a status port for an event that never comes.
+void PollForever() {
+    for (;;) sys::inp(0x60);
+}
+
+TEST_F(ProgramStartTest, RunLimitStopsAProgramThatWaitsForEver) {
+    sys().registerProgram({"POLL", PollForever, 64});
+    sys().registerProgram({"PROBE", ObserveAndExit, 64});
+    sys().setRunLimit(2'000'000'000);
+    Nanos start = sys().machine().now();
+    EXPECT_EQ(sys().run("poll"), System::kRunStopped);
+    EXPECT_GE(sys().machine().now() - start, Nanos(2'000'000'000));
+    // The stopped program's memory is given back and the next one runs.
+    EXPECT_EQ(sys().run("probe"), 7);
+}
+
+TEST_F(ProgramStartTest, RunLimitOfAnEndedProgramDoesNotReachTheNextOne) {
+    sys().registerProgram({"PROBE", ObserveAndExit, 64});
+    sys().setRunLimit(1'000'000);
+    EXPECT_EQ(sys().run("probe"), 7);
+    sys().setRunLimit(0);
+    sys().machine().runFor(5'000'000);
+    EXPECT_EQ(sys().run("probe"), 7);
+}
+
+}  // namespace
+}  // namespace pc98::testing
