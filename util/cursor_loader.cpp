@@ -57,9 +57,15 @@ CursorFrame* ReadSet(rt::File* f, const char* path, uint16_t* setBytes) {
         case kTableOk: break;
         case kTableNotASet: WrongFormat(path); return nullptr;
         case kTableNoRecordSize: Broken(path); return nullptr;
-        // The driver steps through records of its own frame size only.
-        case kTableUnsupported:
-        case kTableOtherRecordSize: Unsupported(path); return nullptr;
+        case kTableUnsupported: Unsupported(path); return nullptr;
+        // The driver steps through records of its own frame size only.  A
+        // count byte of 0 is the broken-set check, which comes first.
+        case kTableOtherRecordSize:
+            if (table.count == 0)
+                Broken(path);
+            else
+                Unsupported(path);
+            return nullptr;
     }
 
     uint32_t room = MostFrames(table.count) * kCursorFrameSize;

@@ -151,6 +151,10 @@ TEST_F(CursorSet, RefusedFilesLeaveThePreviousSet) {
         {"record size 0", with(2, [](SetFile& s) { s.bytes[s.tableAt + 4] = 0; }), listed + broken},
         {"record size 100", with(2, [](SetFile& s) { s.bytes[s.tableAt + 4] = 100; }), listed + unsupported},
         {"count 0", with(2, [](SetFile& s) { s.bytes[s.tableAt + 3] = 0; }), listed + broken},
+        {"count 0 and record size 100", with(2, [](SetFile& s) {
+             s.bytes[s.tableAt + 3] = 0;
+             s.bytes[s.tableAt + 4] = 100;
+         }), listed + broken},
         {"count above the records", with(2, [](SetFile& s) { s.bytes[s.tableAt + 3] = 3; }), listed + broken},
         {"count byte 80h, 2 records", with(2, [](SetFile& s) { s.bytes[s.tableAt + 3] = char(0x80); }),
          listed + broken},
