@@ -45,6 +45,10 @@ check "screenshot into a missing folder" 1 "" \
 check "class and upper memory from the command line" 0 \
   "AX=0004 BX=0000 CX=0012 DX=0000 SI=0000 DI=0000 BP=0000 ES=0000" "" -- \
   sh -c "printf '.int DC CX=0012\n' | '$pc98' --no-umb --class 0004 -"
+check "a program that never ends is stopped at the limit" 1 "" \
+  "pc98: line 2: program still running after 5 s of virtual time; stopped" -- \
+  sh -c "printf 'nezmo\nncg x.cur\n.echo never\n' | '$pc98' --limit 5 - >/dev/null"
+check "bad time limit" 2 "" "pc98: bad time limit 'soon'" -- "$pc98" --limit soon
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"
