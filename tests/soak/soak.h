@@ -1,0 +1,77 @@
+// A long, seeded run of the whole suite on one machine: mouse motion and
+// buttons at every interrupt rate, keys with and without the shift keys,
+// INT 33h calls with random registers, cursor-set loads and resets, the
+// loupe and the 409-line display, utility options between.  Invariants are
+// checked as it runs; the driver must come out cleanly at the end.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/dos/system.h"
+
+namespace soak {
+
+struct Figures {
+    uint64_t virtualMs = 0;
+    uint64_t events = 0;        // motions, buttons, keys, INT 33h calls, waits, utility runs
+    uint64_t int33Calls = 0;
+    uint64_t utilityRuns = 0;
+    uint64_t checks = 0;        // invariant checks made (each compares a whole screen or record)
+    uint64_t checkpoints = 0;
+    uint64_t cursorSeen = 0;    // checkpoints where the cursor was on the screen
+    uint64_t pointerMoved = 0;  // checkpoints where the pointer had moved since the last one
+    uint64_t loupeOn = 0;       // checkpoints with the loupe switched on
+    uint64_t line409On = 0;     // checkpoints in the 409-line display
+};
+
+class Soak {
+public:
+    explicit Soak(uint32_t seed);
+    ~Soak();
+
+    // Runs until `virtualSeconds` of machine time have passed.  Every broken
+    // invariant is a test failure; returns false after the first one.
+    bool Run(uint64_t virtualSeconds);
+    const Figures& figures() const { return figures_; }
+
+private:
+    void Step();
+    void Motion();
+    void Button();
+    void Key();
+    void Int33();
+    void Utility();
+    bool Checkpoint();
+    bool CheckScreen(bool cursorMayShow);
+    bool Finish();
+    void ShowAgain();
+    // Puts the painted background back on the planes.
+    void Repaint();
+
+    pc98::Machine& machine() { return system_->machine(); }
+    uint32_t Below(uint32_t n) { return n ? uint32_t(random_() % n) : 0; }
+    int Between(int lo, int hi) { return lo + int(Below(uint32_t(hi - lo + 1))); }
+    Regs Call33(Regs r);
+    FarPtr Work();
+    int16_t WorkWord(size_t offset);
+
+    std::mt19937 random_;
+    std::filesystem::path dir_;
+    std::unique_ptr<pc98::System> system_;
+    std::unique_ptr<pc98::MachineScope> scope_;  // the driver's handlers reach the machine
+    std::vector<uint8_t> background_;     // the four planes as painted, 400 lines
+    std::vector<FarPtr> savedVectors_;
+    uint8_t savedSlaveMask_ = 0;
+    bool positionSet_ = false;            // fn 4 placed the pointer since the last motion
+    int16_t setX_ = 0, setY_ = 0;
+    int16_t lastX_ = 0, lastY_ = 0;
+    Figures figures_;
+    bool failed_ = false;
+};
+
+}  // namespace soak
