@@ -15,7 +15,7 @@ uint64_t FromEnv(const char* name, uint64_t fallback) {
 }
 
 TEST(Soak, SeededUseKeepsEveryInvariant) {
-    uint64_t seconds = FromEnv("NZ_SOAK_SECONDS", 20);
+    uint64_t seconds = FromEnv("NZ_SOAK_SECONDS", 120);
     uint32_t seed = uint32_t(FromEnv("NZ_SOAK_SEED", 1));
     soak::Soak s(seed);
     EXPECT_TRUE(s.Run(seconds));
