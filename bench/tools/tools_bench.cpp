@@ -1,6 +1,7 @@
 // The set tools from a host shell on the largest set (360 frames), whole
-// process, against copying the same bytes with cp.  Counter x_cp: the tool's
-// time over cp's.
+// process, against cp: of the one set file, and of the 362 pieces (script,
+// comment, pictures), which are the files and bytes the tool reads or
+// writes.  Counter x_cp: the tool's time over cp's.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -74,9 +75,17 @@ void Run(benchmark::State& state, const std::string& tool, const std::string& cp
     state.counters["x_cp"] = toolTime / cpTime;
 }
 
+// The 362 pieces of the set: script, comment and the 360 pictures.
+const char kCopyPieces[] = "cp BIG.NZS BIG.CMT BIG.[0-9]* copy/";
+
 // cp of the set file against nzmdec, which reads it and writes the pieces.
 void BM_Decompile360(benchmark::State& state) {
     Run(state, NZMDEC_COMMAND " BIG.NZM", "cp BIG.NZM copy/BIG.NZM");
+}
+
+// nzmdec against cp of the pieces it writes: the same files, the same bytes.
+void BM_Decompile360AgainstPieces(benchmark::State& state) {
+    Run(state, NZMDEC_COMMAND " BIG.NZM", kCopyPieces);
 }
 
 // cp of the set file against nzmmk, which reads the pieces and writes it.
@@ -84,12 +93,13 @@ void BM_Compile360(benchmark::State& state) {
     Run(state, NZMMK_COMMAND " BIG.NZS", "cp BIG.NZM copy/BIG.NZM");
 }
 
-// The same tools against cp of every piece (script, comment, 360 pictures).
+// nzmmk against cp of the pieces it reads.
 void BM_Compile360AgainstPieces(benchmark::State& state) {
-    Run(state, NZMMK_COMMAND " BIG.NZS", "cp BIG.NZS BIG.CMT BIG.[0-9]* copy/");
+    Run(state, NZMMK_COMMAND " BIG.NZS", kCopyPieces);
 }
 
 BENCHMARK(BM_Decompile360)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Decompile360AgainstPieces)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Compile360)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Compile360AgainstPieces)->Unit(benchmark::kMillisecond)->Iterations(10);
 
