@@ -16,6 +16,8 @@ void Report(bool on) { rt::printf("%s", on ? kOn : kOff); }
 
 bool DigitIn(char c, char low, char high) { return c >= low && c <= high; }
 
+long Held(long v, long low, long high) { return v < low ? low : v > high ? high : v; }
+
 void PrintSpeed() { rt::printf("speed>%d\n", int(WorkGet16(WORK_FIELD(accelDivisor)))); }
 
 int Acceleration(const char* arg) {
@@ -53,13 +55,17 @@ int SimpleSwitch(const char* arg, uint16_t bit) {
 int Returning(const char* arg) {
     if (arg[3] == '+') {
         if (DigitIn(arg[4], '0', '9')) {
-            unsigned x = 0, y = 0, t = 0;
-            if (rt::sscanf(arg + 4, "%u,%u,%u", &x, &y, &t) != 3) {
+            // Read wide and held to what the fields hold, so that a number
+            // past 16 bits does not wrap round to an unrelated value; the
+            // driver brings the point into the pointer range.
+            long x = 0, y = 0, t = 0;
+            if (rt::sscanf(arg + 4, "%ld,%ld,%ld", &x, &y, &t) != 3) {
                 rt::printf("オプションが足りません\n");
                 return 1;
             }
-            CallPrivate(kPrivSpecialFunction, kSpecialReturning, 2, uint16_t(x), uint16_t(y));
-            CallPrivate(kPrivSpecialFunction, kSpecialReturning, 4, uint16_t(t));
+            CallPrivate(kPrivSpecialFunction, kSpecialReturning, 2, uint16_t(Held(x, -32768, 32767)),
+                        uint16_t(Held(y, -32768, 32767)));
+            CallPrivate(kPrivSpecialFunction, kSpecialReturning, 4, uint16_t(Held(t, 0, 65535)));
         }
         SetFunctionFlag(kFlagReturning, true);
         Report(true);

@@ -36,6 +36,12 @@ TEST_F(SpecialOptions, SwitchesAndTheirParameters) {
              EXPECT_EQ(w.homeX, 639);  // brought into the range by the driver
              EXPECT_EQ(w.homeY, 399);
          }},
+        {"/M3+70000,-5,70000", 0, " 1:/M3+70000,-5,70000\n帰ってくるカーソル >ON\n",
+         [](auto&, auto& w) {
+             EXPECT_EQ(w.homeX, 639);
+             EXPECT_EQ(w.homeY, 0);
+             EXPECT_EQ(w.returnDelay, 65535);  // held, not wrapped round to 4464
+         }},
         {"/M3+", 0, " 1:/M3+\n帰ってくるカーソル >ON\n",
          [](auto& b, auto& w) {
              EXPECT_EQ(w.homeX, b.homeX);
