@@ -152,7 +152,9 @@ TEST_F(Nzmmk, CommentFiles) {
 TEST_F(Nzmmk, OutputNeverOverwritesAnInput) {
     const std::string script = "VER=01\r\nN=1\r\nCUR(0)=A.CUR\r\nCMT=NOTE.CMT\r\nNEXT(0)=0\r\n";
     Write("NOTE.CMT", "note\x1A");
-    for (const char* name : {"S.NZS", "s.nzs", "a.cur", "NOTE.CMT"}) {
+    // The same files under other names DOS resolves to them.
+    for (const char* name : {"S.NZS", "s.nzs", "a.cur", "NOTE.CMT", "A:S.NZS", ".\\a.cur", "A:\\NOTE.CMT",
+                             "/s.nzs", "X\\..\\S.NZS"}) {
         SCOPED_TRACE(name);
         Write("S.NZS", script + "FILENAME=" + name + "\r\n");
         EXPECT_EQ(Run("NZMMK S"), 1);
