@@ -106,12 +106,21 @@ TEST_F(Nzmdec, FailuresAndWhatStaysOnDisk) {
         EXPECT_EQ(Exists("S.000"), c.pictures);
     }
     system->clearFaults();
-    for (const char* name : {"S.NZS", "S.cmt", "S.000", "S.1234"}) {
+    for (const char* name : {"S.NZS", "S.cmt", "S.000", "S.359"}) {
         SCOPED_TRACE(name);
         Write(name, Set());
         EXPECT_EQ(Run(std::string("NZMDEC ") + name), 1);
         EXPECT_EQ(out, kBanner + "ERROR! nzm file has the name of an output file\n");
         EXPECT_EQ(Read(name), Set());
+        Remove(name);
+    }
+    // No picture of a set is named past .359: such a set is taken apart.
+    for (const char* name : {"T.360", "T.1234", "T.12"}) {
+        SCOPED_TRACE(name);
+        Write(name, Set());
+        EXPECT_EQ(Run(std::string("NZMDEC ") + name), 0) << out;
+        EXPECT_EQ(Read(name), Set());
+        EXPECT_EQ(Read("T.002"), frames[2].picture);
         Remove(name);
     }
     EXPECT_EQ(Run("NZMDEC"), 1);

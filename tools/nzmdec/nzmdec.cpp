@@ -28,15 +28,19 @@ bool CommentToFile(uint8_t byte, void* context) {
     return rt::fputc(byte, static_cast<rt::File*>(context)) != rt::kEof;
 }
 
-// True when the set's own name is one of the names the pieces get, so that
-// writing a piece would destroy the set.
+// True when the set's own name is one of the names the pieces get (the
+// script, the comment, a picture ".000" to ".359"), so that writing a piece
+// would destroy the set.
 bool NamedLikeAPiece(const char* setPath) {
     char ext[rt::kMaxExt];
     rt::fnsplit(setPath, nullptr, nullptr, nullptr, ext);
     if (rt::stricmp(ext, ".NZS") == 0 || rt::stricmp(ext, ".CMT") == 0) return true;
-    int digits = 0;
-    while (rt::isdigit(uint8_t(ext[1 + digits]))) ++digits;
-    return ext[0] == '.' && digits >= 3 && ext[1 + digits] == 0;
+    int frame = 0;
+    for (int i = 1; i <= 3; ++i) {
+        if (!rt::isdigit(uint8_t(ext[i]))) return false;
+        frame = frame * 10 + (ext[i] - '0');
+    }
+    return ext[4] == 0 && frame < kMaxCursorFrames;
 }
 
 // Writes the comment file; 0, or 1 after the message.
