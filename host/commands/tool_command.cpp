@@ -44,6 +44,13 @@ int RunToolCommand(const pc98::ProgramImage& program, int argc, char** argv) {
     std::string command = program.name;
     for (int i = 1; i < argc; ++i) {
         std::string name;
+        // DOS splits its command tail at blanks, so the program would see
+        // another name than the one typed.
+        if (std::string(argv[i]).find_first_of(" \t\r\n") != std::string::npos) {
+            std::fprintf(stderr, "%s: %s holds a blank, which a DOS command line cannot carry in a name\n",
+                         argv[0], argv[i]);
+            return 1;
+        }
         if (!ToDriveName(argv[i], cwd, name)) {
             std::fprintf(stderr,
                          "%s: %s is outside the current folder; the program sees only the "

@@ -30,4 +30,7 @@ err=$("$nzmmk" ../outside.nzs 2>&1 >/dev/null)
 [[ $? == 1 && "$err" == *"outside the current folder"* ]] || fail "outside path: $err"
 err=$("$nzmdec" /etc/passwd 2>&1 >/dev/null)
 [[ $? == 1 && "$err" == *"outside the current folder"* ]] || fail "absolute outside path: $err"
+cp sub/set.nzs "sub/my set.nzs"
+err=$("$nzmmk" "sub/my set.nzs" 2>&1 >/dev/null)
+[[ $? == 1 && "$err" == *"holds a blank"* ]] || fail "name with a blank: $err"
 echo ok
