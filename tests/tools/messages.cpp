@@ -13,7 +13,19 @@ const char kUnsupportedSet[] = "ERROR! 未対応 nzm file\n";
 const char kNcgNoname[] = "<noname??.cur>で保存するっす.\n";
 const char kNcgNoDriver[] = "まうすどらいばーがないっす(T_T)/\n";
 const char kNcgAllTaken[] = "100を越えてるのでセーブできねっす.(T_T)\n";
-const char kNcgHelpSecondLine[] = ".CUR fileを保存します.\n\n";
+const char kNcgHelp[] =
+    "\n"
+    ".CUR fileを保存します.\n\n"
+    "Usage :NCG [(/ or -)option] [filename]\n"
+    "\tM[n]        :マスク色指定\n"
+    "\t            :n=0 - 15\n"
+    "\tMP          :マスクプレーンあり\n"
+    "\t            :0番がマスク指定であるとして\n"
+    "\t            :0番のカラーをマスクカラーとして座標を別指定できる\n"
+    "\tO[x,y]      :カーソル座標指定\n"
+    "\tP[x,y]      :マスク座標指定\n"
+    "\tH,?         :this help.\n"
+    "\n";
 const char kNcgCannotSave[] = "<%s>に保存できねっす.(T_T)\n";
 
 }  // namespace msg

@@ -14,7 +14,7 @@ extern const char kUnsupportedSet[];
 extern const char kNcgNoname[];
 extern const char kNcgNoDriver[];
 extern const char kNcgAllTaken[];
-extern const char kNcgHelpSecondLine[];
+extern const char kNcgHelp[];           // the whole help text
 extern const char kNcgCannotSave[];     // printf format with the name
 
 }  // namespace msg

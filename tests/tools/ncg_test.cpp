@@ -26,6 +26,7 @@ struct StandInMouse {
         pc98::Nanos after;  // since the hide that started the list
         int x, y;           // -1 keeps the position
         int buttons;
+        bool look = false;  // also keep a copy of the planes as they are then
     };
     pc98::Machine* machine = nullptr;
     int x = 0, y = 0, buttons = 0;
@@ -33,6 +34,7 @@ struct StandInMouse {
     std::vector<std::vector<Step>> choices;
     size_t nextChoice = 0;
     std::vector<std::string> calls;
+    std::vector<std::vector<uint8_t>> looks;
 
     void Install(pc98::Machine& m) {
         machine = &m;
@@ -62,6 +64,12 @@ struct StandInMouse {
                     y = std::min(std::max(s.y, minY), maxY);
                 }
                 buttons = s.buttons;
+                if (s.look) {
+                    std::vector<uint8_t> planes;
+                    for (uint32_t base : kPlanes)
+                        planes.insert(planes.end(), machine->memory() + base, machine->memory() + base + 32000);
+                    looks.push_back(std::move(planes));
+                }
             });
         }
     }
@@ -159,12 +167,23 @@ TEST_F(Ncg, FreeNumberedNames) {
 }
 
 TEST_F(Ncg, HelpAndFailures) {
-    for (const char* help : {"NCG /?", "NCG -h /O0,0 A", "NCG /H"}) {
+    for (const char* help : {"NCG /?", "NCG -h /O0,0 A", "NCG /H", "NCG /O0,0 /h"}) {
         SCOPED_TRACE(help);
+        M().portLog().clear();
+        M().setPortTrace(true);
         EXPECT_EQ(Run(help), 255);
-        EXPECT_EQ(out.substr(0, kBanner.size() + 1), kBanner + "\n");
-        EXPECT_NE(out.find(msg::kNcgHelpSecondLine), std::string::npos);
-        EXPECT_NE(out.find("\tH,?         :this help.\n\n"), std::string::npos);
+        M().setPortTrace(false);
+        EXPECT_EQ(out, kBanner + msg::kNcgHelp);
+        EXPECT_EQ(err, "");  // 12 strings: no pause
+        // The graphic screen is set up before the options are read, help or not.
+        std::vector<std::pair<int, int>> screen;  // (port, value)
+        for (const pc98::PortAccess& a : M().portLog())
+            if (a.write && (a.port == 0xA2 || a.port == 0xA4 || a.port == 0xA6 || a.port == 0x6A))
+                screen.emplace_back(a.port, a.value);
+        using Writes = std::vector<std::pair<int, int>>;
+        const Writes tail = {{0xA2, 0x0C}, {0xA6, 0}, {0xA4, 0}, {0x6A, 1}, {0xA2, 0x0D}};
+        ASSERT_GE(screen.size(), tail.size());
+        EXPECT_EQ(Writes(screen.end() - long(tail.size()), screen.end()), tail);
     }
     EXPECT_FALSE(Exists("A"));
 
@@ -205,6 +224,29 @@ TEST_F(NcgWithMouse, ChoiceWaitsForReleaseThenFollowsTheMouse) {
     EXPECT_EQ(Planes(), before);  // the rubber box is gone
     const std::vector<std::string> calls = {"hide", "x 0,624", "y 0,384", "at 200,100", "x 0,639", "y 0,399"};
     EXPECT_EQ(mouse.calls, calls);
+}
+
+TEST_F(NcgWithMouse, TheBoxIsItsOutlineInvertedWithTheCornersKept) {
+    mouse.choices = {{{1 * kMs, 300, 120, 0}, {2 * kMs, -1, -1, 0, true}, {3 * kMs, 0, 0, 0},
+                      {4 * kMs, -1, -1, 0, true}, {5 * kMs, -1, -1, 1}}};
+    std::vector<uint8_t> before = Planes();
+    ASSERT_EQ(Run("NCG A"), 0) << out;
+    ASSERT_EQ(mouse.looks.size(), 2u);
+    struct Place { int x0, y0; };
+    const Place places[] = {{300, 120}, {0, 0}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<uint8_t> expected = before;
+        for (int y = places[i].y0; y < places[i].y0 + 16; ++y)
+            for (int x = places[i].x0; x < places[i].x0 + 16; ++x) {
+                bool edgeX = x == places[i].x0 || x == places[i].x0 + 15;
+                bool edgeY = y == places[i].y0 || y == places[i].y0 + 15;
+                if (edgeX == edgeY) continue;  // inside, or a corner inverted twice
+                for (int p = 0; p < 4; ++p) expected[p * 32000 + y * 80 + x / 8] ^= uint8_t(0x80 >> (x % 8));
+            }
+        EXPECT_TRUE(mouse.looks[i] == expected);
+    }
+    EXPECT_EQ(Planes(), before);
 }
 
 TEST_F(NcgWithMouse, RightButtonCancels) {
