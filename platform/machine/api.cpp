@@ -4,6 +4,7 @@
 // the machine's memory.
 #include "platform/api.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,33 +21,80 @@ using pc98::Machine;
     std::abort();
 }
 
-Machine& M() {
-    Machine* m = pc98::CurrentMachine();
-    if (!m) Fail("no machine is current on this thread");
+// The board of the current machine, read once per call.
+inline Machine::Impl& I() {
+    Machine::Impl* m = pc98::tCurrentBoard;
+    if (!m) [[unlikely]] Fail("no machine is current on this thread");
     return *m;
 }
 
-Machine::Impl& I() { return M().impl(); }
+Machine& M() { return *I().self; }
 
 // True when n bytes from p stay in the segment and need no charger.
 inline bool Plain(FarPtr p, size_t n) {
     return p.off + n <= 0x10000 && p.linear() + n <= pc98::plane::kLowWindow;
 }
 
+// True when the host bytes [h, h + n) share any byte with the machine's
+// memory at [linear, linear + n): such a copy goes byte by byte, as the
+// forward loop of a string move would.
+inline bool Overlaps(const Machine::Impl& m, const void* h, uint32_t linear, size_t n) {
+    const uint8_t* a = static_cast<const uint8_t*>(h);
+    const uint8_t* b = m.mem.data() + linear;
+    return a < b + n && b < a + n;
+}
+
+// Bytes of [linear, linear + n) inside the plane windows.
+inline uint64_t WindowBytes(uint32_t linear, size_t n) {
+    auto overlap = [&](uint32_t first, uint32_t end) -> uint64_t {
+        uint64_t a = std::max<uint64_t>(linear, first), b = std::min<uint64_t>(uint64_t(linear) + n, end);
+        return a < b ? b - a : 0;
+    };
+    using namespace pc98::plane;
+    return overlap(kLowWindow, kLowWindowEnd) + overlap(kBase[3], kBase[3] + kSize);
+}
+
+// Calls fn(linear, index, length) for each run of a far range that stays
+// within its segment: the offset wraps at 64 KiB as 16-bit arithmetic does.
+template <class Fn>
+inline void ForEachSegmentRun(FarPtr p, size_t n, Fn fn) {
+    size_t done = 0;
+    uint16_t off = p.off;
+    while (done < n) {
+        size_t len = std::min<size_t>(n - done, 0x10000u - off);
+        fn(uint32_t(p.seg) * 16u + off, done, len);
+        done += len;
+        off = 0;
+    }
+}
+
 }  // namespace
 
-uint8_t inp(uint16_t port) { return M().in(port); }
-void outp(uint16_t port, uint8_t value) { M().out(port, value); }
+uint8_t inp(uint16_t port) {
+    Machine::Impl& m = I();
+    uint8_t v = m.in(port);
+    m.charge(pc98::kPortCost);
+    return v;
+}
+
+void outp(uint16_t port, uint8_t value) {
+    Machine::Impl& m = I();
+    m.outFast(port, value);
+    m.charge(pc98::kPortCost);
+}
 
 void cli() { M().setInterruptFlag(false); }
 void sti() { M().setInterruptFlag(true); }
-bool interruptsEnabled() { return M().interruptFlag(); }
+bool interruptsEnabled() { return I().interruptFlag; }
 
 uint8_t peek8(FarPtr p) { return I().read8(p.linear()); }
 
 uint16_t peek16(FarPtr p) {
     Machine::Impl& m = I();
-    return uint16_t(m.read8(p.linear()) | m.read8((p + 1).linear()) << 8);
+    uint32_t linear = p.linear();
+    if (p.off != 0xFFFF && linear + 1 < pc98::plane::kLowWindow)
+        return uint16_t(m.mem[linear] | m.mem[linear + 1] << 8);
+    return uint16_t(m.read8(linear) | m.read8((p + 1).linear()) << 8);
 }
 
 void poke8(FarPtr p, uint8_t v) { I().write8(p.linear(), v); }
@@ -67,11 +115,21 @@ void pokeFar(FarPtr p, FarPtr v) {
 void copyToFar(FarPtr dst, const void* src, size_t n) {
     Machine::Impl& m = I();
     const uint8_t* s = static_cast<const uint8_t*>(src);
+    uint32_t linear = dst.linear();
     if (Plain(dst, n)) {
-        std::memmove(m.mem.data() + dst.linear(), s, n);
+        std::memmove(m.mem.data() + linear, s, n);
         return;
     }
-    for (size_t i = 0; i < n; ++i) m.write8((dst + uint16_t(i)).linear(), s[i]);
+    if (dst.off + n <= 0x10000 && !m.grcg.on() && !Overlaps(m, s, linear, n)) {
+        // One run with the charger off: planes and memory alike are the array.
+        std::memmove(m.mem.data() + linear, s, n);
+        m.planeWrites += WindowBytes(linear, n);
+        return;
+    }
+    ForEachSegmentRun(dst, n, [&](uint32_t at, size_t i, size_t len) {
+        if (!Overlaps(m, s + i, at, len)) return m.writeBlock(at, s + i, len);
+        for (size_t k = 0; k < len; ++k) m.write8(at + uint32_t(k), s[i + k]);
+    });
 }
 
 void copyFromFar(void* dst, FarPtr src, size_t n) {
@@ -81,7 +139,16 @@ void copyFromFar(void* dst, FarPtr src, size_t n) {
         std::memmove(d, m.mem.data() + src.linear(), n);
         return;
     }
-    for (size_t i = 0; i < n; ++i) d[i] = m.read8((src + uint16_t(i)).linear());
+    bool plainReads = !m.grcg.on() || m.grcg.readModifyWrite();
+    if (src.off + n <= 0x10000 && plainReads && !Overlaps(m, d, src.linear(), n)) {
+        // One run that the charger leaves alone: plain reads of the array.
+        std::memmove(d, m.mem.data() + src.linear(), n);
+        return;
+    }
+    ForEachSegmentRun(src, n, [&](uint32_t linear, size_t i, size_t len) {
+        if (!Overlaps(m, d + i, linear, len)) return m.readBlock(linear, d + i, len);
+        for (size_t k = 0; k < len; ++k) d[i + k] = m.read8(linear + uint32_t(k));
+    });
 }
 
 void copyFar(FarPtr dst, FarPtr src, size_t n) {
@@ -90,6 +157,8 @@ void copyFar(FarPtr dst, FarPtr src, size_t n) {
         std::memmove(m.mem.data() + dst.linear(), m.mem.data() + src.linear(), n);
         return;
     }
+    bool oneRunEach = dst.off + n <= 0x10000 && src.off + n <= 0x10000;
+    if (oneRunEach && m.moveBlock(dst.linear(), src.linear(), n)) return;
     // Byte by byte, forwards, as a string move does.
     for (size_t i = 0; i < n; ++i)
         m.write8((dst + uint16_t(i)).linear(), m.read8((src + uint16_t(i)).linear()));
@@ -101,7 +170,7 @@ void fillFar(FarPtr dst, uint8_t v, size_t n) {
         std::memset(m.mem.data() + dst.linear(), v, n);
         return;
     }
-    for (size_t i = 0; i < n; ++i) m.write8((dst + uint16_t(i)).linear(), v);
+    ForEachSegmentRun(dst, n, [&](uint32_t linear, size_t, size_t len) { m.fillBlock(linear, v, len); });
 }
 
 void intr(uint8_t vector, Regs& r) { M().softInterrupt(vector, r); }
@@ -122,17 +191,17 @@ FarPtr getVector(uint8_t vector) { return M().vector(vector); }
 void setVector(uint8_t vector, FarPtr value) { M().setVector(vector, value); }
 
 uint16_t ownSegment() {
-    Machine& m = M();
-    if (m.impl().contexts.empty()) Fail("no program is running");
-    return m.context().segment;
+    Machine::Impl& m = I();
+    if (m.contexts.empty()) Fail("no program is running");
+    return m.contexts.back().segment;
 }
 
 void* nearPointer(uint16_t offset, size_t size) {
-    Machine& m = M();
+    Machine::Impl& m = I();
     uint32_t linear = uint32_t(ownSegment()) * 16u + offset;
     if (size > 0x10000u - offset || linear + size > pc98::kMemorySize)
         Fail("near access beyond the program's segment");
-    return m.memory() + linear;
+    return m.mem.data() + linear;
 }
 
 uint16_t nearOffset(const void* p) {

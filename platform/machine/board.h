@@ -99,15 +99,46 @@ struct InputEvent {
 struct Machine::Impl {
     Impl();
 
+    Machine* self = nullptr;   // the Machine this is the board of
+
     // ---- memory --------------------------------------------------------
+    // Ordinary memory below the plane windows is read and written inline;
+    // the windows go through the charger out of line.  The block calls do
+    // for a run of linear addresses exactly what a byte call per address
+    // would, counters included, with memcpy wherever the charger is off.
     std::vector<uint8_t> mem;
     uint8_t* planes[4];
     uint64_t planeWrites = 0;
     uint64_t tileWrites = 0;
-    uint8_t read8(uint32_t linear);
-    void write8(uint32_t linear, uint8_t v);
+    uint8_t read8(uint32_t linear) {
+        if (linear < plane::kLowWindow) return mem[linear];
+        return readHigh(linear);
+    }
+    void write8(uint32_t linear, uint8_t v) {
+        if (linear < plane::kLowWindow) {
+            mem[linear] = v;
+            return;
+        }
+        if (linear < plane::kLowWindowEnd) {  // planes 0-2, where pictures are drawn
+            ++planeWrites;
+            if (grcg.on())
+                grcg.write(planes, (linear - plane::kLowWindow) & (plane::kSize - 1), v);
+            else
+                mem[linear] = v;
+            return;
+        }
+        planeWrite(linear, v);
+    }
+    uint8_t readHigh(uint32_t linear);
     uint8_t planeRead(uint32_t linear);
     void planeWrite(uint32_t linear, uint8_t v);
+    void readBlock(uint32_t linear, uint8_t* dst, size_t n);
+    void writeBlock(uint32_t linear, const uint8_t* src, size_t n);
+    void fillBlock(uint32_t linear, uint8_t v, size_t n);
+    // Copies n bytes from one run of linear addresses to another as a
+    // forward byte loop does; false (nothing done) where that needs the
+    // charger or differs from memmove, and the caller goes byte by byte.
+    bool moveBlock(uint32_t dst, uint32_t src, size_t n);
 
     // ---- chips -----------------------------------------------------------
     Pic8259 master, slave;
@@ -126,6 +157,22 @@ struct Machine::Impl {
     std::map<std::pair<uint16_t, bool>, UnmodelledAccess> unmodelled;
     std::function<void(const std::string&)> noteSink;
     uint8_t in(uint16_t p);
+    // The charger's two ports, written for every byte of a picture, are
+    // answered inline; every other port (and any traced access) by out().
+    void outFast(uint16_t p, uint8_t v) {
+        if (!trace) {
+            if (p == port::kGrcgTile) {
+                grcg.writeTile(v);
+                ++tileWrites;
+                return;
+            }
+            if (p == port::kGrcgMode) {
+                grcg.writeMode(v);
+                return;
+            }
+        }
+        out(p, v);
+    }
     void out(uint16_t p, uint8_t v);
     void note(uint16_t p, bool write, uint8_t value, const char* what);
     void gdcCommand(uint8_t v);
@@ -164,10 +211,25 @@ struct Machine::Impl {
     void setMouseRate(uint8_t rate);
     void catchUpMouseTimer();
     void recomputeNext();
-    void charge(Nanos cost);
+    // Nothing is delivered unless the master passes a request on, and it
+    // passes none while no unmasked line is requested.
+    void charge(Nanos cost) {
+        now += cost;
+        if (now >= nextEvent) processDue();
+        if (interruptFlag && requestWaiting()) deliverPending();
+    }
+    bool requestWaiting() const {
+        const Pic8259::State& s = master.state();
+        return (s.irr & ~s.imr) != 0;
+    }
     void processDue();
     void processInput();
     void queueInput(InputEvent e);
 };
+
+// The board of the machine current on this thread (MachineScope), or null.
+// Kept here, not behind a call, so that every program-facing call reads it
+// once and goes straight to the board.
+extern thread_local constinit Machine::Impl* tCurrentBoard;
 
 }  // namespace pc98

@@ -45,8 +45,28 @@ public:
     bool readModifyWrite() const { return (s_.mode & 0x40) != 0; }
 
     // planes[i] points at plane i's bytes; offset is within the plane.
-    void write(uint8_t* const planes[4], uint32_t offset, uint8_t data) const;
-    uint8_t compare(const uint8_t* const planes[4], uint32_t offset) const;
+    // Inline: the board calls these once per byte a program writes or reads.
+    void write(uint8_t* const planes[4], uint32_t offset, uint8_t data) const {
+        const uint8_t mode = s_.mode;
+        if (mode & 0x40) {
+            for (int p = 0; p < 4; ++p) {
+                if (mode & (1u << p)) continue;
+                uint8_t& b = planes[p][offset];
+                b = uint8_t((b & ~data) | (data & s_.tiles[p]));
+            }
+        } else {
+            for (int p = 0; p < 4; ++p)
+                if (!(mode & (1u << p))) planes[p][offset] = s_.tiles[p];
+        }
+    }
+    uint8_t compare(const uint8_t* const planes[4], uint32_t offset) const {
+        uint8_t equal = 0xFF;
+        for (int p = 0; p < 4; ++p) {
+            if (s_.mode & (1u << p)) continue;
+            equal = uint8_t(equal & ~(planes[p][offset] ^ s_.tiles[p]));
+        }
+        return equal;
+    }
 
     const State& state() const { return s_; }
 

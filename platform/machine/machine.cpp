@@ -5,7 +5,7 @@
 
 namespace pc98 {
 
-Machine::Machine() : impl_(std::make_unique<Impl>()) {}
+Machine::Machine() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
 Machine::~Machine() = default;
 Machine::Impl& Machine::impl() { return *impl_; }
 
@@ -16,7 +16,7 @@ uint8_t Machine::in(uint16_t port) {
 }
 
 void Machine::out(uint16_t port, uint8_t value) {
-    impl_->out(port, value);
+    impl_->outFast(port, value);
     impl_->charge(kPortCost);
 }
 
@@ -45,12 +45,10 @@ void Machine::paletteEntry(int i, uint8_t& g, uint8_t& r, uint8_t& b) const {
 bool Machine::sixteenColourMode() const { return impl_->video.state().sixteenColours; }
 int Machine::shownPage() const { return impl_->video.state().shownPage; }
 
-namespace {
-thread_local Machine* g_current = nullptr;
-}
+thread_local constinit Machine::Impl* tCurrentBoard = nullptr;
 
-MachineScope::MachineScope(Machine& m) : previous_(g_current) { g_current = &m; }
-MachineScope::~MachineScope() { g_current = previous_; }
-Machine* CurrentMachine() { return g_current; }
+MachineScope::MachineScope(Machine& m) : previous_(CurrentMachine()) { tCurrentBoard = &m.impl(); }
+MachineScope::~MachineScope() { tCurrentBoard = previous_ ? &previous_->impl() : nullptr; }
+Machine* CurrentMachine() { return tCurrentBoard ? tCurrentBoard->self : nullptr; }
 
 }  // namespace pc98

@@ -1,32 +1,82 @@
 // Memory: the plain array and the graphic planes behind the charger.
+#include <algorithm>
+#include <cstring>
+
 #include "platform/machine/board.h"
 
 namespace pc98 {
 namespace {
+
+constexpr uint32_t kPlane3End = plane::kBase[3] + plane::kSize;
 
 // Which plane window a linear address lies in: -1 none, else the offset
 // within the window's plane (modulo the plane size).
 inline int32_t PlaneOffset(uint32_t linear) {
     if (linear >= plane::kLowWindow && linear < plane::kLowWindowEnd)
         return int32_t((linear - plane::kLowWindow) & (plane::kSize - 1));
-    if (linear >= plane::kBase[3] && linear < plane::kBase[3] + plane::kSize)
-        return int32_t(linear - plane::kBase[3]);
+    if (linear >= plane::kBase[3] && linear < kPlane3End) return int32_t(linear - plane::kBase[3]);
     return -1;
+}
+
+// The offset within its plane of an address known to lie in a window; the
+// plane 3 window starts a whole number of planes above the low one.
+inline uint32_t WindowOffset(uint32_t linear) { return (linear - plane::kLowWindow) & (plane::kSize - 1); }
+
+// What answers a run of addresses: ordinary memory, a plane window, or
+// nothing (beyond the array).
+enum class Kind { Plain, Window, Outside };
+
+// The kind of memory at `linear` and the first address past its run.
+Kind KindAt(uint32_t linear, uint32_t& end) {
+    if (linear < plane::kLowWindow) {
+        end = plane::kLowWindow;
+        return Kind::Plain;
+    }
+    if (linear < plane::kLowWindowEnd) {
+        end = plane::kLowWindowEnd;
+        return Kind::Window;
+    }
+    if (linear < plane::kBase[3]) {
+        end = plane::kBase[3];
+        return Kind::Plain;
+    }
+    if (linear < kPlane3End) {
+        end = kPlane3End;
+        return Kind::Window;
+    }
+    end = kMemorySize;
+    return linear < kMemorySize ? Kind::Plain : Kind::Outside;
+}
+
+// Splits [linear, linear + n) into runs of one kind: fn(kind, linear, index, length),
+// where index counts bytes from the start of the whole run.
+template <class Fn>
+void ForEachRun(uint32_t linear, size_t n, Fn fn) {
+    size_t done = 0;
+    while (done < n) {
+        uint32_t at = linear + uint32_t(done);
+        uint32_t end;
+        Kind kind = KindAt(at, end);
+        size_t len = kind == Kind::Outside ? n - done : std::min<size_t>(n - done, end - at);
+        fn(kind, at, done, len);
+        done += len;
+    }
+}
+
+// How many of the n bytes from `linear` lie in a plane window.
+uint64_t WindowBytes(uint32_t linear, size_t n) {
+    uint64_t count = 0;
+    ForEachRun(linear, n, [&](Kind kind, uint32_t, size_t, size_t len) {
+        if (kind == Kind::Window) count += len;
+    });
+    return count;
 }
 
 }  // namespace
 
-uint8_t Machine::Impl::read8(uint32_t linear) {
-    if (linear < plane::kLowWindow || !grcg.on()) return linear < kMemorySize ? mem[linear] : 0xFF;
+uint8_t Machine::Impl::readHigh(uint32_t linear) {
+    if (!grcg.on()) return linear < kMemorySize ? mem[linear] : 0xFF;
     return planeRead(linear);
-}
-
-void Machine::Impl::write8(uint32_t linear, uint8_t v) {
-    if (linear < plane::kLowWindow) {
-        mem[linear] = v;
-        return;
-    }
-    planeWrite(linear, v);
 }
 
 uint8_t Machine::Impl::planeRead(uint32_t linear) {
@@ -47,6 +97,55 @@ void Machine::Impl::planeWrite(uint32_t linear, uint8_t v) {
         grcg.write(planes, uint32_t(offset), v);
     else
         mem[linear] = v;
+}
+
+void Machine::Impl::readBlock(uint32_t linear, uint8_t* dst, size_t n) {
+    ForEachRun(linear, n, [&](Kind kind, uint32_t at, size_t i, size_t len) {
+        if (kind == Kind::Outside) {
+            std::memset(dst + i, 0xFF, len);
+        } else if (kind == Kind::Plain || !grcg.on() || grcg.readModifyWrite()) {
+            std::memmove(dst + i, mem.data() + at, len);
+        } else {
+            for (size_t k = 0; k < len; ++k) dst[i + k] = grcg.compare(planes, WindowOffset(at + uint32_t(k)));
+        }
+    });
+}
+
+void Machine::Impl::writeBlock(uint32_t linear, const uint8_t* src, size_t n) {
+    ForEachRun(linear, n, [&](Kind kind, uint32_t at, size_t i, size_t len) {
+        if (kind == Kind::Outside) return;
+        if (kind == Kind::Window) {
+            planeWrites += len;
+            if (grcg.on()) {
+                for (size_t k = 0; k < len; ++k) grcg.write(planes, WindowOffset(at + uint32_t(k)), src[i + k]);
+                return;
+            }
+        }
+        std::memmove(mem.data() + at, src + i, len);
+    });
+}
+
+void Machine::Impl::fillBlock(uint32_t linear, uint8_t v, size_t n) {
+    ForEachRun(linear, n, [&](Kind kind, uint32_t at, size_t, size_t len) {
+        if (kind == Kind::Outside) return;
+        if (kind == Kind::Window) {
+            planeWrites += len;
+            if (grcg.on()) {
+                for (size_t k = 0; k < len; ++k) grcg.write(planes, WindowOffset(at + uint32_t(k)), v);
+                return;
+            }
+        }
+        std::memset(mem.data() + at, v, len);
+    });
+}
+
+bool Machine::Impl::moveBlock(uint32_t dst, uint32_t src, size_t n) {
+    if (grcg.on()) return false;
+    if (n > kMemorySize || dst > kMemorySize - n || src > kMemorySize - n) return false;
+    if (dst > src && dst < src + n) return false;  // a forward loop repeats the overlap
+    std::memmove(mem.data() + dst, mem.data() + src, n);
+    planeWrites += WindowBytes(dst, n);
+    return true;
 }
 
 uint8_t* Machine::memory() { return impl_->mem.data(); }

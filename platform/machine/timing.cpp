@@ -41,12 +41,6 @@ void Machine::Impl::recomputeNext() {
     nextEvent = n;
 }
 
-void Machine::Impl::charge(Nanos cost) {
-    now += cost;
-    if (now >= nextEvent) processDue();
-    if (interruptFlag) deliverPending();
-}
-
 // Each event's state is brought up to date before anything is called back,
 // so host work that itself charges time or runs the clock may re-enter.
 void Machine::Impl::processDue() {
