@@ -107,6 +107,12 @@ TEST_F(Nzmmk, RefusedScriptsLeaveNoSet) {
         {"value kept untrimmed", "VER=01\r\nN=1\r\nCUR(0)=A.CUR ; arrow\r\n", kBanner + noCur},
         {"leading zeros do not name a frame", "VER=01\r\nN=3\r\nCUR(02)=A.CUR\r\n", kBanner + noCur},
         {"short picture", "VER=01\r\nN=1\r\nCUR(0)=SHORT.CUR\r\n", kBanner + "ERROR!<cur file read>\n"},
+        // Several faults: the first step that fails decides the message.
+        {"bad VER before a missing N", "N=0\r\nVER=02\r\n", Refused(msg::kUnsupportedVersion)},
+        {"bad N before missing pictures", "VER=01\r\nN=400\r\nCUR(0)=NONE.CUR\r\n",
+         Refused("<macro \"N=[1-360]>\"\n")},
+        {"a missing picture before a missing comment",
+         "VER=01\r\nN=1\r\nCMT=NONE.CMT\r\nCUR(0)=NONE.CUR\r\n", kBanner + noCur},
         {"missing picture of frame 3 of 5",
          "VER=01\r\nN=5\r\nCUR(0)=A.CUR\r\nCUR(1)=A.CUR\r\nCUR(2)=A.CUR\r\nCUR(3)=NONE.CUR\r\nCUR(4)=A.CUR\r\n",
          kBanner + noCur},
