@@ -1,5 +1,7 @@
 #include "host/commands/tool_command.h"
 
+#include <iconv.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +38,23 @@ bool ToDriveName(const std::string& arg, const fs::path& cwd, std::string& out) 
     return true;
 }
 
+// The host's UTF-8 text as the Shift-JIS bytes DOS programs hold; the
+// bytes unchanged when they have no such form.
+std::string Utf8ToCp932(const std::string& text) {
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == iconv_t(-1)) return text;
+    std::string out(text.size() * 2 + 1, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* o = out.data();
+    size_t outLeft = out.size();
+    size_t rc = iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    if (rc == size_t(-1) || inLeft != 0) return text;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
 }  // namespace
 
 int RunToolCommand(const pc98::ProgramImage& program, int argc, char** argv) {
@@ -70,7 +89,8 @@ int RunToolCommand(const pc98::ProgramImage& program, int argc, char** argv) {
     settings.driveDir = cwd.string();
     pc98::System system(settings);
     system.registerProgram(program);
-    if (const char* user = std::getenv("USER")) system.setEnv("USER", user);
+    // The compiler puts USER into the set's header, where it is console text.
+    if (const char* user = std::getenv("USER")) system.setEnv("USER", Utf8ToCp932(user));
 
     ConsoleConverter out;
     ConsoleConverter err;

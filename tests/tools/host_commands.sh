@@ -30,6 +30,11 @@ err=$("$nzmmk" ../outside.nzs 2>&1 >/dev/null)
 [[ $? == 1 && "$err" == *"outside the current folder"* ]] || fail "outside path: $err"
 err=$("$nzmdec" /etc/passwd 2>&1 >/dev/null)
 [[ $? == 1 && "$err" == *"outside the current folder"* ]] || fail "absolute outside path: $err"
+printf 'VER=01\r\nN=1\r\nCUR(0)=sub/pic.cur\r\nNEXT(0)=0\r\n' > user.nzs
+USER=謎人 "$nzmmk" user.nzs > /dev/null || fail "nzmmk with a Japanese USER"
+[[ "$(head -c 32 "$(ls | grep -i '^user\.nzm$')" | iconv -f CP932 -t UTF-8)" == "NZMC01  PC98 謎人$(printf '%15s' '')" ]] ||
+  fail "USER not in Shift-JIS"
+
 cp sub/set.nzs "sub/my set.nzs"
 err=$("$nzmmk" "sub/my set.nzs" 2>&1 >/dev/null)
 [[ $? == 1 && "$err" == *"holds a blank"* ]] || fail "name with a blank: $err"
