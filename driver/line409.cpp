@@ -118,10 +118,8 @@ void UpdateStatusLine(int x, int y) {
 
     sys::outp(kGrcgMode, kGrcgReadModifyWrite);
     uint16_t flags = w.functionFlags;
-    for (int k = 0; k < 4; ++k) {
-        DrawFlagBar(34, kStatusLine, Indicator(flags & (1u << k)), k);
-        DrawFlagBar(37, kStatusLine, Indicator(flags & (1u << (4 + k))), k);
-    }
+    for (int k = 0; k < 4; ++k) DrawFlagBar(34, kStatusLine, Indicator(flags & (1u << k)), k);
+    for (int k = 0; k < 4; ++k) DrawFlagBar(37, kStatusLine, Indicator(flags & (1u << (4 + k))), k);
     uint8_t shift = sys::peek8(kBiosShiftState);
     for (int k = 0; k < 5; ++k) DrawColourBox(74 + k, kStatusLine, Indicator(shift & (1u << k)));
 

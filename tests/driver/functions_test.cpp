@@ -74,6 +74,8 @@ TEST(Functions, RegisterResults) {
          [](DriverRig& g) { EXPECT_EQ(g.work().minX, 10); EXPECT_EQ(g.work().maxX, 100); EXPECT_EQ(g.work().homeX, 55); }},
         {"range bounds compare unsigned", none, [](Regs& r) { r.ax = 7; r.cx = 0xFFF6; r.dx = 100; }, [](Regs&) {},
          [](DriverRig& g) { EXPECT_EQ(g.work().minX, 100); EXPECT_EQ(g.work().maxX, -10); EXPECT_EQ(g.work().homeX, 45); }},
+        {"range home truncates towards zero", none, [](Regs& r) { r.ax = 7; r.cx = 0xFFFB; r.dx = 0xFFFE; }, [](Regs&) {},
+         [](DriverRig& g) { EXPECT_EQ(g.work().minX, -5); EXPECT_EQ(g.work().maxX, -2); EXPECT_EQ(g.work().homeX, -3); }},
         {"vertical range", none, [](Regs& r) { r.ax = 8; r.cx = 7; r.dx = 7; }, [](Regs&) {},
          [](DriverRig& g) { EXPECT_EQ(g.work().minY, 7); EXPECT_EQ(g.work().maxY, 7); EXPECT_EQ(g.work().homeY, 7); }},
         {"motion counters square with the sign", [](DriverRig& g) { g.work().motionX = -20; g.work().motionY = 300; },
@@ -115,6 +117,10 @@ TEST(Functions, RegisterResults) {
         {"home point clamped into the range", none,
          [](Regs& r) { r.ax = P; r.bx = 6; r.cx = 3; r.dx = 2; r.di = 700; r.si = uint16_t(-5); }, [](Regs& r) { r.ax = 1; },
          [](DriverRig& g) { EXPECT_EQ(g.work().homeX, 639); EXPECT_EQ(g.work().homeY, 0); }},
+        {"home point goes to the maximum before the minimum",
+         [](DriverRig& g) { g.work().minX = 100; g.work().maxX = -10; },
+         [](Regs& r) { r.ax = P; r.bx = 6; r.cx = 3; r.dx = 2; r.di = 50; r.si = 20; }, [](Regs& r) { r.ax = 1; },
+         [](DriverRig& g) { EXPECT_EQ(g.work().homeX, 100); EXPECT_EQ(g.work().homeY, 20); }},
         {"home point inside the range", none,
          [](Regs& r) { r.ax = P; r.bx = 6; r.cx = 3; r.dx = 2; r.di = 10; r.si = 20; }, [](Regs& r) { r.ax = 0; },
          [](DriverRig& g) { EXPECT_EQ(g.work().homeX, 10); EXPECT_EQ(g.work().homeY, 20); }},
@@ -180,7 +186,7 @@ TEST(Functions, ClockIsReadEveryIntervalOnceTheLastReadingWasShown) {
     FarPtr calendar = MakeFar(0x0080, 0);
     rig.m.bind(calendar, [&](Regs& r) {
         ++readings;
-        const uint8_t bcd[6] = {0x26, 0xC0, 0x20, 0x13, 0x45, 0x59};
+        const uint8_t bcd[6] = {0x26, 0xC3, 0x20, 0x13, 0x45, 0x59};
         std::memcpy(rig.m.memory() + MakeFar(r.es, r.bx).linear(), bcd, 6);
     }, 0x0080);
     rig.m.setVector(0x1C, calendar);

@@ -78,6 +78,31 @@ TEST(KeyboardHook, ConsumesOrPassesOnAndKeepsTheShiftByte) {
     }
 }
 
+TEST(KeyboardHook, MasksItsLinesReadsTheCodeAndEndsTheInterrupt) {
+    for (bool consumed : {true, false}) {
+        SCOPED_TRACE(consumed);
+        KeyRig k;
+        pc98::Machine& m = k.rig->m;
+        k.shiftByte() = consumed ? 0x09 : 0x00;
+        uint8_t mask = m.in(0x02);
+        m.setPortTrace(true);
+        k.key(0x3A, true);
+        // The hook's accesses end with the second write to the mask.
+        std::vector<std::pair<uint16_t, int>> seen;   // port, value written (-1 a read)
+        int maskWrites = 0;
+        for (const pc98::PortAccess& a : m.portLog()) {
+            if (a.port != 0x00 && a.port != 0x02 && a.port != 0x41) continue;
+            seen.push_back({a.port, a.write ? a.value : -1});
+            if (a.write && a.port == 0x02 && ++maskWrites == 2) break;
+        }
+        std::vector<std::pair<uint16_t, int>> want = {{0x02, -1}, {0x02, mask | 0x06}, {0x41, -1}};
+        if (!consumed) want.insert(want.end(), {{0x41, -1}, {0x00, 0x20}});   // the previous handler
+        want.insert(want.end(), {{0x00, 0x20}, {0x02, mask}});
+        EXPECT_EQ(seen, want);
+        EXPECT_EQ(k.previous.calls, consumed ? 0 : 1);
+    }
+}
+
 TEST(KeyboardHook, KeysMoveThePointerUnderControl) {
     KeyRig k;
     WorkArea& w = k.rig->work();

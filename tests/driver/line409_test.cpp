@@ -149,8 +149,26 @@ TEST(Line409, ClockRefreshDrawsDateFlagsAndShiftKeys) {
     rig.call(Regs{.ax = 4, .cx = 315, .dx = 200});
     rig.call(Regs{.ax = 1});
     rig.move(5, 0);                         // accelerated: 25 / 5
+    rig.m.setPortTrace(true);
     rig.interrupt();
     EXPECT_EQ(w.pointerX, 320);
+    // Tiles of the charger while it is on for the status line: the four bars
+    // of bits 0-3, those of bits 4-7, then the five shift boxes.
+    std::vector<uint8_t> tiles;
+    bool on = false;
+    for (const pc98::PortAccess& a : rig.m.portLog()) {
+        if (!a.write) continue;
+        if (a.port == kGrcgMode) {
+            if (on) break;
+            on = a.value == kGrcgReadModifyWrite;
+        } else if (on && a.port == kGrcgTile) {
+            tiles.push_back(a.value);
+        }
+    }
+    std::vector<uint8_t> wantTiles;
+    for (int colour : {0, 7, 7, 0, 7, 0, 7, 7, 0, 7, 7, 7, 0})
+        for (int p = 0; p < 4; ++p) wantTiles.push_back((colour >> p) & 1 ? 0xFF : 0x00);
+    EXPECT_EQ(tiles, wantTiles);
     EXPECT_EQ(w.clockFresh, 0);
     ExpectNumber(rig.m, 2, "2026");
     ExpectNumber(rig.m, 7, "12");

@@ -13,6 +13,7 @@ constexpr uint16_t kFramesSegment = 0x3000;
 // The DOS calls the driver makes at installation and removal.
 void DosStandIn(DriverRig& rig, Regs& r) {
     pc98::Machine& m = rig.m;
+    rig.dosCalls.push_back({r.ax, m.portLog().size()});
     switch (r.ah()) {
     case 0x09: {
         uint32_t at = MakeFar(r.ds, r.dx).linear();
@@ -33,8 +34,9 @@ void DosStandIn(DriverRig& rig, Regs& r) {
 
 }  // namespace
 
-DriverRig::DriverRig(pc98::Machine::HostHandler previousKeyboard) : scope_(m) {
+DriverRig::DriverRig(pc98::Machine::HostHandler previousKeyboard, bool tracePorts) : scope_(m) {
     m.setNoteSink({});
+    m.setPortTrace(tracePorts);
     FarPtr dos = MakeFar(0x0060, 0x0000);
     m.bind(dos, [this](Regs& r) { DosStandIn(*this, r); }, 0x0060);
     m.setVector(0x21, dos);

@@ -30,8 +30,9 @@ struct Planes {
 
 class DriverRig {
 public:
-    // `previousKeyboard` stands in for the handler INT 09h had before.
-    explicit DriverRig(pc98::Machine::HostHandler previousKeyboard = {});
+    // `previousKeyboard` stands in for the handler INT 09h had before;
+    // `tracePorts` logs port accesses from before the installation on.
+    explicit DriverRig(pc98::Machine::HostHandler previousKeyboard = {}, bool tracePorts = false);
     ~DriverRig();
 
     pc98::Machine m;
@@ -51,6 +52,11 @@ public:
 
     std::string printed;                     // DOS function 09h output
     std::vector<uint16_t> freed;             // segments given to DOS 49h
+    struct DosCall {
+        uint16_t ax;
+        size_t portsBefore;                  // port log entries made before the call
+    };
+    std::vector<DosCall> dosCalls;           // every DOS call, in order
 
 private:
     pc98::MachineScope scope_;
