@@ -185,8 +185,10 @@ int Kernel::run(const std::string& commandLine) {
         }
         for (int i = 0; i < 4096 && m_.context().segment != kContextMark; ++i) m_.popContext();
         m_.popContext();
+        // Interrupts held back while the program had them off are taken now,
+        // and their handlers reach the machine through this scope.
+        m_.setInterruptFlag(true);
     }
-    m_.setInterruptFlag(true);
     currentPsp_ = parent;
     ++runGeneration_;
     if (!ending.resident) endProgram(psp);
