@@ -70,6 +70,7 @@ TEST_F(Nzmdec, FailuresAndWhatStaysOnDisk) {
         std::string script;        // expected script, or "-" for none
         bool comment;              // the comment file exists
         bool pictures;             // S.000 exists
+        int shortWrite = 0;        // nth DOS write that is cut short, 0 none
     };
     const Case cases[] = {
         {"no set file", "", 0, 1, "ERROR! no nzm file\n", "-", false, false},
@@ -86,6 +87,9 @@ TEST_F(Nzmdec, FailuresAndWhatStaysOnDisk) {
         {"more records than the count byte", tooMany, 0, 1, kBroken, toCmt, true, false},
         {"a picture cannot be created", Set(), 3, 0, "ERROR!<cur file handle>\n" + std::string(msg::kDecompiled),
          "", true, false},
+        // Writes: the comment file's, then one per picture.
+        {"a picture cannot be written whole", Set(), 0, 0, "ERROR!<cur file write>\n" + std::string(msg::kDecompiled),
+         "", true, true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,6 +97,7 @@ TEST_F(Nzmdec, FailuresAndWhatStaysOnDisk) {
         if (!c.set.empty()) Write("S.NZM", c.set);
         system->clearFaults();
         if (c.createFault) system->injectFault(pc98::DosFault::Create, c.createFault);
+        if (c.shortWrite) system->injectFault(pc98::DosFault::ShortWrite, c.shortWrite);
         EXPECT_EQ(Run("NZMDEC S"), c.exit);
         EXPECT_EQ(out, kBanner + c.message);
         if (c.script == "-") {
@@ -104,6 +109,10 @@ TEST_F(Nzmdec, FailuresAndWhatStaysOnDisk) {
         }
         EXPECT_EQ(Exists("S.CMT"), c.comment);
         EXPECT_EQ(Exists("S.000"), c.pictures);
+        if (c.shortWrite) {  // the picture keeps what was written; the run went on
+            EXPECT_LT(Read("S.000")->size(), 256u);
+            EXPECT_EQ(Read("S.002"), frames[2].picture);
+        }
     }
     system->clearFaults();
     for (const char* name : {"S.NZS", "S.cmt", "S.000", "S.359"}) {
