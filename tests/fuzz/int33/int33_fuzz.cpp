@@ -38,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             static const uint16_t kServed[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x0B, 0x0F, 0x21, kPrivateFunctionCode};
             if (r.ax & 0x8000) r.ax = kServed[r.ax % (sizeof kServed / sizeof kServed[0])];
             r.bx = in.u16();
+            static const uint16_t kSub[] = {kPrivPresence, kPrivVersion, kPrivVisibility, kPrivLastKey,
+                                            kPrivWorkArea, kPrivForgetBackground, kPrivSpecialFunction, kPrivSetFrame};
+            if (r.ax == kPrivateFunctionCode && (r.bx & 0x8000)) r.bx = kSub[r.bx % (sizeof kSub / sizeof kSub[0])];
             if (r.ax == kPrivateFunctionCode && r.bx == kPrivRemove) r.bx = kPrivPresence;
             r.cx = in.u16();
             r.dx = in.u16();
