@@ -180,6 +180,37 @@ TEST(Functions, ResetsPutPointerRangeAndRatiosBack) {
     EXPECT_TRUE(w.currentFrame.get() == MakeFar(0x3000, 0));
 }
 
+TEST(Functions, ResetsDifferInPortsDivisorAndSwitches) {
+    struct Case {
+        uint16_t ax;
+        uint8_t userCursorFlag;
+        uint16_t wantDivisor, wantFlags;
+        bool wantUserFrame;
+    };
+    const Case cases[] = {
+        {0x00, 0, 2, 8, false},
+        {0x00, 1, 2, 0x2F, true},
+        {0x21, 0, 5, 8, false},
+        {0x21, 1, 2, 0x2F, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "AX " << c.ax << " userCursorFlag " << int(c.userCursorFlag));
+        DriverRig rig;
+        WorkArea& w = rig.work();
+        w.accelDivisor = 2;
+        w.functionFlags = 0x2F;
+        w.userCursorFlag = c.userCursorFlag;
+        w.userFrame = MakeFar(0x3000, 0);
+        w.currentFrame = ConvertedFrameAddress();
+        Regs r = rig.call(Regs{.ax = c.ax});
+        EXPECT_EQ(r.ax, 0xFFFF);
+        EXPECT_EQ(r.bx, 2);
+        EXPECT_EQ(w.accelDivisor, c.wantDivisor);
+        EXPECT_EQ(w.functionFlags, c.wantFlags);
+        EXPECT_TRUE(w.currentFrame.get() == (c.wantUserFrame ? MakeFar(0x3000, 0) : ArrowFrameAddress()));
+    }
+}
+
 TEST(Functions, ClockIsReadEveryIntervalOnceTheLastReadingWasShown) {
     DriverRig rig;
     int readings = 0;
@@ -191,8 +222,18 @@ TEST(Functions, ClockIsReadEveryIntervalOnceTheLastReadingWasShown) {
     }, 0x0080);
     rig.m.setVector(0x1C, calendar);
     WorkArea& w = rig.work();
+    // With the start interval the first reading comes with the 6001st call;
+    // installation's own reset was the first.
+    Regs position{.ax = 3};
+    for (int i = 0; i < 5999; ++i) rig.call(position);
+    EXPECT_EQ(readings, 0);
+    rig.call(position);
+    EXPECT_EQ(readings, 1);
+    w.clockFresh = 0;
+    readings = 0;
+
     w.clockInterval = 3;
-    rig.data().clockCalls = 0;   // installation's own reset was a call too
+    rig.data().clockCalls = 0;
     Regs unserved{.ax = 0x0A};
     for (int i = 0; i < 3; ++i) rig.call(unserved);
     EXPECT_EQ(readings, 0);
