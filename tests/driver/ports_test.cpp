@@ -1,6 +1,6 @@
 // The order of the driver's port accesses and DOS calls where the hardware
 // or other programs depend on it: installation, the two resets, one mouse
-// interrupt, and removal.
+// interrupt, and removal (which also puts the display back to 400 lines).
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -124,6 +124,8 @@ TEST(Ports, RemovalGivesBackVectorsMasksAndBlocksInOrder) {
         w.line409Blocks = 1;
         w.lineBuffer = MakeFar(0x5100, 0);
         w.fontBuffer = MakeFar(0x5200, 0);
+        ASSERT_EQ(rig.callPrivate(6, 5, 2).ax, 0);   // the 409-line display on
+        ASSERT_EQ(rig.m.displayLines(), 409);
         rig.m.out(kPicMasterMask, 0x00);
         rig.m.out(kPicSlaveMask, c.slaveMask);
         size_t first = rig.dosCalls.size();
@@ -138,6 +140,8 @@ TEST(Ports, RemovalGivesBackVectorsMasksAndBlocksInOrder) {
         for (uint8_t v : {0x09, 0x15, 0x33}) EXPECT_TRUE(rig.m.vector(v).isNull()) << int(v);
         EXPECT_EQ(rig.m.in(kPicSlaveMask), c.slaveMask | 0x20);
         EXPECT_EQ(rig.m.in(kPicMasterMask), c.cascadeMasked ? 0x80 : 0x00);
+        EXPECT_EQ(rig.m.displayLines(), 400);
+        EXPECT_EQ(w.line409Active, 0);
     }
 }
 
