@@ -43,12 +43,21 @@ TEST_F(Nzmdec, WritesScriptCommentAndOnePicturePerFrame) {
     EXPECT_EQ(Read("CURS/ARROW.CMT"), "hi\x1A");
 }
 
-TEST_F(Nzmdec, ShortHeaderTextsKeepTheirPadding) {
-    Write("S.NZM", SetBytes(HeaderBytes("AB", "abcd"), "\x1A", {frames[0]}));
-    ASSERT_EQ(Run("NZMDEC S.NZM"), 0);
-    std::string script = *Read("S.NZS");
-    EXPECT_NE(script.find("\r\nUSER=abcd" + std::string(14, ' ') + "\r\nSAVER=AB  \r\nCMT=S.CMT\r\nN=1\r\n"),
-              std::string::npos);
+TEST_F(Nzmdec, HeaderFieldsAsScriptValues) {
+    struct Case { const char* what; std::string saver, user, lines; };
+    const Case cases[] = {
+        {"short texts keep their padding", "AB", "abcd", "USER=abcd" + std::string(14, ' ') + "\r\nSAVER=AB  \r\n"},
+        {"a NUL ends a field", std::string("P\0", 2), std::string("ab\0cd", 5), "USER=ab\r\nSAVER=P\r\n"},
+        // Bytes that would end the script's line or the script end the value.
+        {"line ends and 1Ah end a field", "P\x1A", "ab\rc\nd", "USER=ab\r\nSAVER=P\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("S.NZM", SetBytes(HeaderBytes(c.saver, c.user), "\x1A", {frames[0]}));
+        ASSERT_EQ(Run("NZMDEC S.NZM"), 0);
+        std::string script = *Read("S.NZS");
+        EXPECT_NE(script.find("\r\n" + c.lines + "CMT=S.CMT\r\nN=1\r\n"), std::string::npos) << script;
+    }
 }
 
 TEST_F(Nzmdec, FailuresAndWhatStaysOnDisk) {

@@ -43,6 +43,18 @@ bool NamedLikeAPiece(const char* setPath) {
     return ext[4] == 0 && frame < kMaxCursorFrames;
 }
 
+// A header field as a script value: up to a NUL, and also up to a CR, LF or
+// 1Ah, which would end the script's line or the script itself.
+void FieldValue(const char* field, int width, char* out) {
+    HeaderFieldText(field, width, out);
+    for (char* c = out; *c != 0; ++c) {
+        if (*c == '\r' || *c == '\n' || *c == char(kCommentEnd)) {
+            *c = 0;
+            break;
+        }
+    }
+}
+
 // Writes the comment file; 0, or 1 after the message.
 int WriteComment(NzmdecData& d, rt::File* in) {
     rt::File* comment = rt::fopen(d.commentPath, "wb");
@@ -76,9 +88,9 @@ int Decompile(NzmdecData& d, rt::File* in, rt::File* script) {
     if (read == kSetNotASet) return Fail("ERROR! not NZMC01 file\n");
     if (read != kSetOk) return Fail("ERROR! broken nzm file\n");
 
-    HeaderFieldText(header.user, sizeof header.user, d.field);
+    FieldValue(header.user, sizeof header.user, d.field);
     rt::fprintf(script, "USER=%s\n", d.field);
-    HeaderFieldText(header.saver, sizeof header.saver, d.field);
+    FieldValue(header.saver, sizeof header.saver, d.field);
     rt::fprintf(script, "SAVER=%s\n", d.field);
 
     ChangeExtension(d.setPath, ".CMT", d.commentPath);
