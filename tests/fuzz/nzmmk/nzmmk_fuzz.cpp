@@ -10,6 +10,22 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A Shift-JIS lead byte right before the extension's dot: the programs read
+// the two as one character, so such a name cannot be given back to them.
+bool DotAfterLeadByte(const std::string& name) {
+    for (size_t i = 0; i + 1 < name.size(); ++i) {
+        uint8_t c = uint8_t(name[i]);
+        bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (lead && name[i + 1] == '.') return true;
+        if (lead) ++i;
+    }
+    return false;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> parts = fuzz::SplitParts(data, size);
     fuzz::Rig& rig = fuzz::Rig::Instance();
@@ -26,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& e : fs::directory_iterator(rig.Drive())) {
         std::string name = e.path().filename().string();
         if (name.size() > 4 && name.substr(name.size() - 4) == ".NZM" && name.size() <= 12 &&
-            name.find(' ') == std::string::npos) {
-            if (rig.Run("NZMDEC " + name) != 0) fuzz::Fail("a compiled set " + name + " does not decompile");
+            name.find(' ') == std::string::npos && !DotAfterLeadByte(name)) {
+            if (rig.Run("NZMDEC " + name) != 0)
+                fuzz::Fail("a compiled set " + name + " does not decompile: " + rig.output());
             break;
         }
     }
