@@ -44,8 +44,34 @@ inline bool Overlaps(const Machine::Impl& m, const void* h, uint32_t linear, siz
     return a < b + n && b < a + n;
 }
 
+// memmove, with the few bytes of a picture row (a cursor's 3, a loupe's 7)
+// moved in place instead of through a library call: a head and a tail
+// piece that may overlap, both read before either is written.
+template <class Piece>
+inline void MoveEnds(uint8_t* d, const uint8_t* s, size_t n) {
+    Piece head, tail;
+    std::memcpy(&head, s, sizeof head);
+    std::memcpy(&tail, s + n - sizeof tail, sizeof tail);
+    std::memcpy(d, &head, sizeof head);
+    std::memcpy(d + n - sizeof tail, &tail, sizeof tail);
+}
+
+inline void Move(uint8_t* d, const uint8_t* s, size_t n) {
+    if (n >= 8) {
+        if (n == 8) return MoveEnds<uint64_t>(d, s, n);
+        std::memmove(d, s, n);
+    } else if (n >= 4) {
+        MoveEnds<uint32_t>(d, s, n);
+    } else if (n >= 2) {
+        MoveEnds<uint16_t>(d, s, n);
+    } else if (n == 1) {
+        *d = *s;
+    }
+}
+
 // Bytes of [linear, linear + n) inside the plane windows.
 inline uint64_t WindowBytes(uint32_t linear, size_t n) {
+    if (linear >= pc98::plane::kLowWindow && linear + n <= pc98::plane::kLowWindowEnd) return n;
     auto overlap = [&](uint32_t first, uint32_t end) -> uint64_t {
         uint64_t a = std::max<uint64_t>(linear, first), b = std::min<uint64_t>(uint64_t(linear) + n, end);
         return a < b ? b - a : 0;
@@ -66,6 +92,22 @@ inline void ForEachSegmentRun(FarPtr p, size_t n, Fn fn) {
         done += len;
         off = 0;
     }
+}
+
+// The general copies, out of line so that the fast paths stay small: run
+// by run of the segment, the charger's windows byte by byte where it is on.
+[[gnu::noinline]] void CopyToFarByRuns(Machine::Impl& m, FarPtr dst, const uint8_t* s, size_t n) {
+    ForEachSegmentRun(dst, n, [&](uint32_t at, size_t i, size_t len) {
+        if (!Overlaps(m, s + i, at, len)) return m.writeBlock(at, s + i, len);
+        for (size_t k = 0; k < len; ++k) m.write8(at + uint32_t(k), s[i + k]);
+    });
+}
+
+[[gnu::noinline]] void CopyFromFarByRuns(Machine::Impl& m, uint8_t* d, FarPtr src, size_t n) {
+    ForEachSegmentRun(src, n, [&](uint32_t at, size_t i, size_t len) {
+        if (!Overlaps(m, d + i, at, len)) return m.readBlock(at, d + i, len);
+        for (size_t k = 0; k < len; ++k) d[i + k] = m.read8(at + uint32_t(k));
+    });
 }
 
 }  // namespace
@@ -116,39 +158,40 @@ void copyToFar(FarPtr dst, const void* src, size_t n) {
     Machine::Impl& m = I();
     const uint8_t* s = static_cast<const uint8_t*>(src);
     uint32_t linear = dst.linear();
-    if (Plain(dst, n)) {
-        std::memmove(m.mem.data() + linear, s, n);
-        return;
+    if (dst.off + n <= 0x10000) {
+        uint8_t* at = m.mem.data() + linear;
+        if (linear + n <= pc98::plane::kLowWindow) {
+            Move(at, s, n);
+            return;
+        }
+        if (!m.grcg.on() && !Overlaps(m, s, linear, n)) {
+            // One run with the charger off: planes and memory alike are the array.
+            Move(at, s, n);
+            m.planeWrites += WindowBytes(linear, n);
+            return;
+        }
     }
-    if (dst.off + n <= 0x10000 && !m.grcg.on() && !Overlaps(m, s, linear, n)) {
-        // One run with the charger off: planes and memory alike are the array.
-        std::memmove(m.mem.data() + linear, s, n);
-        m.planeWrites += WindowBytes(linear, n);
-        return;
-    }
-    ForEachSegmentRun(dst, n, [&](uint32_t at, size_t i, size_t len) {
-        if (!Overlaps(m, s + i, at, len)) return m.writeBlock(at, s + i, len);
-        for (size_t k = 0; k < len; ++k) m.write8(at + uint32_t(k), s[i + k]);
-    });
+    CopyToFarByRuns(m, dst, s, n);
 }
 
 void copyFromFar(void* dst, FarPtr src, size_t n) {
     Machine::Impl& m = I();
     uint8_t* d = static_cast<uint8_t*>(dst);
-    if (Plain(src, n)) {
-        std::memmove(d, m.mem.data() + src.linear(), n);
-        return;
+    uint32_t linear = src.linear();
+    if (src.off + n <= 0x10000) {
+        const uint8_t* at = m.mem.data() + linear;
+        if (linear + n <= pc98::plane::kLowWindow) {
+            Move(d, at, n);
+            return;
+        }
+        bool plainReads = !m.grcg.on() || m.grcg.readModifyWrite();
+        if (plainReads && !Overlaps(m, d, linear, n)) {
+            // One run that the charger leaves alone: plain reads of the array.
+            Move(d, at, n);
+            return;
+        }
     }
-    bool plainReads = !m.grcg.on() || m.grcg.readModifyWrite();
-    if (src.off + n <= 0x10000 && plainReads && !Overlaps(m, d, src.linear(), n)) {
-        // One run that the charger leaves alone: plain reads of the array.
-        std::memmove(d, m.mem.data() + src.linear(), n);
-        return;
-    }
-    ForEachSegmentRun(src, n, [&](uint32_t linear, size_t i, size_t len) {
-        if (!Overlaps(m, d + i, linear, len)) return m.readBlock(linear, d + i, len);
-        for (size_t k = 0; k < len; ++k) d[i + k] = m.read8(linear + uint32_t(k));
-    });
+    CopyFromFarByRuns(m, d, src, n);
 }
 
 void copyFar(FarPtr dst, FarPtr src, size_t n) {

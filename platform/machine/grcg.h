@@ -22,6 +22,25 @@
 
 namespace pc98 {
 
+namespace grcg_word {
+// The four planes' bytes at one offset as one word, plane 0 lowest.
+constexpr uint32_t Of(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
+    return uint32_t(b0) | uint32_t(b1) << 8 | uint32_t(b2) << 16 | uint32_t(b3) << 24;
+}
+// Mode bits 3-0 as a word with FFh in the byte of each plane left alone.
+constexpr uint32_t LeftAlone(unsigned bits) {
+    uint32_t w = 0;
+    for (int p = 0; p < 4; ++p)
+        if (bits & (1u << p)) w |= 0xFFu << (8 * p);
+    return w;
+}
+inline constexpr uint32_t kLeftAlone[16] = {
+    LeftAlone(0),  LeftAlone(1),  LeftAlone(2),  LeftAlone(3),  LeftAlone(4),  LeftAlone(5),
+    LeftAlone(6),  LeftAlone(7),  LeftAlone(8),  LeftAlone(9),  LeftAlone(10), LeftAlone(11),
+    LeftAlone(12), LeftAlone(13), LeftAlone(14), LeftAlone(15),
+};
+}  // namespace grcg_word
+
 class Grcg {
 public:
     struct State {
@@ -45,19 +64,20 @@ public:
     bool readModifyWrite() const { return (s_.mode & 0x40) != 0; }
 
     // planes[i] points at plane i's bytes; offset is within the plane.
-    // Inline: the board calls these once per byte a program writes or reads.
+    // The board calls this once per byte a program writes, so the four
+    // planes are worked on as the four bytes of one word, without branches:
+    // every plane byte is read before any is written (the planes lie a
+    // multiple of 4 KiB apart, and a read behind a write to the same low
+    // address bits waits for it), and a plane left alone gets its own byte back.
     void write(uint8_t* const planes[4], uint32_t offset, uint8_t data) const {
-        const uint8_t mode = s_.mode;
-        if (mode & 0x40) {
-            for (int p = 0; p < 4; ++p) {
-                if (mode & (1u << p)) continue;
-                uint8_t& b = planes[p][offset];
-                b = uint8_t((b & ~data) | (data & s_.tiles[p]));
-            }
-        } else {
-            for (int p = 0; p < 4; ++p)
-                if (!(mode & (1u << p))) planes[p][offset] = s_.tiles[p];
-        }
+        uint8_t* const at[4] = {planes[0] + offset, planes[1] + offset, planes[2] + offset, planes[3] + offset};
+        const uint32_t old = grcg_word::Of(*at[0], *at[1], *at[2], *at[3]);
+        const uint32_t tiles = grcg_word::Of(s_.tiles[0], s_.tiles[1], s_.tiles[2], s_.tiles[3]);
+        const uint32_t d = data * 0x01010101u;
+        const uint32_t fresh = readModifyWrite() ? (old & ~d) | (tiles & d) : tiles;
+        const uint32_t keep = grcg_word::kLeftAlone[s_.mode & 15];
+        const uint32_t v = (fresh & ~keep) | (old & keep);
+        for (int p = 0; p < 4; ++p) *at[p] = uint8_t(v >> (8 * p));
     }
     uint8_t compare(const uint8_t* const planes[4], uint32_t offset) const {
         uint8_t equal = 0xFF;
