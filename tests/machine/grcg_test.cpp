@@ -1,6 +1,7 @@
 // The graphic charger in front of the four planes, reached through far
 // memory as programs reach it.
 #include <array>
+#include <vector>
 
 #include "tests/machine/fixture.h"
 
@@ -115,6 +116,25 @@ TEST_F(GrcgTest, WordWritesAreTwoByteWritesAndAreCounted) {
     EXPECT_EQ(m.tileWriteCount() - tileWrites, 2u);
     sys::poke8(MakeFar(0x1000, 0x500), 1);  // ordinary memory is not a plane write
     EXPECT_EQ(m.planeWriteCount() - planeWrites, 2u);
+}
+
+TEST_F(GrcgTest, ChargerPortsAreTracedCountedAndChargedLikeAnyPort) {
+    for (bool traced : {false, true}) {
+        SCOPED_TRACE(traced ? "traced" : "not traced");
+        m.setPortTrace(traced);
+        m.portLog().clear();
+        Nanos start = m.now();
+        uint64_t tiles = m.tileWriteCount();
+        charger(0x80, {0x11, 0x22, 0x33, 0x44});
+        EXPECT_EQ(m.now() - start, 5 * 1'000u);
+        EXPECT_EQ(m.tileWriteCount() - tiles, 4u);
+        sys::poke8(MakeFar(0xA800, 9), 0);
+        EXPECT_EQ(planesAt(9), (Planes{0x11, 0x22, 0x33, 0x44}));
+        std::vector<uint16_t> ports;
+        for (const PortAccess& a : m.portLog()) ports.push_back(a.port);
+        const std::vector<uint16_t> expected = {0x7C, 0x7E, 0x7E, 0x7E, 0x7E};
+        EXPECT_EQ(ports, traced ? expected : std::vector<uint16_t>{});
+    }
 }
 
 TEST_F(GrcgTest, BulkCopiesGoThroughTheCharger) {
