@@ -128,13 +128,12 @@ void Bios::keyboardInterrupt(Regs&) {
     uint8_t& held = mem[kKeyStateMap + make / 8];
     held = release ? uint8_t(held & ~bit) : uint8_t(held | bit);
     if (IsShiftKey(make)) {
+        // CAPS and KANA lock mechanically: the keyboard sends their make code
+        // when the key locks down and the release when it comes up again, so
+        // every shift key simply follows its make and release codes.
         uint8_t shift = ShiftBit(make);
         uint8_t& state = mem[kShiftState];
-        if (make == 0x71 || make == 0x72) {  // CAPS and KANA lock: toggle on press
-            if (!release) state ^= shift;
-        } else {
-            state = release ? uint8_t(state & ~shift) : uint8_t(state | shift);
-        }
+        state = release ? uint8_t(state & ~shift) : uint8_t(state | shift);
     } else if (!release) {
         PushKey(mem, TranslateKey(make, mem[kShiftState]));
     }

@@ -136,8 +136,11 @@ uint16_t HostDrive::resolve(const std::string& dosPath, bool forCreate, std::str
         return kErrFileNotFound;
     }
     // Whatever the names, the result must lie inside the folder (symbolic
-    // links included).
-    fs::path canonical = fs::weakly_canonical(result, ec);
+    // links included).  A name that exists is resolved whole, so that a
+    // dangling link cannot lead a create to a file outside.
+    struct stat st;
+    bool exists = ::lstat(result.c_str(), &st) == 0;
+    fs::path canonical = exists ? fs::canonical(result, ec) : fs::weakly_canonical(result, ec);
     if (ec) return kErrPathNotFound;
     std::string c = canonical.string();
     if (c.compare(0, canonicalFolder_.size(), canonicalFolder_) != 0 ||

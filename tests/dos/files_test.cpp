@@ -73,6 +73,7 @@ TEST_F(FilesTest, NothingOutsideTheFolderCanBeReached) {
     std::filesystem::path outside = drive().parent_path() / "secret.txt";
     { std::ofstream(outside) << "no"; }
     std::filesystem::create_symlink(outside, drive() / "link.txt");
+    std::filesystem::create_symlink(drive().parent_path() / "planted.txt", drive() / "dangling.txt");
     struct Case {
         const char* path;
         uint16_t error;
@@ -100,6 +101,8 @@ TEST_F(FilesTest, NothingOutsideTheFolderCanBeReached) {
     EXPECT_EQ(r.ax, 3);
     EXPECT_EQ(Create("..\\made.txt").ax, 3);
     EXPECT_FALSE(std::filesystem::exists(drive().parent_path() / "made.txt"));
+    EXPECT_EQ(Create("DANGLING.TXT").ax, 3) << "a link to a file not there yet leads outside too";
+    EXPECT_FALSE(std::filesystem::exists(drive().parent_path() / "planted.txt"));
 }
 
 TEST_F(FilesTest, BinaryReadWriteSeekTruncateDelete) {

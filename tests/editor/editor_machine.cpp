@@ -66,7 +66,10 @@ void EditorMachine::pressShifted(uint8_t scan) {
     machine().queueKey(kShift, false);
 }
 
-void EditorMachine::toggleKana() { press(kKana); }
+void EditorMachine::toggleKana() {
+    kanaLocked_ = !kanaLocked_;
+    machine().queueKey(kKana, kanaLocked_);
+}
 
 void EditorMachine::type(const std::string& text) {
     for (char c : text) {

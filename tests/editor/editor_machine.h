@@ -32,6 +32,7 @@ public:
     void pressShifted(uint8_t scan);
     // Types ASCII text through the keys that give it.
     void type(const std::string& text);
+    // KANA locks down (its make code) and comes up again (its release).
     void toggleKana();
 
     int run(const std::string& commandLine) { return system_->run(commandLine); }
@@ -58,6 +59,7 @@ public:
 private:
     std::filesystem::path dir_;
     std::unique_ptr<pc98::System> system_;
+    bool kanaLocked_ = false;
     std::string raw_;
 };
 
