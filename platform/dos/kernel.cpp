@@ -86,14 +86,14 @@ void Kernel::fail(Regs& r, uint16_t error) {
     r.setCarry(true);
 }
 
-std::string Kernel::readName(uint16_t seg, uint16_t off) const {
-    std::string s;
-    for (uint16_t i = 0; i < 128; ++i) {
+bool Kernel::readName(uint16_t seg, uint16_t off, std::string* name) const {
+    name->clear();
+    for (uint16_t i = 0; i < kMaxPathBytes; ++i) {
         uint8_t c = g_.r8(seg, uint16_t(off + i));
-        if (c == 0) break;
-        s.push_back(char(c));
+        if (c == 0) return true;
+        name->push_back(char(c));
     }
-    return s;
+    return false;
 }
 
 // ---- faults for tests -------------------------------------------------------------

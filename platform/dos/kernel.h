@@ -39,6 +39,7 @@ constexpr uint16_t kFirstMcb = 0x0100;
 constexpr uint16_t kUpperStart = 0xD000;
 constexpr uint16_t kUpperEnd = 0xE000;
 constexpr uint64_t kCallCost = 20'000;        // ns of virtual time per DOS call
+constexpr uint16_t kMaxPathBytes = 128;       // a path with its NUL fits DOS's path buffer
 constexpr uint16_t kProgramSlack = 0x80;      // paragraphs beyond a program's near data (its stack)
 
 // How a program left: thrown by the ending DOS calls, caught by run().
@@ -83,7 +84,8 @@ private:
 
     bool consoleReady();
     bool consoleRead(bool wait, uint8_t* byte);
-    std::string readName(uint16_t seg, uint16_t off) const;
+    // A DOS path at seg:off; false when no NUL ends it within kMaxPathBytes.
+    bool readName(uint16_t seg, uint16_t off, std::string* name) const;
     bool fault(DosFault kind);
     static void fail(Regs& r, uint16_t error);
 

@@ -17,16 +17,19 @@ constexpr uint16_t kDeviceInfoFile = 0x0000;     // a file on drive A:
 
 bool Kernel::fileService(Regs& r) {
     uint16_t err = kOk, handle = 0, done = 0;
+    std::string name;
     switch (r.ah()) {
         case 0x3C:
             if (fault(DosFault::Create)) err = kErrAccessDenied;
-            else err = drive_.create(readName(r.ds, r.dx), currentPsp_, &handle);
+            else if (!readName(r.ds, r.dx, &name)) err = kErrPathNotFound;
+            else err = drive_.create(name, currentPsp_, &handle);
             if (err) fail(r, err);
             else r.ax = handle;
             return true;
         case 0x3D:
             if (fault(DosFault::Open)) err = kErrAccessDenied;
-            else err = drive_.open(readName(r.ds, r.dx), r.al(), currentPsp_, &handle);
+            else if (!readName(r.ds, r.dx, &name)) err = kErrPathNotFound;
+            else err = drive_.open(name, r.al(), currentPsp_, &handle);
             if (err) fail(r, err);
             else r.ax = handle;
             return true;
@@ -88,7 +91,8 @@ bool Kernel::fileService(Regs& r) {
             return true;
         }
         case 0x41:
-            if ((err = drive_.remove(readName(r.ds, r.dx)))) fail(r, err);
+            if (!readName(r.ds, r.dx, &name)) fail(r, kErrPathNotFound);
+            else if ((err = drive_.remove(name))) fail(r, err);
             return true;
         case 0x42: {
             uint32_t position = 0;
@@ -112,7 +116,8 @@ bool Kernel::fileService(Regs& r) {
                 return true;
             }
             uint16_t attr = r.cx;
-            if ((err = drive_.attributes(readName(r.ds, r.dx), r.al() == 1, &attr))) fail(r, err);
+            if (!readName(r.ds, r.dx, &name)) fail(r, kErrPathNotFound);
+            else if ((err = drive_.attributes(name, r.al() == 1, &attr))) fail(r, err);
             else if (r.al() == 0) r.cx = attr;
             return true;
         }

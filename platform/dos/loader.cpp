@@ -53,7 +53,8 @@ void Kernel::setEnv(const std::string& name, const std::string& value) {
     }
 }
 
-// "NAME=VALUE\0...\0\0", then the count word 1 and the program's path.
+// "NAME=VALUE\0...\0" and the empty string that ends them (so an empty
+// environment is one NUL), then the count word 1 and the program's path.
 std::vector<uint8_t> Kernel::environmentFor(const std::string& programPath) const {
     std::vector<uint8_t> out;
     for (const auto& [name, value] : env_) {
@@ -61,7 +62,6 @@ std::vector<uint8_t> Kernel::environmentFor(const std::string& programPath) cons
         out.insert(out.end(), s.begin(), s.end());
         out.push_back(0);
     }
-    if (env_.empty()) out.push_back(0);
     out.push_back(0);
     out.push_back(1);
     out.push_back(0);

@@ -68,6 +68,21 @@ TEST_F(FilesTest, ShiftJisNamesKeepTheirSecondBytes) {
     EXPECT_EQ(r.ax, 2);
 }
 
+TEST_F(FilesTest, NameWithoutAnEndWithinThePathBufferIsRefusedNotCut) {
+    const std::string name(128, 'a');
+    WriteHostFile(name, "x");
+    for (Regs r : {Open(name), Create(name + "bbb")}) {
+        EXPECT_TRUE(r.carry());
+        EXPECT_EQ(r.ax, 3);
+    }
+    EXPECT_EQ(ReadHostFile(name), "x");
+    const std::string fits(127, 'a');  // with its NUL, just the size of the buffer
+    WriteHostFile(fits, "y");
+    uint16_t h = OpenOk(fits);
+    EXPECT_EQ(Read(h, 2), "y");
+    Close(h);
+}
+
 TEST_F(FilesTest, NothingOutsideTheFolderCanBeReached) {
     std::filesystem::create_directories(drive() / "sub");
     std::filesystem::path outside = drive().parent_path() / "secret.txt";

@@ -119,18 +119,35 @@ TEST_F(ProgramStartTest, ProgramBlockEnvironmentAndParent) {
     EXPECT_EQ(out_, "Bad command or file name\r\n");
 }
 
-TEST_F(ProgramStartTest, BlockSizeLeavesMemoryToAllocate) {
-    static uint16_t own = 0, extra = 0;
+TEST_F(ProgramStartTest, BlockSizeLeavesMemoryToAllocateAndToGrow) {
+    static uint16_t own = 0, grown = 0, extra = 0;
     sys().registerProgram({"SIZE", [] {
         Regs r;
         r.ax = 0x6200;
         sys::intr(0x21, r);
-        own = sys::peek16(MakeFar(uint16_t(r.bx - 1), 3));
+        uint16_t psp = r.bx;
+        own = sys::peek16(MakeFar(uint16_t(psp - 1), 3));
+        if (Call(0x4A00, uint16_t(own + 0x2000), 0, psp) != 0xFFFF) grown = sys::peek16(MakeFar(uint16_t(psp - 1), 3));
         extra = Call(0x4800, 0x1000);
     }, 0x3000});
     EXPECT_EQ(sys().run("size"), 0) << "returning from start is exit code 0";
     EXPECT_EQ(own, (0x1200 + 0x3000) / 16 + 0x80);
+    EXPECT_EQ(grown, own + 0x2000) << "the free memory lies right after the program's block";
     EXPECT_NE(extra, 0xFFFF);
+}
+
+TEST_F(ProgramStartTest, EmptyEnvironmentIsOneNulBeforeTheProgramPath) {
+    static std::vector<uint8_t> env;
+    sys().registerProgram({"BARE", [] {
+        uint16_t seg = sys::peek16(MakeFar(sys::ownSegment(), 0x2C));
+        env.clear();
+        for (uint16_t i = 0; i < 16; ++i) env.push_back(sys::peek8(MakeFar(seg, i)));
+    }, 64});
+    sys().setEnv("PATH", "");
+    sys().setEnv("COMSPEC", "");
+    sys().run("bare");
+    ASSERT_EQ(env.size(), 16u);
+    EXPECT_EQ(std::string(env.begin(), env.begin() + 16), std::string("\0\1\0A:\\BARE.COM\0", 16));
 }
 
 TEST_F(ProgramStartTest, ResidentProgramKeepsItsBlocksAndHandlers) {
