@@ -19,6 +19,11 @@ void FillLine(int column, int line) {
     sys::poke8(PlaneByte(0, unsigned(column + kBytesPerLine * line)), 0xFF);
 }
 
+// The same for the seven bytes of a line across the whole loupe.
+void FillLoupeLine(int column, int line) {
+    sys::fillFar(PlaneByte(0, unsigned(column + kBytesPerLine * line)), 0xFF, kCells);
+}
+
 }  // namespace
 
 int LoupeCorner(int left, int top) { return (left > 320 ? 1 : 0) + (top > 200 ? 2 : 0); }
@@ -60,18 +65,18 @@ void SampleLoupe(int x, int y) {
 
 // Every cell is a black line, six lines of its colour between black border
 // pixels and a black line; the centre cell is drawn again framed in white.
-// All black lines go first under one tile load, then each cell's colour.
+// All black lines go first under one tile load, a row of cells at a time,
+// then each cell's colour.
 void DrawLoupe(int left, int top) {
     DriverData& d = Data();
     int corner = LoupeCorner(left, top);
     int column = kCornerX[corner] / 8;
     int cy = kCornerY[corner];
     LoadTiles(0, 0x00, 0x00);
-    for (int i = 0; i < kCells; ++i)
-        for (int j = 0; j < kCells; ++j) {
-            FillLine(column + i, cy + kCellPixels * j);
-            FillLine(column + i, cy + kCellPixels * j + kCellPixels - 1);
-        }
+    for (int j = 0; j < kCells; ++j) {
+        FillLoupeLine(column, cy + kCellPixels * j);
+        FillLoupeLine(column, cy + kCellPixels * j + kCellPixels - 1);
+    }
     for (int i = 0; i < kCells; ++i)
         for (int j = 0; j < kCells; ++j) {
             LoadTiles(d.loupeSamples[kCells * i + j], 0x7E, 0x00);

@@ -94,6 +94,10 @@ inline void ForEachSegmentRun(FarPtr p, size_t n, Fn fn) {
     }
 }
 
+[[gnu::noinline]] uint16_t Peek16ByBytes(Machine::Impl& m, FarPtr p) {
+    return uint16_t(m.read8(p.linear()) | m.read8((p + 1).linear()) << 8);
+}
+
 // The general copies, out of line so that the fast paths stay small: run
 // by run of the segment, the charger's windows byte by byte where it is on.
 [[gnu::noinline]] void CopyToFarByRuns(Machine::Impl& m, FarPtr dst, const uint8_t* s, size_t n) {
@@ -112,18 +116,8 @@ inline void ForEachSegmentRun(FarPtr p, size_t n, Fn fn) {
 
 }  // namespace
 
-uint8_t inp(uint16_t port) {
-    Machine::Impl& m = I();
-    uint8_t v = m.in(port);
-    m.charge(pc98::kPortCost);
-    return v;
-}
-
-void outp(uint16_t port, uint8_t value) {
-    Machine::Impl& m = I();
-    m.outFast(port, value);
-    m.charge(pc98::kPortCost);
-}
+uint8_t inp(uint16_t port) { return I().portRead(port); }
+void outp(uint16_t port, uint8_t value) { I().portWrite(port, value); }
 
 void cli() { M().setInterruptFlag(false); }
 void sti() { M().setInterruptFlag(true); }
@@ -136,7 +130,7 @@ uint16_t peek16(FarPtr p) {
     uint32_t linear = p.linear();
     if (p.off != 0xFFFF && linear + 1 < pc98::plane::kLowWindow)
         return uint16_t(m.mem[linear] | m.mem[linear + 1] << 8);
-    return uint16_t(m.read8(linear) | m.read8((p + 1).linear()) << 8);
+    return Peek16ByBytes(m, p);
 }
 
 void poke8(FarPtr p, uint8_t v) { I().write8(p.linear(), v); }
@@ -160,15 +154,11 @@ void copyToFar(FarPtr dst, const void* src, size_t n) {
     uint32_t linear = dst.linear();
     if (dst.off + n <= 0x10000) {
         uint8_t* at = m.mem.data() + linear;
-        if (linear + n <= pc98::plane::kLowWindow) {
-            Move(at, s, n);
-            return;
-        }
+        if (linear + n <= pc98::plane::kLowWindow) return Move(at, s, n);
         if (!m.grcg.on() && !Overlaps(m, s, linear, n)) {
             // One run with the charger off: planes and memory alike are the array.
-            Move(at, s, n);
             m.planeWrites += WindowBytes(linear, n);
-            return;
+            return Move(at, s, n);
         }
     }
     CopyToFarByRuns(m, dst, s, n);
@@ -180,15 +170,11 @@ void copyFromFar(void* dst, FarPtr src, size_t n) {
     uint32_t linear = src.linear();
     if (src.off + n <= 0x10000) {
         const uint8_t* at = m.mem.data() + linear;
-        if (linear + n <= pc98::plane::kLowWindow) {
-            Move(d, at, n);
-            return;
-        }
+        if (linear + n <= pc98::plane::kLowWindow) return Move(d, at, n);
         bool plainReads = !m.grcg.on() || m.grcg.readModifyWrite();
         if (plainReads && !Overlaps(m, d, linear, n)) {
             // One run that the charger leaves alone: plain reads of the array.
-            Move(d, at, n);
-            return;
+            return Move(d, at, n);
         }
     }
     CopyFromFarByRuns(m, d, src, n);
@@ -211,6 +197,15 @@ void fillFar(FarPtr dst, uint8_t v, size_t n) {
     Machine::Impl& m = I();
     if (Plain(dst, n)) {
         std::memset(m.mem.data() + dst.linear(), v, n);
+        return;
+    }
+    uint32_t linear = dst.linear();
+    if (dst.off + n <= 0x10000 && linear >= pc98::plane::kLowWindow && linear + n <= pc98::plane::kLowWindowEnd &&
+        m.grcg.on()) {
+        // A line of a picture drawn through the charger.
+        m.planeWrites += n;
+        uint32_t offset = linear - pc98::plane::kLowWindow;
+        for (size_t i = 0; i < n; ++i) m.chargedWrite((offset + uint32_t(i)) & (pc98::plane::kSize - 1), v);
         return;
     }
     ForEachSegmentRun(dst, n, [&](uint32_t linear, size_t, size_t len) { m.fillBlock(linear, v, len); });

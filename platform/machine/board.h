@@ -111,7 +111,7 @@ struct Machine::Impl {
     uint64_t planeWrites = 0;
     uint64_t tileWrites = 0;
     uint8_t read8(uint32_t linear) {
-        if (linear < plane::kLowWindow) return mem[linear];
+        if (linear < plane::kLowWindow || (!grcg.on() && linear < kMemorySize)) return mem[linear];
         return readHigh(linear);
     }
     void write8(uint32_t linear, uint8_t v) {
@@ -122,12 +122,25 @@ struct Machine::Impl {
         if (linear < plane::kLowWindowEnd) {  // planes 0-2, where pictures are drawn
             ++planeWrites;
             if (grcg.on())
-                grcg.write(planes, (linear - plane::kLowWindow) & (plane::kSize - 1), v);
+                chargedWrite((linear - plane::kLowWindow) & (plane::kSize - 1), v);
             else
                 mem[linear] = v;
             return;
         }
         planeWrite(linear, v);
+    }
+    // A byte through the charger at `offset` of every plane.  The planes lie
+    // at fixed places in the array, so one base reaches all four; all four
+    // are read before any is written (they lie a multiple of 4 KiB apart,
+    // and a read behind a write to the same low address bits waits for it).
+    void chargedWrite(uint32_t offset, uint8_t v) {
+        uint8_t* const b = mem.data() + offset;
+        using plane::kBase;
+        const uint32_t w = grcg.written(grcg_word::Of(b[kBase[0]], b[kBase[1]], b[kBase[2]], b[kBase[3]]), v);
+        b[kBase[0]] = uint8_t(w);
+        b[kBase[1]] = uint8_t(w >> 8);
+        b[kBase[2]] = uint8_t(w >> 16);
+        b[kBase[3]] = uint8_t(w >> 24);
     }
     uint8_t readHigh(uint32_t linear);
     uint8_t planeRead(uint32_t linear);
@@ -157,22 +170,26 @@ struct Machine::Impl {
     std::map<std::pair<uint16_t, bool>, UnmodelledAccess> unmodelled;
     std::function<void(const std::string&)> noteSink;
     uint8_t in(uint16_t p);
-    // The charger's two ports, written for every byte of a picture, are
-    // answered inline; every other port (and any traced access) by out().
-    void outFast(uint16_t p, uint8_t v) {
+    // A port access with its cost, as programs make them.  The charger's two
+    // ports, written for every byte of a picture, are answered inline; every
+    // other port (and any traced access) goes through in() and out().
+    void portWrite(uint16_t p, uint8_t v) {
         if (!trace) {
             if (p == port::kGrcgTile) {
                 grcg.writeTile(v);
                 ++tileWrites;
-                return;
+                return charge(kPortCost);
             }
             if (p == port::kGrcgMode) {
                 grcg.writeMode(v);
-                return;
+                return charge(kPortCost);
             }
         }
-        out(p, v);
+        outAndCharge(p, v);
     }
+    uint8_t portRead(uint16_t p) { return inAndCharge(p); }
+    void outAndCharge(uint16_t p, uint8_t v);
+    uint8_t inAndCharge(uint16_t p);
     void out(uint16_t p, uint8_t v);
     void note(uint16_t p, bool write, uint8_t value, const char* what);
     void gdcCommand(uint8_t v);
@@ -215,9 +232,11 @@ struct Machine::Impl {
     // passes none while no unmasked line is requested.
     void charge(Nanos cost) {
         now += cost;
-        if (now >= nextEvent) processDue();
-        if (interruptFlag && requestWaiting()) deliverPending();
+        if (now >= nextEvent || (interruptFlag && requestWaiting())) settle();
     }
+    // What charge() does once something is due or waiting: out of line, so
+    // that the common case stays a few instructions.
+    void settle();
     bool requestWaiting() const {
         const Pic8259::State& s = master.state();
         return (s.irr & ~s.imr) != 0;

@@ -63,20 +63,25 @@ public:
     bool on() const { return (s_.mode & 0x80) != 0; }
     bool readModifyWrite() const { return (s_.mode & 0x40) != 0; }
 
-    // planes[i] points at plane i's bytes; offset is within the plane.
-    // The board calls this once per byte a program writes, so the four
-    // planes are worked on as the four bytes of one word, without branches:
-    // every plane byte is read before any is written (the planes lie a
-    // multiple of 4 KiB apart, and a read behind a write to the same low
-    // address bits waits for it), and a plane left alone gets its own byte back.
-    void write(uint8_t* const planes[4], uint32_t offset, uint8_t data) const {
-        uint8_t* const at[4] = {planes[0] + offset, planes[1] + offset, planes[2] + offset, planes[3] + offset};
-        const uint32_t old = grcg_word::Of(*at[0], *at[1], *at[2], *at[3]);
+    // The four plane bytes at one offset after a write of `data` there,
+    // given what they held; both as one word, plane 0 in the lowest byte.
+    // The board calls this once per byte a program writes, so it works on
+    // the four planes at once and without branches; a plane left alone
+    // keeps its byte.
+    uint32_t written(uint32_t old, uint8_t data) const {
         const uint32_t tiles = grcg_word::Of(s_.tiles[0], s_.tiles[1], s_.tiles[2], s_.tiles[3]);
         const uint32_t d = data * 0x01010101u;
         const uint32_t fresh = readModifyWrite() ? (old & ~d) | (tiles & d) : tiles;
         const uint32_t keep = grcg_word::kLeftAlone[s_.mode & 15];
-        const uint32_t v = (fresh & ~keep) | (old & keep);
+        return (fresh & ~keep) | (old & keep);
+    }
+    // planes[i] points at plane i's bytes; offset is within the plane.
+    // Every plane byte is read before any is written: the planes lie a
+    // multiple of 4 KiB apart, and a read behind a write to the same low
+    // address bits waits for it.
+    void write(uint8_t* const planes[4], uint32_t offset, uint8_t data) const {
+        uint8_t* const at[4] = {planes[0] + offset, planes[1] + offset, planes[2] + offset, planes[3] + offset};
+        const uint32_t v = written(grcg_word::Of(*at[0], *at[1], *at[2], *at[3]), data);
         for (int p = 0; p < 4; ++p) *at[p] = uint8_t(v >> (8 * p));
     }
     uint8_t compare(const uint8_t* const planes[4], uint32_t offset) const {

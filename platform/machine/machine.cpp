@@ -9,15 +9,18 @@ Machine::Machine() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
 Machine::~Machine() = default;
 Machine::Impl& Machine::impl() { return *impl_; }
 
-uint8_t Machine::in(uint16_t port) {
-    uint8_t v = impl_->in(port);
-    impl_->charge(kPortCost);
+uint8_t Machine::in(uint16_t port) { return impl_->portRead(port); }
+void Machine::out(uint16_t port, uint8_t value) { impl_->portWrite(port, value); }
+
+uint8_t Machine::Impl::inAndCharge(uint16_t p) {
+    uint8_t v = in(p);
+    charge(kPortCost);
     return v;
 }
 
-void Machine::out(uint16_t port, uint8_t value) {
-    impl_->outFast(port, value);
-    impl_->charge(kPortCost);
+void Machine::Impl::outAndCharge(uint16_t p, uint8_t v) {
+    out(p, v);
+    charge(kPortCost);
 }
 
 void Machine::setPortTrace(bool on) { impl_->trace = on; }

@@ -94,7 +94,7 @@ void Machine::Impl::planeWrite(uint32_t linear, uint8_t v) {
     }
     ++planeWrites;
     if (grcg.on())
-        grcg.write(planes, uint32_t(offset), v);
+        chargedWrite(uint32_t(offset), v);
     else
         mem[linear] = v;
 }
@@ -117,7 +117,7 @@ void Machine::Impl::writeBlock(uint32_t linear, const uint8_t* src, size_t n) {
         if (kind == Kind::Window) {
             planeWrites += len;
             if (grcg.on()) {
-                for (size_t k = 0; k < len; ++k) grcg.write(planes, WindowOffset(at + uint32_t(k)), src[i + k]);
+                for (size_t k = 0; k < len; ++k) chargedWrite(WindowOffset(at + uint32_t(k)), src[i + k]);
                 return;
             }
         }
@@ -131,7 +131,7 @@ void Machine::Impl::fillBlock(uint32_t linear, uint8_t v, size_t n) {
         if (kind == Kind::Window) {
             planeWrites += len;
             if (grcg.on()) {
-                for (size_t k = 0; k < len; ++k) grcg.write(planes, WindowOffset(at + uint32_t(k)), v);
+                for (size_t k = 0; k < len; ++k) chargedWrite(WindowOffset(at + uint32_t(k)), v);
                 return;
             }
         }

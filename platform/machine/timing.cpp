@@ -41,6 +41,11 @@ void Machine::Impl::recomputeNext() {
     nextEvent = n;
 }
 
+void Machine::Impl::settle() {
+    if (now >= nextEvent) processDue();
+    if (interruptFlag && requestWaiting()) deliverPending();
+}
+
 // Each event's state is brought up to date before anything is called back,
 // so host work that itself charges time or runs the clock may re-enter.
 void Machine::Impl::processDue() {
