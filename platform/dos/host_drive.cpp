@@ -107,8 +107,12 @@ uint16_t HostDrive::resolve(const std::string& dosPath, bool forCreate, std::str
             continue;
         }
         if (c == '\\' || c == '/') {
-            if (part == "..") return kErrPathNotFound;
-            if (!part.empty() && part != ".") parts.push_back(part);
+            if (part == "..") {
+                if (parts.empty()) return kErrPathNotFound;  // above the root: outside the folder
+                parts.pop_back();
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
             part.clear();
         } else {
             part += c;

@@ -1,9 +1,10 @@
 // Drive A: on a host folder.  DOS names are resolved inside the folder
 // only: either separator, an optional "A:" in front, names matched without
 // regard to case (ASCII letters only; the second byte of a Shift-JIS
-// character is never folded).  "..", other drives and anything that would
-// lead outside the folder (also through a symbolic link) are "path not
-// found".  Files are plain binary byte streams; handles belong to the PSP
+// character is never folded); "." and ".." are taken by name, before any
+// directory is looked up.  A ".." above the root, other drives and anything
+// that would lead outside the folder (also through a symbolic link) are
+// "path not found".  Files are plain binary byte streams; handles belong to the PSP
 // that opened them.
 #pragma once
 

@@ -39,7 +39,8 @@ protected:
 TEST_F(FilesTest, NamesMatchWithoutCaseAndEitherSeparator) {
     std::filesystem::create_directories(drive() / "Sets");
     WriteHostFile("Sets/Arrow.Nzm", "abc");
-    for (const char* name : {"A:\\SETS\\ARROW.NZM", "sets/arrow.nzm", "a:Sets\\Arrow.Nzm", "\\sets\\.\\ARROW.nzm"}) {
+    for (const char* name : {"A:\\SETS\\ARROW.NZM", "sets/arrow.nzm", "a:Sets\\Arrow.Nzm", "\\sets\\.\\ARROW.nzm",
+                             "sets\\..\\SETS\\arrow.nzm"}) {
         SCOPED_TRACE(name);
         uint16_t h = OpenOk(name);
         EXPECT_EQ(Read(h, 10), "abc");
