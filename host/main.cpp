@@ -9,6 +9,7 @@
 
 #include "host/session.h"
 #include "host/suite.h"
+#include "host/terminal.h"
 #ifdef NZ_HAVE_WINDOW
 #include "host/live.h"
 #endif
@@ -125,6 +126,11 @@ int main(int argc, char** argv) {
 #endif
     }
     host::Runner runner(options, std::cout, std::cerr);
+    if (!haveScript && host::TerminalFrontEnd::Available()) {
+        // A person at a terminal: keys reach the programs, the text screen shows.
+        host::TerminalFrontEnd terminal(runner, std::cout, std::cerr);
+        return host::RunPrompt(runner, std::cin, std::cout, std::cerr);
+    }
     if (!haveScript) return host::RunPrompt(runner, std::cin, std::cout, std::cerr);
     return host::RunScript(runner, script == "-" ? std::cin : file, std::cerr);
 }

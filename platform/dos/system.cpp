@@ -40,6 +40,10 @@ void System::setConsoleSink(ConsoleSink sink) { impl_->kernel.setConsoleSink(std
 
 std::vector<std::string> System::textScreenRows() const { return impl_->kernel.screen().rows(); }
 bool System::textScreenShown() const { return impl_->bios.textScreenShown(); }
+System::TextCursor System::textScreenCursor() const {
+    const dos::TextScreen& s = impl_->kernel.screen();
+    return TextCursor{s.cursorRow(), s.cursorColumn()};
+}
 
 void System::setEnv(const std::string& name, const std::string& value) { impl_->kernel.setEnv(name, value); }
 void System::setKeyWaitHook(KeyWaitHook hook) { impl_->bios.setIdleHook(std::move(hook)); }

@@ -66,6 +66,12 @@ public:
     // cell; a double-byte character takes two cells).
     std::vector<std::string> textScreenRows() const;   // 25 rows of raw bytes, trailing blanks cut
     bool textScreenShown() const;
+    // Where the next character goes on the text screen, 0-based; the column
+    // is 80 after a character written in the last column.
+    struct TextCursor {
+        int row, column;
+    };
+    TextCursor textScreenCursor() const;
 
     void setEnv(const std::string& name, const std::string& value);
 

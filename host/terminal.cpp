@@ -1,0 +1,162 @@
+#include "host/terminal.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "host/keys.h"
+#include "host/terminal_mode.h"
+
+namespace host {
+namespace {
+
+// Output may come in many small writes; the mirror follows it at this pace
+// and in full whenever the program waits for a key or ends.
+constexpr pc98::Nanos kRenderInterval = 40'000'000;
+// How long the rest of an escape sequence may take to arrive after its ESC.
+constexpr pc98::Nanos kSequencePause = 50'000'000;
+constexpr TerminalKey kEscKey{0x00, false, false};
+
+// Waits up to `timeout` for standard input; true when there is something
+// to read (or it has hung up), false on time-out or a signal.
+bool WaitForInput(pc98::Nanos timeout) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    timespec ts{time_t(timeout / 1'000'000'000), long(timeout % 1'000'000'000)};
+    return ::ppoll(&p, 1, &ts, nullptr) > 0;
+}
+
+}  // namespace
+
+bool TerminalFrontEnd::Available() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+TerminalFrontEnd::TerminalFrontEnd(Runner& runner, std::ostream& out, std::ostream& err)
+    : runner_(runner), out_(out), err_(err), stdout_(runner.options().raw),
+      stderr_(runner.options().raw) {
+    runner_.setBootListener([this](pc98::System& s) { attach(s); });
+    runner_.setCommandListener([this](const std::string& command) {
+        if (command.empty()) commandEnds();
+        else commandStarts();
+    });
+}
+
+TerminalFrontEnd::~TerminalFrontEnd() {
+    terminal_mode::Leave();
+    runner_.setBootListener(nullptr);
+    runner_.setCommandListener(nullptr);
+    runner_.system().setKeyWaitHook(nullptr);
+    runner_.system().setConsoleSink(nullptr);
+}
+
+pc98::Nanos TerminalFrontEnd::RealNow() {
+    return pc98::Nanos(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count());
+}
+
+void TerminalFrontEnd::attach(pc98::System& system) {
+    system.setConsoleSink(
+        [this](int handle, const char* bytes, size_t n) { console(handle, bytes, n); });
+    system.setKeyWaitHook([this] { return keyWait(); });
+}
+
+void TerminalFrontEnd::commandStarts() {
+    detector_.reset();
+    decoder_ = TerminalKeyDecoder();
+    screen_ = dirty_ = false;
+    pacer_.start(runner_.machine().now(), RealNow());
+}
+
+void TerminalFrontEnd::commandEnds() {
+    if (screen_) {
+        render();
+        write(mirror_.leave());
+        screen_ = false;
+    }
+    out_ << stdout_.flush();
+    err_ << stderr_.flush();
+    out_.flush();
+    err_.flush();
+    terminal_mode::Leave();
+}
+
+void TerminalFrontEnd::console(int handle, const char* bytes, size_t n) {
+    std::string_view text(bytes, n);
+    if (!screen_ && !runner_.options().raw && detector_.feed(text)) {
+        out_ << stdout_.flush();
+        err_ << stderr_.flush();
+        err_.flush();
+        screen_ = true;
+    }
+    if (screen_) {
+        // The screen takes these bytes only after this call: show it as the
+        // writes before left it.
+        if (dirty_ && RealNow() - lastRender_ >= kRenderInterval) render();
+        dirty_ = true;
+        return;
+    }
+    std::ostream& o = handle == 2 ? err_ : out_;
+    o << (handle == 2 ? stderr_ : stdout_).feed(text);
+    o.flush();
+}
+
+void TerminalFrontEnd::render() {
+    pc98::System& s = runner_.system();
+    pc98::System::TextCursor at = s.textScreenCursor();
+    write(mirror_.update(s.textScreenRows(), at.row, at.column));
+    dirty_ = false;
+    lastRender_ = RealNow();
+}
+
+void TerminalFrontEnd::write(const std::string& bytes) {
+    if (bytes.empty()) return;
+    out_ << bytes;
+    out_.flush();
+}
+
+bool TerminalFrontEnd::keyWait() {
+    if (inputClosed_ || !terminal_mode::Enter()) return false;
+    if (screen_ && (dirty_ || !mirror_.drawn())) render();
+    std::vector<TerminalKey> keys;
+    if (terminal_mode::TakeInterrupts() == 0) {
+        readKeys(pacer_.wait(runner_.machine().now(), RealNow()), keys);
+    }
+    for (int n = terminal_mode::TakeInterrupts(); n > 0; --n) keys.push_back(kEscKey);
+    queue(keys);
+    return !keys.empty() || !inputClosed_;
+}
+
+void TerminalFrontEnd::readKeys(pc98::Nanos timeout, std::vector<TerminalKey>& keys) {
+    for (;;) {
+        bool inSequence = decoder_.pending();
+        if (!WaitForInput(inSequence ? kSequencePause : timeout)) {
+            if (inSequence) decoder_.timeOut(keys);
+            return;
+        }
+        char chunk[256];
+        ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+        if (n <= 0) {
+            inputClosed_ = true;
+            decoder_.timeOut(keys);
+            return;
+        }
+        decoder_.feed(std::string_view(chunk, size_t(n)), keys);
+        if (!decoder_.pending()) return;
+    }
+}
+
+void TerminalFrontEnd::queue(const std::vector<TerminalKey>& keys) {
+    pc98::Machine& m = runner_.machine();
+    for (const TerminalKey& k : keys) {
+        if (k.ctrl) m.queueKey(kScanCtrl, true);
+        if (k.shift) m.queueKey(kScanShift, true);
+        m.queueKey(k.scan, true);
+        m.queueKey(k.scan, false);
+        if (k.shift) m.queueKey(kScanShift, false);
+        if (k.ctrl) m.queueKey(kScanCtrl, false);
+    }
+}
+
+}  // namespace host
