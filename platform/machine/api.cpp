@@ -69,15 +69,23 @@ inline void Move(uint8_t* d, const uint8_t* s, size_t n) {
     }
 }
 
-// Bytes of [linear, linear + n) inside the plane windows.
-inline uint64_t WindowBytes(uint32_t linear, size_t n) {
-    if (linear >= pc98::plane::kLowWindow && linear + n <= pc98::plane::kLowWindowEnd) return n;
+// Bytes of [linear, linear + n) inside the plane windows, for runs that
+// reach past one window.
+[[gnu::noinline]] uint64_t WindowBytesAcross(uint32_t linear, size_t n) {
     auto overlap = [&](uint32_t first, uint32_t end) -> uint64_t {
         uint64_t a = std::max<uint64_t>(linear, first), b = std::min<uint64_t>(uint64_t(linear) + n, end);
         return a < b ? b - a : 0;
     };
     using namespace pc98::plane;
     return overlap(kLowWindow, kLowWindowEnd) + overlap(kBase[3], kBase[3] + kSize);
+}
+
+// The same, at once for a run inside one window (a row of a picture).
+inline uint64_t WindowBytes(uint32_t linear, size_t n) {
+    using namespace pc98::plane;
+    if (linear >= kLowWindow && linear + n <= kLowWindowEnd) return n;
+    if (linear >= kBase[3] && linear + n <= kBase[3] + kSize) return n;
+    return WindowBytesAcross(linear, n);
 }
 
 // Calls fn(linear, index, length) for each run of a far range that stays
