@@ -100,15 +100,17 @@ def main():
         s.type("nezmo\r")
         s.expect("A>", "after installing the driver")
 
-        # The usage pager waits at "more :" for a key from the terminal.
-        s.type("nzmut\r")
-        first = s.expect("more :", "the usage pager")
-        if "Usage :nzmut" not in first or "any opsions" in first:
-            fail("the first page of the usage is not what was expected:\n" + first)
-        s.type(" ")
-        rest = s.expect("A>", "the rest of the usage after a key")
-        if "any opsions        :help" not in rest:
-            fail("the usage did not go on after the key:\n" + rest)
+        # The usage pager waits at "more :" for a key from the terminal;
+        # Ctrl-C types ESC there instead of ending pc98.
+        for key in (" ", "\x03"):
+            s.type("nzmut\r")
+            first = s.expect("more :", "the usage pager")
+            if "Usage :nzmut" not in first or "any opsions" in first:
+                fail("the first page of the usage is not what was expected:\n" + first)
+            s.type(key)
+            rest = s.expect("A>", f"the rest of the usage after {key!r}")
+            if "any opsions        :help" not in rest:
+                fail(f"the usage did not go on after {key!r}:\n" + rest)
 
         # The sync editor: two messages that wait for a key, then the editor
         # draws its screen; ESC ends it with its farewell on a cleared screen.
