@@ -45,9 +45,10 @@ int DaysInMonth(int y, int m) {
 }  // namespace
 
 void Calendar::set(const CalendarTime& t, Nanos now) {
+    int year = Clamp(t.year, kFirstYear, kLastYear);
     int month = Clamp(t.month, 1, 12);
-    int day = Clamp(t.day, 1, DaysInMonth(t.year, month));
-    baseSeconds_ = DaysFromCivil(t.year, month, day) * 86400 + Clamp(t.hour, 0, 23) * 3600 +
+    int day = Clamp(t.day, 1, DaysInMonth(year, month));
+    baseSeconds_ = DaysFromCivil(year, month, day) * 86400 + Clamp(t.hour, 0, 23) * 3600 +
                    Clamp(t.minute, 0, 59) * 60 + Clamp(t.second, 0, 59);
     baseTime_ = now;
 }

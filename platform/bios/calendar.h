@@ -13,8 +13,10 @@ struct CalendarTime {
 class Calendar {
 public:
     using Nanos = uint64_t;
+    // Years the two BCD year digits can tell apart (below 80 means 20xx).
+    static constexpr int kFirstYear = 1980, kLastYear = 2079;
     // The clock shows `t` at virtual instant `now`.  Out-of-range fields are
-    // brought into range (month 1-12, day within the month, ...).
+    // brought into range (year 1980-2079, month 1-12, day within the month, ...).
     void set(const CalendarTime& t, Nanos now);
     CalendarTime at(Nanos now) const;
     // Six bytes: year (2 BCD digits), month x 16 + weekday (0 = Sunday),

@@ -25,12 +25,16 @@ TEST_F(CalendarTest, BcdBytesAcrossDaysMonthsAndYears) {
         {{2026, 12, 20, 12, 0, 0}, 61'500'000'000, {0x26, 0xC0, 0x20, 0x12, 0x01, 0x01}},  // runs on
         {{1999, 12, 31, 23, 59, 59}, 1'000'000'000, {0x00, 0x16, 0x01, 0x00, 0x00, 0x00}},  // into 2000, a Saturday
         {{2028, 2, 28, 23, 59, 59}, 1'000'000'000, {0x28, 0x22, 0x29, 0x00, 0x00, 0x00}},   // leap day, Tuesday
+        {{2100, 3, 1, 0, 0, 0}, 0, {0x79, 0x33, 0x01, 0x00, 0x00, 0x00}},  // past the digits: 2079, a Wednesday
+        {{1970, 6, 15, 9, 0, 0}, 0, {0x80, 0x60, 0x15, 0x09, 0x00, 0x00}},  // before them: 1980, a Sunday
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.set.year);
         sys().setClock(k.set);
         machine().runFor(k.run);
         EXPECT_EQ(Read(), k.bytes);
+        int year = (k.bytes[0] >> 4) * 10 + (k.bytes[0] & 15);
+        EXPECT_EQ(Dos(0x2A00).cx, year < 80 ? 2000 + year : 1900 + year) << "DOS tells the same year";
     }
 }
 
