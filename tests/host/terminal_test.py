@@ -111,6 +111,8 @@ def main():
             rest = s.expect("A>", f"the rest of the usage after {key!r}")
             if "any opsions        :help" not in rest:
                 fail(f"the usage did not go on after {key!r}:\n" + rest)
+            if "\x1b[2J" in first + rest:
+                fail("the usage, plain lines, was drawn as a screen")
 
         # The sync editor: two messages that wait for a key, then the editor
         # draws its screen; ESC ends it with its farewell on a cleared screen.
