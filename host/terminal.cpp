@@ -1,6 +1,7 @@
 #include "host/terminal.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -102,6 +103,12 @@ void TerminalFrontEnd::console(int handle, const char* bytes, size_t n) {
 }
 
 void TerminalFrontEnd::render() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+        int now = size.ws_row * 1000 + size.ws_col;
+        if (terminalSize_ != 0 && now != terminalSize_) mirror_.invalidate();
+        terminalSize_ = now;
+    }
     pc98::System& s = runner_.system();
     pc98::System::TextCursor at = s.textScreenCursor();
     write(mirror_.update(s.textScreenRows(), at.row, at.column));

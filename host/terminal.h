@@ -62,6 +62,7 @@ private:
     bool screen_ = false;       // the program uses the text screen as a screen
     bool dirty_ = false;        // it has written since the last mirror update
     pc98::Nanos lastRender_ = 0;
+    int terminalSize_ = 0;      // rows * 1000 + columns at the last update
     bool inputClosed_ = false;  // the terminal has hung up
 };
 

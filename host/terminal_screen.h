@@ -52,6 +52,9 @@ public:
     // screen, which stays as drawn; the next update starts afresh.
     std::string leave();
     bool drawn() const { return drawn_; }
+    // The terminal no longer shows what was drawn (it was resized): the next
+    // update draws everything again.
+    void invalidate() { drawn_ = false; }
 
 private:
     ConsoleConverter converter_;
