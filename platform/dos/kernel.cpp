@@ -150,7 +150,7 @@ bool Kernel::memoryService(Regs& r) {
             if (err == kOk) r.ax = segment;
             else {
                 fail(r, err);
-                r.bx = largest;
+                if (err == kErrNoMemory) r.bx = largest;
             }
             return true;
         case 0x49:
@@ -161,7 +161,7 @@ bool Kernel::memoryService(Regs& r) {
             bool known = arena_.findBlock(r.es, &before);
             if ((err = arena_.resize(r.es, r.bx, &largest)) != kOk) {
                 fail(r, err);
-                r.bx = largest;
+                if (err == kErrNoMemory) r.bx = largest;  // other errors leave BX as it was
             } else if (known && r.bx < before.size) {
                 m_.unbindRange((uint32_t(r.es) + r.bx) * 16u, (uint32_t(r.es) + before.size) * 16u);
             }

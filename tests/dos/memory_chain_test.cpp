@@ -127,6 +127,7 @@ TEST_F(MemoryChainTest, RefusesWhatItCannotDo) {
         Regs r = Dos(k.ax, k.bx, 0, 0, 0, k.es);
         EXPECT_TRUE(r.carry());
         EXPECT_EQ(r.ax, k.error);
+        EXPECT_EQ(r.bx, k.bx) << "only a lack of memory answers in BX";
     }
     Free(a);
 }
