@@ -60,6 +60,22 @@ void CopyLoupeArea(bool save) {
     CopyArea(&d.loupeSave[0][0], kLoupeSaveBytes, LoupeCornerX(d.savedCorner) / 8, LoupeCornerY(d.savedCorner), 56, 7, save);
 }
 
+// Rows of a picture read at once when drawing it.
+constexpr int kMaxGroupRows = 4;
+
+// Whether a picture lies clear of the plane bytes its drawing writes (the
+// first 32 KiB of each plane) and does not wrap in its segment, so that
+// reading it ahead gives the bytes a row-by-row reading would.
+bool PictureClearOfPlanes(FarPtr frame) {
+    if (frame.off > 0x10000u - sizeof(CursorImage)) return false;
+    uint32_t first = frame.linear(), end = first + sizeof(CursorImage);
+    for (int p = 0; p < kPlaneCount; ++p) {
+        uint32_t plane = uint32_t(kPlaneSegment[p]) * 16u;
+        if (first < plane + 0x8000u && end > plane) return false;
+    }
+    return true;
+}
+
 // One byte of the picture: its four tiles, then the mask through plane A800h.
 void PutTiles(const uint8_t tiles[4]) {
     for (int p = 0; p < kPlaneCount; ++p) sys::outp(kGrcgTile, tiles[p]);
@@ -105,9 +121,7 @@ void WaitIrqIdle() {
     }
 }
 
-void SaveGrcg(GrcgSetting& s) {
-    for (int i = 0; i < kGrcgRecordBytes; ++i) s.bytes[i] = sys::peek8(kBiosGrcgRecord + uint16_t(i));
-}
+void SaveGrcg(GrcgSetting& s) { sys::copyFromFar(s.bytes, kBiosGrcgRecord, kGrcgRecordBytes); }
 
 void RestoreGrcg(const GrcgSetting& s) {
     sys::outp(kGrcgMode, s.bytes[0]);
@@ -171,20 +185,32 @@ int DrawCursorImage(int left, int top, FarPtr frame) {
     int firstRow = top < 0 ? -top : 0;
     int lastRow = top + 15 < kScreenLines ? 15 : kScreenLines - 1 - top;
     int column = left >= 0 ? left / 8 : (left <= -9 ? -2 : -1);
+    // The picture is read a few rows ahead, the mask's and each plane's
+    // bytes of them, unless drawing could change what is still to be read.
+    const int groupRows = PictureClearOfPlanes(frame) ? kMaxGroupRows : 1;
+    uint8_t maskRows[2 * kMaxGroupRows], colourRows[kPlaneCount][2 * kMaxGroupRows];
     for (int r = firstRow; r <= lastRow; ++r) {
         int line = top + r;
+        int inGroup = r % groupRows;
+        if (r == firstRow || inGroup == 0) {
+            uint16_t groupStart = uint16_t(2 * (r - inGroup));
+            size_t bytes = size_t(2 * groupRows);
+            sys::copyFromFar(maskRows, frame + groupStart, bytes);
+            for (int p = 0; p < kPlaneCount; ++p) {
+                uint16_t at = uint16_t(kFrameColour + p * CursorImage::kPlaneBytes + groupStart);
+                sys::copyFromFar(colourRows[p], frame + at, bytes);
+            }
+        }
         // A row of a plane is two bytes: left half first.
-        uint16_t maskRow = sys::peek16(frame + uint16_t(2 * r));
-        uint8_t m0 = uint8_t(~maskRow);
-        uint8_t m1 = uint8_t(~(maskRow >> 8));
+        uint8_t m0 = uint8_t(~maskRows[2 * inGroup]);
+        uint8_t m1 = uint8_t(~maskRows[2 * inGroup + 1]);
         uint8_t a = uint8_t(m0 >> s);
         uint8_t b = uint8_t((m1 >> s) | (m0 << (8 - s)));
         uint8_t c = uint8_t(m1 << (8 - s));
         uint8_t tilesAC[4], tilesB[4];
         for (int p = 0; p < kPlaneCount; ++p) {
-            uint16_t row = sys::peek16(frame + uint16_t(kFrameColour + p * CursorImage::kPlaneBytes + 2 * r));
-            uint8_t p0 = uint8_t(row);
-            uint8_t p1 = uint8_t(row >> 8);
+            uint8_t p0 = colourRows[p][2 * inGroup];
+            uint8_t p1 = colourRows[p][2 * inGroup + 1];
             tilesAC[p] = uint8_t((p0 >> s) | (p1 << (8 - s)));
             tilesB[p] = uint8_t((p1 >> s) | (p0 << (8 - s)));
         }
