@@ -119,19 +119,7 @@ size_t Format(Sink& s, const char* fmt, va_list apIn) {
             precision = ReadCount(f, ap, &given);
             if (precision < 0) precision = -1;
         }
-        int size = 0;  // -2 hh, -1 h, 1 l
-        if (*f == 'h') {
-            ++f;
-            size = -1;
-            if (*f == 'h') {
-                ++f;
-                size = -2;
-            }
-        } else if (*f == 'l') {
-            ++f;
-            size = 1;
-            if (*f == 'l') ++f;
-        }
+        int size = ReadLengthModifier(f);
         char conv = *f;
         if (conv) ++f;
         switch (conv) {

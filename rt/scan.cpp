@@ -4,6 +4,7 @@
 // at the limit of their type, as strtol and strtoul do; longs are 32 bits.
 #include <cstdint>
 
+#include "rt/format.h"
 #include "rt/state.h"
 
 namespace rt {
@@ -47,6 +48,21 @@ struct Number {
     bool overflow;
 };
 
+// Adds the digits of `base` that follow, at most `left` of them, to the
+// number; a value past 32 bits is marked as overflow.  False when none came.
+bool ReadDigits(Source& in, int& left, unsigned base, Number* out) {
+    bool any = false;
+    while (left > 0 && DigitValue(Peek(in)) < int(base)) {
+        unsigned d = unsigned(DigitValue(Peek(in)));
+        if (out->magnitude > (0xFFFFFFFFu - d) / base) out->overflow = true;
+        else out->magnitude = out->magnitude * base + d;
+        Advance(in);
+        --left;
+        any = true;
+    }
+    return any;
+}
+
 // Reads an optionally signed number of at most `width` bytes (0 = no limit)
 // in `base` (0: C's prefixes decide).  False when no digit was read.
 bool ReadNumber(Source& in, int width, unsigned base, Number* out) {
@@ -72,27 +88,12 @@ bool ReadNumber(Source& in, int width, unsigned base, Number* out) {
         } else {
             if (base == 0) base = 8;
             // the '0' itself is a digit of the number
-            while (left > 0 && DigitValue(Peek(in)) < int(base)) {
-                unsigned d = unsigned(DigitValue(Peek(in)));
-                if (out->magnitude > (0xFFFFFFFFu - d) / base) out->overflow = true;
-                else out->magnitude = out->magnitude * base + d;
-                Advance(in);
-                --left;
-            }
+            ReadDigits(in, left, base, out);
             return true;
         }
     }
     if (base == 0) base = 10;
-    bool any = false;
-    while (left > 0 && DigitValue(Peek(in)) < int(base)) {
-        unsigned d = unsigned(DigitValue(Peek(in)));
-        if (out->magnitude > (0xFFFFFFFFu - d) / base) out->overflow = true;
-        else out->magnitude = out->magnitude * base + d;
-        Advance(in);
-        --left;
-        any = true;
-    }
-    return any;
+    return ReadDigits(in, left, base, out);
 }
 
 int32_t SignedValue(const Number& n) {
@@ -165,19 +166,7 @@ int Scan(Source& in, const char* fmt, va_list apIn) {
             if (width < 10000) width = width * 10 + (*f - '0');
             ++f;
         }
-        int size = 0;
-        if (*f == 'h') {
-            ++f;
-            size = -1;
-            if (*f == 'h') {
-                ++f;
-                size = -2;
-            }
-        } else if (*f == 'l') {
-            ++f;
-            size = 1;
-            if (*f == 'l') ++f;
-        }
+        int size = ReadLengthModifier(f);
         char conv = *f;
         if (conv) ++f;
         if (conv == 'n') {
