@@ -1,11 +1,26 @@
 #include "host/screen.h"
 
+#include <array>
+
 namespace host {
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kBytesPerLine = kWidth / 8;
 constexpr int kPlaneBytes = 0x8000;
+
+// A plane byte's eight bits spread out to one nibble per pixel, the leftmost
+// pixel in the top nibble: the four planes then combine with shifts and ORs
+// into eight colour numbers at once.  The window captures the screen on
+// every frame, so this loop is what an idle window costs.
+constexpr std::array<uint32_t, 256> MakeSpread() {
+    std::array<uint32_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+            if (b & (0x80 >> i)) t[size_t(b)] |= 1u << (28 - 4 * i);
+    return t;
+}
+constexpr std::array<uint32_t, 256> kSpread = MakeSpread();
 
 }  // namespace
 
@@ -29,23 +44,19 @@ Image CaptureGraphicScreen(const pc98::Machine& machine) {
     Rgba colours[16];
     for (int i = 0; i < 16; ++i) colours[i] = PaletteColour(machine, i);
     // The fourth plane exists only in 16-colour mode.
-    const int planes = machine.sixteenColourMode() ? 4 : 3;
-    const uint8_t* plane[4];
-    for (int p = 0; p < planes; ++p) plane[p] = machine.plane(p);
+    const bool fourth = machine.sixteenColourMode();
+    const uint8_t* p0 = machine.plane(0);
+    const uint8_t* p1 = machine.plane(1);
+    const uint8_t* p2 = machine.plane(2);
+    const uint8_t* p3 = fourth ? machine.plane(3) : nullptr;
 
-    for (int y = 0; y < lines; ++y)
-        for (int xb = 0; xb < kBytesPerLine; ++xb) {
-            const int offset = y * kBytesPerLine + xb;
-            uint8_t bits[4] = {0, 0, 0, 0};
-            for (int p = 0; p < planes; ++p) bits[p] = plane[p][offset];
-            for (int i = 0; i < 8; ++i) {
-                const int mask = 0x80 >> i;
-                int colour = 0;
-                for (int p = 0; p < planes; ++p)
-                    if (bits[p] & mask) colour |= 1 << p;
-                image.at(xb * 8 + i, y) = colours[colour];
-            }
-        }
+    Rgba* out = image.pixels.data();
+    for (int offset = 0; offset < lines * kBytesPerLine; ++offset) {
+        uint32_t nibbles = kSpread[p0[offset]] | kSpread[p1[offset]] << 1 |
+                           kSpread[p2[offset]] << 2;
+        if (p3) nibbles |= kSpread[p3[offset]] << 3;
+        for (int i = 0; i < 8; ++i) *out++ = colours[(nibbles >> (28 - 4 * i)) & 15];
+    }
     return image;
 }
 

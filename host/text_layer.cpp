@@ -120,4 +120,11 @@ void TextLayer::draw(const std::vector<std::string>& rows, Image& target, Rgba c
     }
 }
 
+void TextLayer::drawCursor(int row, int column, Image& target, Rgba colour) const {
+    if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return;
+    for (int y = kCellHeight - 2; y < kCellHeight; ++y)
+        for (int x = 0; x < kCellWidth; ++x)
+            Plot(target, column * kCellWidth + x, row * kCellHeight + y, colour);
+}
+
 }  // namespace host

@@ -26,6 +26,9 @@ public:
     // Draws the rows (raw Shift-JIS bytes) in `colour` over `target`, whose
     // top left is the screen's; only the glyphs' set pixels are painted.
     void draw(const std::vector<std::string>& rows, Image& target, Rgba colour) const;
+    // The text cursor: a bar over the bottom two lines of its cell; nothing
+    // when it stands past the last column or row.
+    void drawCursor(int row, int column, Image& target, Rgba colour) const;
 
 private:
     void drawGlyph(const Glyph* g, int cellX, int cellY, int cells, Image& target,

@@ -65,6 +65,9 @@ void LiveWindow::attach(pc98::System& system) {
     heldKeys_.clear();
     heldButtons_.clear();
     capsLocked_ = kanaLocked_ = false;
+    // Someone is at the keyboard: a program that waits for a key goes on
+    // waiting (the window's frames pace the wait) until the window closes.
+    system.setKeyWaitHook([this] { return !closeRequested_; });
     scheduleTick(generation);
 }
 
@@ -232,7 +235,11 @@ void LiveWindow::tick() {
 Image LiveWindow::composeFrame() const {
     if (!system_) return Image(kWidth, kBaseLines, Rgba{0, 0, 0, 255});
     Image frame = CaptureGraphicScreen(system_->machine());
-    if (system_->textScreenShown()) text_.draw(system_->textScreenRows(), frame, kTextColour);
+    if (system_->textScreenShown()) {
+        text_.draw(system_->textScreenRows(), frame, kTextColour);
+        const pc98::System::TextCursor c = system_->textScreenCursor();
+        text_.drawCursor(c.row, c.column, frame, kTextColour);
+    }
     return frame;
 }
 
@@ -242,8 +249,25 @@ Image LiveWindow::renderAndRead() {
     return back;
 }
 
+// A window at a whole factor of the picture keeps that factor when the
+// display changes between 400 and 409 lines; one the user has sized
+// otherwise keeps its size.
+void LiveWindow::fitLines(int lines) {
+    if (!window_ || lines == shownLines_) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const int factor = w / kWidth;
+    const bool fitted = factor > 0 && w == factor * kWidth && h == factor * shownLines_ &&
+                        !(SDL_GetWindowFlags(window_) &
+                          (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN));
+    shownLines_ = lines;
+    SDL_SetWindowMinimumSize(window_, kWidth, lines > kBaseLines ? lines : kBaseLines);
+    if (fitted) SDL_SetWindowSize(window_, w, factor * lines);
+}
+
 void LiveWindow::present(const Image& frame, Image* readBack) {
     if (!renderer_) return;
+    fitLines(frame.height);
     if (!texture_ || textureLines_ != frame.height) {
         if (texture_) SDL_DestroyTexture(texture_);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,

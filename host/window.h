@@ -29,7 +29,8 @@ public:
     bool open(int scale, std::string* error);
 
     // Follows this system from now on: frames are shown and host input is
-    // fed on its virtual clock.  Called again after every reboot.
+    // fed on its virtual clock, and a program waiting for a key waits for the
+    // user (no end-of-input ESC).  Called again after every reboot.
     void attach(pc98::System& system);
 
     // What the title says is running ("" at the prompt).
@@ -61,12 +62,14 @@ private:
     void present(const Image& frame, Image* readBack);
     void releaseHeldInput();
     void updateTitle();
+    void fitLines(int lines);
     uint64_t realNanos() const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureLines_ = 0;
+    int shownLines_ = 400;  // the height the window was last fitted to
     Image lastFrame_;      // what the window shows now
     bool dirty_ = true;    // the window must be drawn again (exposed, resized)
     pc98::System* system_ = nullptr;

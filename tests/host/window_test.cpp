@@ -18,16 +18,20 @@ namespace {
 
 class WindowTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Open(1); }
+    // Opens the window at `scale` and boots a machine for it (SetUp: at 1;
+    // a test that wants another factor starts with a fresh fixture of its own).
+    void Open(int scale) {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
         std::string why;
-        if (!window_.open(1, &why)) GTEST_SKIP() << why;
+        if (!window_.open(scale, &why)) GTEST_SKIP() << why;
         drive_ = std::filesystem::temp_directory_path() / ("nz_window_" + std::to_string(::getpid()));
         std::filesystem::create_directories(drive_);
         RunnerOptions o;
         o.settings.driveDir = drive_.string();
         o.registerPrograms = RegisterSuite;
+        o.runLimitSeconds = 60;  // a program waiting for keys that never come fails, not hangs
         runner_ = std::make_unique<Runner>(o, out_, err_);
         window_.setPacing(false);  // as fast as it goes: the test needs no real time
         runner_->setBootListener([this](pc98::System& s) { window_.attach(s); });
@@ -45,6 +49,14 @@ protected:
     static void Push(const SDL_Event& e) {
         SDL_Event copy = e;
         ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+    }
+    static void PushKey(SDL_Scancode sc) {
+        for (SDL_EventType t : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = t;
+            e.key.keysym.scancode = sc;
+            Push(e);
+        }
     }
 
     LiveWindow window_;
@@ -124,6 +136,66 @@ TEST_F(WindowTest, TheTextScreenLiesOverTheGraphics) {
     ASSERT_EQ(shown.width, composed.width);
     for (size_t i = 0; i < composed.pixels.size(); ++i)
         ASSERT_EQ(shown.pixels[i].r, composed.pixels[i].r) << "pixel " << i;
+}
+
+// Waiting for a key in the window is waiting for the user: no end-of-input
+// ESC after an idle second, as a scripted run without a window would get.
+TEST_F(WindowTest, AProgramWaitingForAKeyWaitsForTheUser) {
+    pc98::Machine& m = runner_->machine();
+    // Five quiet virtual seconds, then the user answers the editor's two
+    // "hit any key" stops, moves down a row and leaves.
+    m.schedule(m.now() + 5'000'000'000, [] {
+        for (SDL_Scancode sc : {SDL_SCANCODE_RETURN, SDL_SCANCODE_RETURN, SDL_SCANCODE_DOWN,
+                                SDL_SCANCODE_ESCAPE})
+            PushKey(sc);
+    });
+    err_.str("");
+    const std::string out = Run("nezmo\nnzmut /VMT.SNC\n");
+    EXPECT_NE(out.find("file name>T.SNC"), std::string::npos) << out;
+    // The cursor went to row 1's value (row 5 on the 1-based screen) before ESC ended it.
+    EXPECT_NE(err_.str().find("\x1b[5;26H"), std::string::npos);
+    EXPECT_GE(m.now(), pc98::Nanos(5'000'000'000));
+}
+
+// The text cursor shows under the character cell where the next one goes.
+TEST_F(WindowTest, TheTextCursorShowsWhereTheNextCharacterGoes) {
+    Run(".int 18 AX=4100\n");  // graphics off: black under the text
+    runner_->system().run("nosuch");
+    const pc98::System::TextCursor c = runner_->system().textScreenCursor();
+    ASSERT_LT(c.column, 80);
+    Image composed = window_.composeFrame();
+    int lit = 0, litAbove = 0;
+    for (int x = c.column * 8; x < c.column * 8 + 8; ++x) {
+        lit += composed.at(x, c.row * 16 + 15).r > 0;
+        for (int y = c.row * 16; y < c.row * 16 + 14; ++y) litAbove += composed.at(x, y).r > 0;
+    }
+    EXPECT_EQ(lit, 8);
+    EXPECT_EQ(litAbove, 0);
+}
+
+class WindowAtTwiceTest : public WindowTest {
+protected:
+    void SetUp() override { Open(2); }
+};
+
+// Switching to 409 lines grows a window at a whole factor by 9 lines of that
+// factor, so the picture stays at twice its size, all of it shown.
+TEST_F(WindowAtTwiceTest, The409LineDisplayKeepsTheFactor) {
+    Run("nezmo\nnzmut /M5++\n.int 18 AX=4000\n.wait 5\n");
+    Image shot = CaptureGraphicScreen(runner_->machine());
+    ASSERT_EQ(shot.height, 409);
+    window_.pump();
+    Image shown = window_.renderAndRead();
+    ASSERT_EQ(shown.width, 1280);
+    ASSERT_EQ(shown.height, 818);
+    Image composed = window_.composeFrame();
+    int differing = 0;
+    for (int y = 0; y < 818; ++y)
+        for (int x = 0; x < 1280; ++x) {
+            const Rgba a = shown.at(x, y), b = composed.at(x / 2, y / 2);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
