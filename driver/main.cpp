@@ -1,5 +1,6 @@
 // The driver's command line, its installation as a resident program and its
 // removal on request of a later start.
+#include "common/dos_calls.h"
 #include "driver/driver.h"
 #include "driver/driver_data.h"
 #include "driver/pc98_io.h"
@@ -25,34 +26,6 @@ constexpr uint16_t kMcbSize = 3;
 constexpr uint16_t kMcbName = 8;
 constexpr uint8_t kVectorsInCheckOrder[3] = {kKeyboardVector, kMouseVector, kMouseFunctionVector};
 
-bool Dos(Regs& r) {
-    r.setCarry(false);
-    sys::intr(kDosVector, r);
-    return r.carry();
-}
-
-FarPtr DosGetVector(uint8_t n) {
-    Regs r;
-    r.ax = uint16_t(0x3500 | n);
-    Dos(r);
-    return MakeFar(r.es, r.bx);
-}
-
-void DosSetVector(uint8_t n, FarPtr v) {
-    Regs r;
-    r.ax = uint16_t(0x2500 | n);
-    r.ds = v.seg;
-    r.dx = v.off;
-    Dos(r);
-}
-
-void DosFree(uint16_t segment) {
-    Regs r;
-    r.ax = 0x4900;
-    r.es = segment;
-    Dos(r);
-}
-
 bool AskResident(uint16_t subFunction) {
     Regs r;
     r.ax = kPrivateFunctionCode;
@@ -69,7 +42,7 @@ void Install() {
     uint16_t psp = sys::ownSegment();
     uint16_t environment = sys::peek16(MakeFar(psp, kPspEnvironment));
     if (environment != 0) {
-        DosFree(environment);
+        DosFreeBlock(environment);
         sys::poke16(MakeFar(psp, kPspEnvironment), 0);
     }
     uint16_t paragraphs = sys::peek16(MakeFar(uint16_t(psp - 1), kMcbSize));
@@ -100,7 +73,7 @@ void PrintMessage(const char* text) {
     FarPtr p = sys::farOf(d.message);
     r.ds = p.seg;
     r.dx = p.off;
-    Dos(r);
+    rt::dos(r);
 }
 
 bool ResidentPresent() { return AskResident(kPrivPresence); }
@@ -194,8 +167,8 @@ void RemoveDriver(Regs& r) {
     uint16_t fontBlock = w.line409Blocks ? w.fontBuffer.get().seg : 0;
     const uint16_t held[3] = {cursorBlock, lineBlock, fontBlock};
     for (uint16_t segment : held)
-        if (segment != 0 && segment != own) DosFree(segment);
-    DosFree(own);
+        if (segment != 0 && segment != own) DosFreeBlock(segment);
+    DosFreeBlock(own);
     r.ax = 0;
     r.bx = kPrivateFunctionCode;
 }

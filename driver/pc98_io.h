@@ -53,7 +53,6 @@ constexpr uint8_t kKeyboardVector = 0x09;
 constexpr uint8_t kMouseVector = 0x15;
 constexpr uint8_t kMouseFunctionVector = 0x33;
 constexpr uint8_t kCalendarVector = 0x1C;
-constexpr uint8_t kDosVector = 0x21;
 
 // Graphic planes, colour bit 0 to 3.
 constexpr int kPlaneCount = 4;

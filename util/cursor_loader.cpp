@@ -5,6 +5,7 @@
 #include "common/cursor_frame.h"
 #include "common/private_function.h"
 #include "formats/cursor_set_io.h"
+#include "common/dos_calls.h"
 #include "util/nzmut.h"
 
 namespace {
@@ -105,7 +106,7 @@ void HandOver(uint16_t segment) {
         r.dx = first.off;
         sys::intr(0x33, r);
     }
-    FreeBlock(oldSegment);
+    DosFreeBlock(oldSegment);
 }
 
 }  // namespace

@@ -42,12 +42,6 @@ void DriverEnterLine409() { CallPrivate(kPrivSpecialFunction, kSpecialLine409, 2
 // The reset is the presence test's first call; its answer is not needed here.
 void ResetDriver() { MouseDriverPresent(); }
 
-void FreeBlock(uint16_t segment) {
-    Regs r;
-    r.ax = 0x4900;
-    r.es = segment;
-    rt::dos(r);
-}
 
 bool CompleteFileName(const char* name, const char* defaultExt) {
     char* path = Nzmut().path;

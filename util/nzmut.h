@@ -44,8 +44,6 @@ void DriverEnterLine409();
 // Resets the driver (standard function 0) so that it takes up its settings.
 void ResetDriver();
 
-// DOS function 49h; the result is not looked at.
-void FreeBlock(uint16_t segment);
 
 // Completes `name` with `defaultExt` when it has no extension, into
 // Nzmut().path.  False, after a message, when the name does not fit.

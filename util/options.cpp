@@ -2,6 +2,7 @@
 #include "common/console_screen.h"
 #include "common/cursor_frame.h"
 #include "common/private_function.h"
+#include "common/dos_calls.h"
 #include "util/nzmut.h"
 
 namespace {
@@ -80,10 +81,10 @@ int OptionI(const char*) {
     ResetDriver();
 
     if (line409Held) {
-        FreeBlock(fontSegment);
-        FreeBlock(lineSegment);
+        DosFreeBlock(fontSegment);
+        DosFreeBlock(lineSegment);
     }
-    if (cursorHeld) FreeBlock(cursorSegment);
+    if (cursorHeld) DosFreeBlock(cursorSegment);
     return 0;
 }
 

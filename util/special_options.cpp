@@ -2,6 +2,7 @@
 // comes before any store, so a refused option leaves the driver as it was.
 #include "common/line409_start.h"
 #include "common/private_function.h"
+#include "common/dos_calls.h"
 #include "util/nzmut.h"
 
 namespace {
@@ -88,7 +89,7 @@ int AllocLine409Blocks() {
     }
     uint16_t font = AllocNamedBlock(kFontBufferBytes, kDigitFontStart, "RARUVARO");
     if (font == 0) {
-        FreeBlock(line);
+        DosFreeBlock(line);
         rt::printf("%s", kDosMemoryFailed);
         return 1;
     }
@@ -107,8 +108,8 @@ void FreeLine409Blocks() {
     WorkSet8(WORK_FIELD(line409Blocks), 0);
     WorkSetFar(WORK_FIELD(fontBuffer), FarPtr{});
     WorkSetFar(WORK_FIELD(lineBuffer), FarPtr{});
-    FreeBlock(font);
-    FreeBlock(line);
+    DosFreeBlock(font);
+    DosFreeBlock(line);
 }
 
 int Line409(const char* arg) {

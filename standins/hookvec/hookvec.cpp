@@ -3,6 +3,7 @@
 // program of its time would.  "HOOKVEC [vector]" installs it (vector in hex,
 // 09 when none is given); "HOOKVEC /R [vector]" takes it out again, which
 // works only while the vector still leads to it.
+#include "common/dos_calls.h"
 #include "common/le.h"
 #include "platform/api.h"
 #include "platform/program_image.h"
@@ -27,22 +28,6 @@ void Hook(Regs& r) {
     if (!previous.isNull()) sys::callFar(previous, r);
 }
 
-bool Dos(Regs& r) { return rt::dos(r); }
-
-FarPtr GetVector(uint8_t n) {
-    Regs r;
-    r.ax = uint16_t(0x3500 | n);
-    Dos(r);
-    return MakeFar(r.es, r.bx);
-}
-
-void SetVector(uint8_t n, FarPtr v) {
-    Regs r;
-    r.ax = uint16_t(0x2500 | n);
-    r.ds = v.seg;
-    r.dx = v.off;
-    Dos(r);
-}
 
 bool IsResidentCopy(uint16_t segment) {
     for (uint16_t i = 0; i < sizeof kSignature; ++i)
@@ -56,35 +41,30 @@ int Install(uint8_t vector) {
     for (unsigned i = 0; i < sizeof kSignature; ++i) d.signature[i] = kSignature[i];
     d.vector = vector;
     sys::cli();
-    d.previous = GetVector(vector);
-    SetVector(vector, sys::bindHandler(kHookOffset, Hook));
+    d.previous = DosGetVector(vector);
+    DosSetVector(vector, sys::bindHandler(kHookOffset, Hook));
     sys::sti();
     rt::printf("HOOKVEC: vector %02X hooked\r\n", vector);
 
     uint16_t psp = sys::ownSegment();
-    Regs r;
-    r.ax = 0x4900;
-    r.es = sys::peek16(MakeFar(psp, 0x2C));
-    if (r.es != 0) Dos(r);
+    uint16_t environment = sys::peek16(MakeFar(psp, 0x2C));
+    if (environment != 0) DosFreeBlock(environment);
     sys::poke16(MakeFar(psp, 0x2C), 0);
     rt::KeepResident(0, sys::peek16(MakeFar(uint16_t(psp - 1), 3)));
     return 0;
 }
 
 int Remove(uint8_t vector) {
-    FarPtr current = GetVector(vector);
+    FarPtr current = DosGetVector(vector);
     if (!IsResidentCopy(current.seg)) {
         rt::printf("HOOKVEC: vector %02X is not hooked by HOOKVEC\r\n", vector);
         return 1;
     }
     FarPtr previous = sys::peekFar(MakeFar(current.seg, uint16_t(sys::kProgramNearOffset + offsetof(HookData, previous))));
     sys::cli();
-    SetVector(vector, previous);
+    DosSetVector(vector, previous);
     sys::sti();
-    Regs r;
-    r.ax = 0x4900;
-    r.es = current.seg;
-    Dos(r);
+    DosFreeBlock(current.seg);
     rt::printf("HOOKVEC: vector %02X released\r\n", vector);
     return 0;
 }

@@ -1,0 +1,25 @@
+#include "common/dos_calls.h"
+
+#include "rt/rt.h"
+
+FarPtr DosGetVector(uint8_t vector) {
+    Regs r;
+    r.ax = uint16_t(0x3500 | vector);
+    rt::dos(r);
+    return MakeFar(r.es, r.bx);
+}
+
+void DosSetVector(uint8_t vector, FarPtr value) {
+    Regs r;
+    r.ax = uint16_t(0x2500 | vector);
+    r.ds = value.seg;
+    r.dx = value.off;
+    rt::dos(r);
+}
+
+void DosFreeBlock(uint16_t segment) {
+    Regs r;
+    r.ax = 0x4900;
+    r.es = segment;
+    rt::dos(r);
+}
