@@ -71,6 +71,7 @@ public:
     uint32_t written(uint32_t old, uint8_t data) const {
         const uint32_t tiles = grcg_word::Of(s_.tiles[0], s_.tiles[1], s_.tiles[2], s_.tiles[3]);
         const uint32_t d = data * 0x01010101u;
+        if ((s_.mode & 0x4F) == 0x40) return old ^ ((old ^ tiles) & d);  // every plane, as pictures are drawn
         const uint32_t fresh = readModifyWrite() ? (old & ~d) | (tiles & d) : tiles;
         const uint32_t keep = grcg_word::kLeftAlone[s_.mode & 15];
         return (fresh & ~keep) | (old & keep);
