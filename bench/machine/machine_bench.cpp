@@ -78,4 +78,44 @@ void BM_FarAccess(benchmark::State& state) {
 }
 BENCHMARK(BM_FarAccess)->Arg(0)->Arg(1);
 
+// A cursor's save and restore as a driver does them: 16 rows of 3 bytes in
+// each of the four planes, charger off.  arg 0: save (reads); 1: restore.
+void BM_PlaneRows(benchmark::State& state) {
+    Machine m;
+    pc98::MachineScope scope(m);
+    constexpr uint16_t kPlaneSeg[4] = {0xA800, 0xB000, 0xB800, 0xE000};
+    bool restore = state.range(0) != 0;
+    uint8_t saved[4][48] = {};
+    for (auto _ : state) {
+        for (int row = 0; row < 16; ++row) {
+            uint16_t offset = uint16_t(12 + 80 * (100 + row));
+            for (int p = 0; p < 4; ++p) {
+                if (restore) sys::copyToFar(MakeFar(kPlaneSeg[p], offset), saved[p] + 3 * row, 3);
+                else sys::copyFromFar(saved[p] + 3 * row, MakeFar(kPlaneSeg[p], offset), 3);
+            }
+        }
+        benchmark::DoNotOptimize(saved);
+    }
+    state.counters["rows"] = benchmark::Counter(double(state.iterations()) * 16, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlaneRows)->Arg(0)->Arg(1);
+
+// A picture row as a driver draws it: four tiles, a byte through the
+// charger, four tiles, two bytes (read-modify-write on every plane).
+void BM_ChargedRow(benchmark::State& state) {
+    Machine m;
+    pc98::MachineScope scope(m);
+    m.out(0x7C, 0xC0);
+    uint16_t offset = 0;
+    for (auto _ : state) {
+        offset = uint16_t((offset + 80) % 32000);
+        for (int p = 0; p < 4; ++p) sys::outp(0x7E, uint8_t(0x11 * p));
+        sys::poke8(MakeFar(0xA800, offset), 0x3C);
+        sys::poke8(MakeFar(0xA800, uint16_t(offset + 2)), 0xC0);
+        for (int p = 0; p < 4; ++p) sys::outp(0x7E, uint8_t(0x22 * p));
+        sys::poke8(MakeFar(0xA800, uint16_t(offset + 1)), 0xFF);
+    }
+}
+BENCHMARK(BM_ChargedRow);
+
 }  // namespace
