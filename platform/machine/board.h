@@ -102,10 +102,11 @@ struct Machine::Impl {
     Machine* self = nullptr;   // the Machine this is the board of
 
     // ---- memory --------------------------------------------------------
-    // Ordinary memory below the plane windows is read and written inline;
-    // the windows go through the charger out of line.  The block calls do
-    // for a run of linear addresses exactly what a byte call per address
-    // would, counters included, with memcpy wherever the charger is off.
+    // Inline: ordinary memory below the plane windows, reads while the
+    // charger is off, and writes to the window of planes 0-2, where pictures
+    // are drawn; the rest out of line.  The block calls do for a run of
+    // linear addresses exactly what a byte call per address would, counters
+    // included, with memcpy wherever the charger is off.
     std::vector<uint8_t> mem;
     uint8_t* planes[4];
     uint64_t planeWrites = 0;

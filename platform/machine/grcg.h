@@ -76,15 +76,8 @@ public:
         const uint32_t keep = grcg_word::kLeftAlone[s_.mode & 15];
         return (fresh & ~keep) | (old & keep);
     }
-    // planes[i] points at plane i's bytes; offset is within the plane.
-    // Every plane byte is read before any is written: the planes lie a
-    // multiple of 4 KiB apart, and a read behind a write to the same low
-    // address bits waits for it.
-    void write(uint8_t* const planes[4], uint32_t offset, uint8_t data) const {
-        uint8_t* const at[4] = {planes[0] + offset, planes[1] + offset, planes[2] + offset, planes[3] + offset};
-        const uint32_t v = written(grcg_word::Of(*at[0], *at[1], *at[2], *at[3]), data);
-        for (int p = 0; p < 4; ++p) *at[p] = uint8_t(v >> (8 * p));
-    }
+    // The colour compare of the plane bytes at `offset`; planes[i] points
+    // at plane i's bytes.
     uint8_t compare(const uint8_t* const planes[4], uint32_t offset) const {
         uint8_t equal = 0xFF;
         for (int p = 0; p < 4; ++p) {
