@@ -1,6 +1,7 @@
 #include "host/window.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/screen.h"
 #include "host/sdl_keymap.h"
@@ -199,7 +200,10 @@ void LiveWindow::pump() {
     updateTitle();
     // Drawing is the costly part: only when the picture changed.
     Image frame = composeFrame();
-    if (!dirty_ && frame.height == lastFrame_.height && frame.pixels == lastFrame_.pixels) return;
+    if (!dirty_ && frame.height == lastFrame_.height &&
+        std::memcmp(frame.pixels.data(), lastFrame_.pixels.data(),
+                    frame.pixels.size() * sizeof(Rgba)) == 0)
+        return;
     present(frame, nullptr);
     lastFrame_ = std::move(frame);
     dirty_ = false;

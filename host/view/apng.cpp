@@ -68,10 +68,35 @@ bool Fail(std::string* error, const std::string& why) {
     return false;
 }
 
+// num/den in 16-bit numbers: the same fraction where one exists (a frame of
+// delay 0 waits 65536 interrupts), else the nearest with a 16-bit numerator.
+void FitDelay(unsigned num, unsigned den, uint16_t& outNum, uint16_t& outDen) {
+    if (den == 0) den = 1;
+    unsigned a = num, b = den;
+    while (b) {
+        const unsigned t = a % b;
+        a = b;
+        b = t;
+    }
+    if (a > 1) {
+        num /= a;
+        den /= a;
+    }
+    if (num > 0xFFFF || den > 0xFFFF) {
+        const unsigned long long big = num > den ? num : den;
+        const unsigned long long n = (num * 0xFFFFull + big / 2) / big;
+        const unsigned long long d = (den * 0xFFFFull + big / 2) / big;
+        num = unsigned(n);
+        den = unsigned(d ? d : 1);
+    }
+    outNum = uint16_t(num);
+    outDen = uint16_t(den);
+}
+
 }  // namespace
 
 bool WriteApng(const std::string& path, const std::vector<AnimationFrame>& frames,
-               std::string* error) {
+               std::string* error, unsigned plays) {
     if (frames.empty()) return Fail(error, path + ": no frames");
     const int w = frames[0].image.width, h = frames[0].image.height;
     std::string out(kSignature, 8), d;
@@ -81,7 +106,7 @@ bool WriteApng(const std::string& path, const std::vector<AnimationFrame>& frame
     Chunk(out, "IHDR", d);
     d.clear();
     Be32(d, uint32_t(frames.size()));
-    Be32(d, 0);  // loop for ever
+    Be32(d, plays);
     Chunk(out, "acTL", d);
     uint32_t sequence = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -94,8 +119,10 @@ bool WriteApng(const std::string& path, const std::vector<AnimationFrame>& frame
         Be32(d, uint32_t(h));
         Be32(d, 0);
         Be32(d, 0);
-        Be16(d, uint16_t(f.delayNum > 0xFFFF ? 0xFFFF : f.delayNum));
-        Be16(d, uint16_t(f.delayDen > 0xFFFF ? 0xFFFF : f.delayDen));
+        uint16_t num = 0, den = 0;
+        FitDelay(f.delayNum, f.delayDen, num, den);
+        Be16(d, num);
+        Be16(d, den);
         d.push_back(0);  // dispose: none (the next frame covers all)
         d.push_back(0);  // blend: source
         Chunk(out, "fcTL", d);
@@ -115,7 +142,8 @@ bool WriteApng(const std::string& path, const std::vector<AnimationFrame>& frame
     return file ? true : Fail(error, path + ": cannot write");
 }
 
-bool ReadApng(const std::string& path, std::vector<AnimationFrame>& frames, std::string* error) {
+bool ReadApng(const std::string& path, std::vector<AnimationFrame>& frames, std::string* error,
+              unsigned* plays) {
     std::ifstream file(path, std::ios::binary);
     std::string s((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (s.size() < 8 || s.compare(0, 8, std::string(kSignature, 8)) != 0)
@@ -149,6 +177,8 @@ bool ReadApng(const std::string& path, std::vector<AnimationFrame>& frames, std:
             w = int(ReadBe32(body, 0));
             h = int(ReadBe32(body, 4));
             if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return Fail(error, path + ": size");
+        } else if (type == "acTL" && len >= 8) {
+            if (plays) *plays = ReadBe32(body, 4);
         } else if (type == "fcTL" && len >= 26) {
             if (!finish()) return Fail(error, path + ": bad frame data");
             current.delayNum = ReadBe16(body, 20);

@@ -1,5 +1,5 @@
 // Animated PNG files: full frames of one size, each with its own display
-// time, played in a loop.  Viewers without APNG show the first frame.
+// time, played in a loop or a given number of times.  Viewers without APNG show the first frame.
 #pragma once
 
 #include <string>
@@ -15,10 +15,13 @@ struct AnimationFrame {
     unsigned delayDen = 60;
 };
 
+// `plays`: how often the whole animation plays, 0 for ever.  A delay whose
+// numbers do not fit the file's 16 bits is reduced, or else rounded.
 bool WriteApng(const std::string& path, const std::vector<AnimationFrame>& frames,
-               std::string* error);
+               std::string* error, unsigned plays = 0);
 
 // Reads back what WriteApng wrote (for checks): every frame and its delay.
-bool ReadApng(const std::string& path, std::vector<AnimationFrame>& frames, std::string* error);
+bool ReadApng(const std::string& path, std::vector<AnimationFrame>& frames, std::string* error,
+              unsigned* plays = nullptr);
 
 }  // namespace host

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <set>
 
 #include "common/cursor_frame.h"
 #include "host/screen.h"
@@ -153,23 +152,40 @@ Image FrameSheet(const std::vector<ViewFrame>& frames, const Palette& palette, i
 }
 
 std::vector<AnimationFrame> PlaySet(const std::vector<ViewFrame>& frames, const Palette& palette,
-                                    int rateHz, int scale, std::string* warning) {
+                                    int rateHz, int scale, std::string* warning,
+                                    unsigned* plays) {
     std::vector<AnimationFrame> out;
+    if (plays) *plays = 0;
     if (frames.empty()) return out;
-    // The order the driver goes through.
+    // The order the driver goes through, and where it comes round.
     std::vector<int> order;
-    std::set<int> seen;
-    for (int i = 0; i >= 0 && i < int(frames.size()) && !seen.count(i);) {
-        seen.insert(i);
+    std::vector<int> placeInOrder(frames.size(), -1);
+    int loopFrom = -1;  // place in `order` that the last step returns to
+    std::string outside;
+    for (int i = 0;;) {
+        placeInOrder[size_t(i)] = int(order.size());
         order.push_back(i);
         const int next = i + frames[size_t(i)].next;
-        if ((next < 0 || next >= int(frames.size())) && warning)
-            *warning = "frame " + std::to_string(i) + " steps to " + std::to_string(next) +
-                       ", outside the set";
+        if (next < 0 || next >= int(frames.size())) {
+            outside = "frame " + std::to_string(i) + " steps to " + std::to_string(next) +
+                      ", outside the set";
+            break;
+        }
+        if (placeInOrder[size_t(next)] >= 0) {
+            loopFrom = placeInOrder[size_t(next)];
+            break;
+        }
         i = next;
     }
-    // One canvas that holds every frame placed by its hot spot.
+    auto note = [warning](const std::string& what) {
+        if (warning) *warning += (warning->empty() ? "" : "; ") + what;
+    };
+    // One canvas that holds every frame placed by its hot spot, unless hot
+    // spots lie so far apart that the canvas would be mostly empty (a 16-bit
+    // hot spot can put a picture 32767 pixels away).
     int minX = 0, minY = 0, maxX = 0, maxY = 0;
+    if (warning) warning->clear();
+    if (!outside.empty()) note(outside);
     bool first = true;
     for (int i : order) {
         const ViewFrame& f = frames[size_t(i)];
@@ -180,11 +196,20 @@ std::vector<AnimationFrame> PlaySet(const std::vector<ViewFrame>& frames, const 
         if (first || t + kSide > maxY) maxY = t + kSide;
         first = false;
     }
+    constexpr int kWidestCanvas = 64;
+    const bool placed = maxX - minX <= kWidestCanvas && maxY - minY <= kWidestCanvas;
+    if (!placed) {
+        minX = minY = 0;
+        maxX = maxY = kSide;
+        note("hot spots too far apart to place the frames by them; each shown at its own corner");
+    }
+    std::vector<AnimationFrame> pictures;
     for (int i : order) {
         const ViewFrame& f = frames[size_t(i)];
         AnimationFrame a;
         a.image = Image((maxX - minX) * scale, (maxY - minY) * scale, Rgba{0, 0, 0, 0});
-        const int ox = (-f.hotX - minX) * scale, oy = (-f.hotY - minY) * scale;
+        const int ox = placed ? (-f.hotX - minX) * scale : 0;
+        const int oy = placed ? (-f.hotY - minY) * scale : 0;
         for (int y = 0; y < kSide * scale; ++y)
             for (int x = 0; x < kSide * scale; ++x) {
                 const uint8_t v = f.pixel[y / scale][x / scale];
@@ -194,8 +219,30 @@ std::vector<AnimationFrame> PlaySet(const std::vector<ViewFrame>& frames, const 
         const unsigned ticks = f.delay > 0 ? unsigned(f.delay) : unsigned(65536 + f.delay);
         a.delayNum = ticks;
         a.delayDen = unsigned(rateHz);
-        out.push_back(std::move(a));
+        pictures.push_back(std::move(a));
     }
+    if (loopFrom == 0) return pictures;  // the file's own loop is the driver's
+    if (plays) *plays = 1;
+    if (loopFrom < 0) return pictures;
+    // A file loops as a whole, so the loop after the first frames is written
+    // out round after round.
+    const size_t loopFrames = pictures.size() - size_t(loopFrom);
+    unsigned long long loopTicks = 0;
+    for (size_t k = size_t(loopFrom); k < pictures.size(); ++k) loopTicks += pictures[k].delayNum;
+    // Some ten seconds of it, at least three rounds, within a memory budget.
+    constexpr unsigned long long kSeconds = 10;
+    constexpr size_t kMostPixels = size_t(1) << 24;
+    size_t rounds = size_t((kSeconds * unsigned(rateHz) + loopTicks - 1) / loopTicks);
+    if (rounds < 3) rounds = 3;
+    const size_t roundPixels = loopFrames * pictures[0].image.pixels.size();
+    if (rounds * roundPixels > kMostPixels)
+        rounds = roundPixels < kMostPixels ? kMostPixels / roundPixels : 1;
+    out.assign(pictures.begin(), pictures.begin() + loopFrom);
+    for (size_t r = 0; r < rounds; ++r)
+        out.insert(out.end(), pictures.begin() + loopFrom, pictures.end());
+    note(std::to_string(loopFrom) + (loopFrom == 1 ? " frame shows" : " frames show") +
+         " once, then the loop from frame " + std::to_string(order[size_t(loopFrom)]) +
+         " (written " + std::to_string(rounds) + " times)");
     return out;
 }
 

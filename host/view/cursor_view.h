@@ -35,12 +35,16 @@ bool WriteCursorPicture(const std::string& path, const ViewFrame& frame, std::st
 Image FrameSheet(const std::vector<ViewFrame>& frames, const Palette& palette, int scale);
 
 // The frames as the driver shows them at `rateHz` mouse interrupts a second,
-// from frame 0 along the nexts until a frame comes round again (the file
-// then loops).  Each picture stands at its place relative to the hot spot, so
-// hot-spot changes move it as on the screen.  A step that leaves the set ends
-// the animation and says so in *warning.
+// from frame 0 along the nexts until a frame comes round again.  Each picture
+// stands at its place relative to the hot spot, so hot-spot changes move it
+// as on the screen.  *plays (if given) is how often the file is to play it:
+// - the nexts lead back to frame 0: once round, played for ever (0);
+// - they lead back to a later frame: the frames before it once, then the
+//   loop repeated for some ten seconds, played once (1), and *warning says so;
+// - a step leaves the set: up to there, played once, and *warning says so.
 std::vector<AnimationFrame> PlaySet(const std::vector<ViewFrame>& frames, const Palette& palette,
-                                    int rateHz, int scale, std::string* warning);
+                                    int rateHz, int scale, std::string* warning,
+                                    unsigned* plays = nullptr);
 
 // A picture as a 16x16 palette PNG (the 16 colours, then a transparent entry)
 // and back: each pixel becomes the nearest colour of the palette, or

@@ -93,10 +93,11 @@ int main(int argc, char** argv) {
     }
     std::string warning;
     const std::string sheet = prefix + "-sheet.png", anim = prefix + "-anim.png";
+    unsigned plays = 0;
+    const std::vector<host::AnimationFrame> played =
+        host::PlaySet(frames, palette, rate, scale / 2 ? scale / 2 : 1, &warning, &plays);
     if (!host::WritePng(sheet, host::FrameSheet(frames, palette, scale), false, &error) ||
-        !host::WriteApng(anim, host::PlaySet(frames, palette, rate, scale / 2 ? scale / 2 : 1,
-                                             &warning),
-                         &error)) {
+        !host::WriteApng(anim, played, &error, plays)) {
         std::cerr << "nzmview: " << error << '\n';
         return 1;
     }

@@ -102,7 +102,10 @@ TEST_F(NzmviewTest, SheetAndAnimationOfASmallSetLookAsExpected) {
     std::vector<AnimationFrame> back;
     ASSERT_TRUE(ReadApng(path, back, &error)) << error;
     ASSERT_EQ(back.size(), 3u);
-    EXPECT_EQ(back[1].delayNum, 6u);
+    EXPECT_EQ(back[1].delayNum * 60, 6 * back[1].delayDen);
+    // 65536/60 s does not fit the file's 16-bit numbers, 16384/15 does.
+    EXPECT_EQ(back[2].delayNum, 16384u);
+    EXPECT_EQ(back[2].delayDen, 15u);
     EXPECT_EQ(back[2].image.pixels, anim[2].image.pixels);
     Image first;  // a viewer without animation sees frame 0
     ASSERT_TRUE(ReadPng(path, first, &error)) << error;
@@ -116,8 +119,57 @@ TEST_F(NzmviewTest, AStepOutOfTheSetEndsTheAnimationWithAWarning) {
     std::vector<ViewFrame> frames;
     std::string error, warning;
     ASSERT_TRUE(ReadCursorSet(Write("s.nzm", set), frames, &error)) << error;
-    EXPECT_EQ(PlaySet(frames, DefaultPalette(), 60, 1, &warning).size(), 3u);
+    unsigned plays = 0;
+    EXPECT_EQ(PlaySet(frames, DefaultPalette(), 60, 1, &warning, &plays).size(), 3u);
     EXPECT_EQ(warning, "frame 2 steps to 7, outside the set");
+    EXPECT_EQ(plays, 1u);  // stops there instead of starting again
+}
+
+// 0 -> 1 -> 2 -> 1: frame 0 is never seen again, so the file cannot simply
+// loop; it plays frame 0 once and the loop of 1 and 2 round after round.
+TEST_F(NzmviewTest, ALoopThatLeavesOutFrameZeroIsWrittenOutRoundByRound) {
+    std::string set = SmallSet();
+    set[set.size() - 176 + 168] = char(-1);  // frame 2 steps back to 1
+    std::vector<ViewFrame> frames;
+    std::string error, warning;
+    ASSERT_TRUE(ReadCursorSet(Write("s.nzm", set), frames, &error)) << error;
+    frames[2].delay = 3;
+    unsigned plays = 0;
+    const std::vector<AnimationFrame> anim =
+        PlaySet(frames, DefaultPalette(), 60, 1, &warning, &plays);
+    EXPECT_EQ(plays, 1u);
+    // Ten seconds at 60 Hz of a 9-interrupt loop: 67 rounds.
+    ASSERT_EQ(anim.size(), 1u + 2 * 67);
+    EXPECT_EQ(warning, "1 frame shows once, then the loop from frame 1 (written 67 times)");
+    for (size_t k = 1; k < anim.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(anim[k].delayNum, k % 2 ? 6u : 3u);
+        EXPECT_EQ(anim[k].image.pixels, anim[k % 2 ? 1 : 2].image.pixels);
+    }
+    EXPECT_NE(anim[0].image.pixels, anim[1].image.pixels);
+    const std::string path = (dir_ / "a.png").string();
+    ASSERT_TRUE(WriteApng(path, anim, &error, plays)) << error;
+    std::vector<AnimationFrame> back;
+    plays = 0;
+    ASSERT_TRUE(ReadApng(path, back, &error, &plays)) << error;
+    EXPECT_EQ(plays, 1u);
+    EXPECT_EQ(back.size(), anim.size());
+}
+
+// A 16-bit hot spot can lie thousands of pixels away: the frames are then
+// not placed by it, rather than on a canvas of that size.
+TEST_F(NzmviewTest, HotSpotsFarApartDoNotMakeAHugeCanvas) {
+    std::vector<ViewFrame> frames;
+    std::string error, warning;
+    ASSERT_TRUE(ReadCursorSet(Write("s.nzm", SmallSet()), frames, &error)) << error;
+    frames[1].hotX = 30000;
+    frames[1].hotY = -30000;
+    const std::vector<AnimationFrame> anim = PlaySet(frames, DefaultPalette(), 60, 4, &warning);
+    ASSERT_EQ(anim.size(), 3u);
+    EXPECT_EQ(anim[1].image.width, 64);
+    EXPECT_EQ(anim[1].image.height, 64);
+    EXPECT_EQ(anim[1].image.at(0, 0), DefaultPalette()[9]);
+    EXPECT_NE(warning.find("too far apart"), std::string::npos) << warning;
 }
 
 TEST_F(NzmviewTest, BrokenSetsAreRefused) {
