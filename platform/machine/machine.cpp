@@ -48,10 +48,19 @@ void Machine::paletteEntry(int i, uint8_t& g, uint8_t& r, uint8_t& b) const {
 bool Machine::sixteenColourMode() const { return impl_->video.state().sixteenColours; }
 int Machine::shownPage() const { return impl_->video.state().shownPage; }
 
+namespace {
+thread_local Machine* g_current = nullptr;
+}
 thread_local constinit Machine::Impl* tCurrentBoard = nullptr;
 
-MachineScope::MachineScope(Machine& m) : previous_(CurrentMachine()) { tCurrentBoard = &m.impl(); }
-MachineScope::~MachineScope() { tCurrentBoard = previous_ ? &previous_->impl() : nullptr; }
-Machine* CurrentMachine() { return tCurrentBoard ? tCurrentBoard->self : nullptr; }
+MachineScope::MachineScope(Machine& m) : previous_(g_current), previousBoard_(tCurrentBoard) {
+    g_current = &m;
+    tCurrentBoard = &m.impl();
+}
+MachineScope::~MachineScope() {
+    g_current = previous_;
+    tCurrentBoard = previousBoard_;
+}
+Machine* CurrentMachine() { return g_current; }
 
 }  // namespace pc98

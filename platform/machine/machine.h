@@ -157,6 +157,7 @@ public:
 
 private:
     Machine* previous_;
+    Machine::Impl* previousBoard_;  // kept as it was: the previous machine may be gone by then
 };
 
 Machine* CurrentMachine();
