@@ -1,6 +1,7 @@
 // Far memory, the near data of the running program and host pointers: every
 // access stays inside the machine's own memory.
 #include <cstring>
+#include <memory>
 
 #include "tests/machine/fixture.h"
 
@@ -84,6 +85,19 @@ TEST(MachineScopeTest, ScopesNestAndRestore) {
     }
     EXPECT_EQ(CurrentMachine(), nullptr);
     EXPECT_DEATH(sys::inp(0x41), "no machine");
+}
+
+TEST(MachineScopeTest, ScopesRestoreWithoutTouchingAMachineThatIsGone) {
+    auto gone = std::make_unique<Machine>();
+    auto outer = std::make_unique<MachineScope>(*gone);
+    gone.reset();
+    {
+        Machine b;
+        MachineScope inner(b);
+        EXPECT_EQ(CurrentMachine(), &b);
+    }
+    outer.reset();
+    EXPECT_EQ(CurrentMachine(), nullptr);
 }
 
 }  // namespace
