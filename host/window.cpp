@@ -1,6 +1,7 @@
 #include "host/window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/screen.h"
@@ -27,8 +28,25 @@ LiveWindow::~LiveWindow() {
 }
 
 bool LiveWindow::open(int scale, std::string* error) {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        if (error) *error = "no display to open a window on";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("no video: ") + SDL_GetError();
+        return false;
+    }
+    // Without a display SDL falls back to drivers that draw nowhere; a window
+    // nobody can see is no window (unless SDL_VIDEODRIVER asked for one).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && !set("SDL_VIDEODRIVER") &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (error) *error = "no display to open a window on";
         return false;
     }
     if (scale <= 0) {

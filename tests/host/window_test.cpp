@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/runner.h"
 #include "host/screen.h"
@@ -171,6 +174,24 @@ TEST_F(WindowTest, TheTextCursorShowsWhereTheNextCharacterGoes) {
     }
     EXPECT_EQ(lit, 8);
     EXPECT_EQ(litAbove, 0);
+}
+
+// SDL falls back to an offscreen driver without a display; the window then
+// says that it cannot open instead of waiting in front of nobody.
+TEST(WindowWithoutDisplay, RefusesToOpen) {
+    std::vector<std::pair<const char*, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* v = std::getenv(name);
+        if (v) saved.emplace_back(name, v);
+        ::unsetenv(name);
+    }
+    std::string why;
+    {
+        LiveWindow window;
+        EXPECT_FALSE(window.open(1, &why));
+    }
+    for (const auto& [name, value] : saved) ::setenv(name, value.c_str(), 1);
+    EXPECT_FALSE(why.empty());
 }
 
 class WindowAtTwiceTest : public WindowTest {
