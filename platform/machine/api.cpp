@@ -39,8 +39,8 @@ inline bool Plain(FarPtr p, size_t n) {
 // memory at [linear, linear + n): such a copy goes byte by byte, as the
 // forward loop of a string move would.
 inline bool Overlaps(const Machine::Impl& m, const void* h, uint32_t linear, size_t n) {
-    const uint8_t* a = static_cast<const uint8_t*>(h);
-    const uint8_t* b = m.mem.data() + linear;
+    uintptr_t a = reinterpret_cast<uintptr_t>(h);
+    uintptr_t b = reinterpret_cast<uintptr_t>(m.mem.data()) + linear;
     return a < b + n && b < a + n;
 }
 
