@@ -37,14 +37,18 @@ void CopyArea(uint8_t* buffers, int stride, int c0, int top, int rows, int width
     int first = c0 < 0 ? -c0 : 0;
     int end = c0 + width > kBytesPerLine ? kBytesPerLine - c0 : width;
     if (first >= end) return;
+    const size_t n = size_t(end - first);
     for (int i = 0; i < rows; ++i) {
         int y = top + i;
         if (y < 0 || y >= kScreenLines) continue;
         unsigned offset = unsigned(c0 + first + kBytesPerLine * y);
-        for (int p = 0; p < kPlaneCount; ++p) {
-            uint8_t* entry = buffers + p * stride + width * i + first;
-            if (save) sys::copyFromFar(entry, PlaneByte(p, offset), size_t(end - first));
-            else sys::copyToFar(PlaneByte(p, offset), entry, size_t(end - first));
+        uint8_t* entry = buffers + width * i + first;
+        if (save) {
+#pragma GCC unroll 4
+            for (int p = 0; p < kPlaneCount; ++p) sys::copyFromFar(entry + p * stride, PlaneByte(p, offset), n);
+        } else {
+#pragma GCC unroll 4
+            for (int p = 0; p < kPlaneCount; ++p) sys::copyToFar(PlaneByte(p, offset), entry + p * stride, n);
         }
     }
 }
