@@ -28,7 +28,9 @@ void BusMouse::move(int dx, int dy) {
 void BusMouse::setButton(int button, bool down) {
     if (button < 0 || button > 2) return;
     uint8_t bit = uint8_t(1u << button);
-    s_.buttons = down ? uint8_t(s_.buttons | bit) : uint8_t(s_.buttons & ~bit);
+    uint8_t buttons = down ? uint8_t(s_.buttons | bit) : uint8_t(s_.buttons & ~bit);
+    if (buttons != s_.buttons) buttonsSeen_ = false;
+    s_.buttons = buttons;
 }
 
 void BusMouse::portCWritten(uint8_t before, uint8_t after) {
@@ -46,6 +48,7 @@ uint8_t BusMouse::portA(uint8_t portC) const {
     bool y = (portC & 0x40) != 0;
     bool high = (portC & 0x20) != 0;
     int8_t count = y ? (latched ? s_.latchY : s_.countY) : (latched ? s_.latchX : s_.countX);
+    buttonsSeen_ = true;
     uint8_t nibble = high ? uint8_t((uint8_t(count) >> 4) & 0x0F) : uint8_t(uint8_t(count) & 0x0F);
     uint8_t buttons = 0xE0;
     if (s_.buttons & 1) buttons &= uint8_t(~0x80);  // left

@@ -33,18 +33,25 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    void reset() { s_ = State{}; }
+    void reset() {
+        s_ = State{};
+        buttonsSeen_ = true;
+    }
     void move(int dx, int dy);
     void setButton(int button, bool down);
     // Port C changed from `before` to `after`.
     void portCWritten(uint8_t before, uint8_t after);
     uint8_t portA(uint8_t portC) const;
+    // False from a button change until port A has been read after it: the
+    // buttons are live lines, so a change nobody sampled is not yet seen.
+    bool buttonChangeSeen() const { return buttonsSeen_; }
 
     const State& state() const { return s_; }
 
 private:
     void feedPending();
     State s_;
+    mutable bool buttonsSeen_ = true;
 };
 
 }  // namespace pc98

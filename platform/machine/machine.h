@@ -116,6 +116,10 @@ public:
 
     // ---- input events (queued, delivered kEventSpacing apart) ----------------
     static constexpr Nanos kEventSpacing = 10'000'000;  // 10 ms
+    // A button event waits until the previous button change has been read
+    // from the mouse (a sample at the slowest rate comes within 67 ms), at
+    // most this long after the event before it.
+    static constexpr Nanos kButtonHoldLimit = 200'000'000;
     void queueMouseMotion(int dx, int dy);
     void queueMouseButton(int button, bool down);        // 0 left, 1 right, 2 middle
     void queueKey(uint8_t scanCode, bool down);          // PC-98 make code, release = down false

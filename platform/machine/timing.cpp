@@ -72,6 +72,14 @@ void Machine::Impl::processDue() {
 
 void Machine::Impl::processInput() {
     const InputEvent e = input.front();
+    // A button change waits until the previous one has been read from the
+    // mouse, so that a press and its release queued 10 ms apart are both
+    // seen at the slower mouse rates; a mouse that nobody reads holds the
+    // buttons back only so long.
+    if (e.kind == InputEvent::Button && !mouse.buttonChangeSeen() && now - lastInput < kButtonHoldLimit) {
+        nextInput = now + kEventSpacing;
+        return;
+    }
     if (e.kind == InputEvent::Key) {
         // A stroke waits while the BIOS buffer is full or the previous one
         // has not been read by the keyboard interrupt yet.

@@ -1,5 +1,8 @@
 // The bus-mouse interface: counts, latch, nibbles, buttons and the
 // periodic interrupt.
+#include <algorithm>
+#include <vector>
+
 #include "tests/machine/fixture.h"
 
 namespace pc98::test {
@@ -112,6 +115,37 @@ TEST_F(MouseTest, InterruptIsPeriodicAtTheRateSetWhetherOrNotTheMouseMoves) {
         EXPECT_EQ(count, 0);
     }
     EXPECT_EQ(m.mouseInterruptPeriod(), 1'000'000'000ull * 8 / 120);
+}
+
+TEST_F(MouseTest, AQuickClickIsSeenAtEveryRate) {
+    // A press and its release queued back to back (10 ms apart) must both be
+    // read by a driver sampling the buttons at the slowest rate.
+    std::vector<bool> leftDown;
+    onVector(0x15, [&](Regs&) {
+        leftDown.push_back((sample().first & 0x80) == 0);
+        endSlaveInterrupt();
+    });
+    m.out(0x0A, 0x51);
+    for (uint8_t rate : {0, 1, 2, 3}) {
+        SCOPED_TRACE(int(rate));
+        m.out(0xBFDB, rate);
+        m.out(0x7FDD, 0x00);
+        leftDown.clear();
+        m.queueMouseButton(0, true);
+        m.queueMouseButton(0, false);
+        m.runFor(1'000'000'000);
+        EXPECT_EQ(std::count(leftDown.begin(), leftDown.end(), true), 1);
+        EXPECT_FALSE(leftDown.back());
+    }
+}
+
+TEST_F(MouseTest, ButtonsNobodyReadsAreHeldBackOnlySoLong) {
+    m.queueMouseButton(0, true);
+    m.queueMouseButton(0, false);
+    m.queueMouseMotion(5, 0);
+    m.runFor(Machine::kButtonHoldLimit + 2 * Machine::kEventSpacing);
+    EXPECT_EQ(m.in(0x7FD9) & 0x80, 0x80);  // released
+    EXPECT_FALSE(m.inputPending());
 }
 
 TEST_F(MouseTest, InterfaceStartsWithItsInterruptOff) {
