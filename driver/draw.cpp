@@ -82,6 +82,7 @@ bool PictureClearOfPlanes(FarPtr frame) {
 
 // One byte of the picture: its four tiles, then the mask through plane A800h.
 void PutTiles(const uint8_t tiles[4]) {
+#pragma GCC unroll 4
     for (int p = 0; p < kPlaneCount; ++p) sys::outp(kGrcgTile, tiles[p]);
 }
 void PutMask(int column, int line, uint8_t mask) {
@@ -133,6 +134,7 @@ void RestoreGrcg(const GrcgSetting& s) {
 }
 
 void LoadTiles(uint8_t colour, uint8_t onBits, uint8_t offBits) {
+#pragma GCC unroll 4
     for (int p = 0; p < kPlaneCount; ++p) sys::outp(kGrcgTile, (colour >> p) & 1 ? onBits : offBits);
 }
 

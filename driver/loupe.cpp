@@ -46,6 +46,7 @@ void SampleLoupe(int x, int y) {
         for (int k = 0; k < 2 && onScreen; ++k) {
             int c = c0 + k;
             if (c < 0 || c >= kBytesPerLine) continue;
+#pragma GCC unroll 4
             for (int p = 0; p < kPlaneCount; ++p)
                 bytes[k][p] = sys::peek8(PlaneByte(p, unsigned(c + kBytesPerLine * line)));
         }
