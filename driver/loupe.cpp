@@ -81,6 +81,7 @@ void DrawLoupe(int left, int top) {
     for (int i = 0; i < kCells; ++i)
         for (int j = 0; j < kCells; ++j) {
             LoadTiles(d.loupeSamples[kCells * i + j], 0x7E, 0x00);
+#pragma GCC unroll 6
             for (int l = 1; l < kCellPixels - 1; ++l) FillLine(column + i, cy + kCellPixels * j + l);
         }
     int centreTop = cy + 3 * kCellPixels;
