@@ -50,7 +50,13 @@ CursorFrame* ReadSet(rt::File* f, const char* path, uint16_t* setBytes) {
     rt::printf("\n");
 
     FrameTableHeader table;
-    if (ReadSetComment(f, ShowCommentByte, nullptr) != kSetOk || ReadFrameTableHeader(f, table) != kSetOk) {
+    if (ReadSetComment(f, ShowCommentByte, nullptr) != kSetOk) {
+        // The comment ran to the end of the file: its text may not end a line.
+        rt::printf("\n");
+        Broken(path);
+        return nullptr;
+    }
+    if (ReadFrameTableHeader(f, table) != kSetOk) {
         Broken(path);
         return nullptr;
     }

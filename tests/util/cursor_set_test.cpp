@@ -143,7 +143,7 @@ TEST_F(CursorSet, RefusedFilesLeaveThePreviousSet) {
         {"not a set", [] { return std::string("MZ\x90\0\3\0\0\0\4\0\0\0\xFF\xFF", 14) + std::string(40, 0); }, wrong},
         {"shorter than the magic", [] { return std::string("NZMC0"); }, wrong},
         {"ends in the header", [] { return MakeSet(1).bytes.substr(0, 20); }, broken},
-        {"comment without its end", [] { return MakeSet(1).bytes.substr(0, 40); }, Listing("X.NZM") + "test set" + broken},
+        {"comment without its end", [] { return MakeSet(1).bytes.substr(0, 40); }, Listing("X.NZM") + "test set\n" + broken},
         {"ends in the table header", [] { return MakeSet(1).bytes.substr(0, 32 + 9 + 4); }, listed + broken},
         {"table byte 0", with(2, [](SetFile& s) { s.bytes[s.tableAt] = 1; }), listed + wrong},
         {"table byte 1", with(2, [](SetFile& s) { s.bytes[s.tableAt + 1] = 1; }), listed + unsupported},
