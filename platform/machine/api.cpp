@@ -212,8 +212,11 @@ void fillFar(FarPtr dst, uint8_t v, size_t n) {
         m.grcg.on()) {
         // A line of a picture drawn through the charger.
         m.planeWrites += n;
-        uint32_t offset = linear - pc98::plane::kLowWindow;
-        for (size_t i = 0; i < n; ++i) m.chargedWrite((offset + uint32_t(i)) & (pc98::plane::kSize - 1), v);
+        const uint32_t offset = linear - pc98::plane::kLowWindow;
+        const pc98::Grcg charger = m.grcg;
+        uint8_t* const base = m.mem.data();
+        for (size_t i = 0; i < n; ++i)
+            Machine::Impl::ChargedWrite(base, charger, (offset + uint32_t(i)) & (pc98::plane::kSize - 1), v);
         return;
     }
     ForEachSegmentRun(dst, n, [&](uint32_t linear, size_t, size_t len) { m.fillBlock(linear, v, len); });

@@ -134,10 +134,13 @@ struct Machine::Impl {
     // at fixed places in the array, so one base reaches all four; all four
     // are read before any is written (they lie a multiple of 4 KiB apart,
     // and a read behind a write to the same low address bits waits for it).
-    void chargedWrite(uint32_t offset, uint8_t v) {
-        uint8_t* const b = mem.data() + offset;
+    void chargedWrite(uint32_t offset, uint8_t v) { ChargedWrite(mem.data(), grcg, offset, v); }
+    // The same with the array's start and the charger given: a loop over
+    // many bytes passes copies of them, which the plane bytes cannot alias.
+    static void ChargedWrite(uint8_t* base, const Grcg& g, uint32_t offset, uint8_t v) {
+        uint8_t* const b = base + offset;
         using plane::kBase;
-        const uint32_t w = grcg.written(grcg_word::Of(b[kBase[0]], b[kBase[1]], b[kBase[2]], b[kBase[3]]), v);
+        const uint32_t w = g.written(grcg_word::Of(b[kBase[0]], b[kBase[1]], b[kBase[2]], b[kBase[3]]), v);
         b[kBase[0]] = uint8_t(w);
         b[kBase[1]] = uint8_t(w >> 8);
         b[kBase[2]] = uint8_t(w >> 16);
