@@ -140,7 +140,8 @@ struct Machine::Impl {
     static void ChargedWrite(uint8_t* base, const Grcg& g, uint32_t offset, uint8_t v) {
         uint8_t* const b = base + offset;
         using plane::kBase;
-        const uint32_t w = g.written(grcg_word::Of(b[kBase[0]], b[kBase[1]], b[kBase[2]], b[kBase[3]]), v);
+        const uint32_t w = g.replacesAll(v) ? g.tileWord()
+                                            : g.written(grcg_word::Of(b[kBase[0]], b[kBase[1]], b[kBase[2]], b[kBase[3]]), v);
         b[kBase[0]] = uint8_t(w);
         b[kBase[1]] = uint8_t(w >> 8);
         b[kBase[2]] = uint8_t(w >> 16);

@@ -63,13 +63,17 @@ public:
     bool on() const { return (s_.mode & 0x80) != 0; }
     bool readModifyWrite() const { return (s_.mode & 0x40) != 0; }
 
+    // Whether a write of `data` gives every plane its tile whatever the
+    // plane held (a solid fill), and the four tiles as one word.
+    bool replacesAll(uint8_t data) const { return (s_.mode & 0x0F) == 0 && (!readModifyWrite() || data == 0xFF); }
+    uint32_t tileWord() const { return grcg_word::Of(s_.tiles[0], s_.tiles[1], s_.tiles[2], s_.tiles[3]); }
     // The four plane bytes at one offset after a write of `data` there,
     // given what they held; both as one word, plane 0 in the lowest byte.
     // The board calls this once per byte a program writes, so it works on
     // the four planes at once and without branches; a plane left alone
     // keeps its byte.
     uint32_t written(uint32_t old, uint8_t data) const {
-        const uint32_t tiles = grcg_word::Of(s_.tiles[0], s_.tiles[1], s_.tiles[2], s_.tiles[3]);
+        const uint32_t tiles = tileWord();
         const uint32_t d = data * 0x01010101u;
         if ((s_.mode & 0x4F) == 0x40) return old ^ ((old ^ tiles) & d);  // every plane, as pictures are drawn
         const uint32_t fresh = readModifyWrite() ? (old & ~d) | (tiles & d) : tiles;

@@ -25,6 +25,7 @@ struct Charger {
 constexpr Charger kChargers[] = {
     {"off", 0x00, {0, 0, 0, 0}},
     {"read-modify-write", 0xC0, {0xFF, 0x00, 0xF0, 0x0F}},
+    {"tile write", 0x80, {0x12, 0x34, 0x56, 0x78}},
     {"tile write, plane 1 left alone", 0x82, {0x12, 0x34, 0x56, 0x78}},
     {"read-modify-write, planes 0 and 3 left alone", 0xC9, {0xAA, 0x55, 0xCC, 0x33}},
 };
@@ -36,6 +37,7 @@ struct Case {
     FarPtr second;       // source of Far
     size_t n;
     int64_t hostAt;      // >= 0: the host buffer is the machine's own memory at this linear address
+    uint8_t fill = 0x5A;
 };
 
 constexpr int64_t kHostBuffer = -1;
@@ -54,6 +56,7 @@ const Case kCases[] = {
     {"reads wrapping in a plane segment", Op::FromFar, MakeFar(0xB000, 0xFFFC), {}, 9, kHostBuffer},
     {"fill across both edges of plane 3", Op::Fill, MakeFar(0xDFFF, 0x0008), {}, 0x8010, kHostBuffer},
     {"fill wrapping in plane 0", Op::Fill, MakeFar(0xA800, 0xFFFE), {}, 5, kHostBuffer},
+    {"solid fill of a loupe line", Op::Fill, MakeFar(0xA800, 0x1F40), {}, 7, kHostBuffer, 0xFF},
     {"plane to plane, no overlap", Op::Far, MakeFar(0xB000, 0x0010), MakeFar(0xA800, 0x0010), 80, kHostBuffer},
     {"plane to plane one byte ahead (a forward loop repeats)", Op::Far, MakeFar(0xA800, 0x0201),
      MakeFar(0xA800, 0x0200), 12, kHostBuffer},
@@ -95,7 +98,7 @@ void Bulk(Machine& m, const Case& c, uint8_t* host) {
     switch (c.op) {
         case Op::ToFar: sys::copyToFar(c.far, host, c.n); break;
         case Op::FromFar: sys::copyFromFar(host, c.far, c.n); break;
-        case Op::Fill: sys::fillFar(c.far, 0x5A, c.n); break;
+        case Op::Fill: sys::fillFar(c.far, c.fill, c.n); break;
         case Op::Far: sys::copyFar(c.far, c.second, c.n); break;
     }
 }
@@ -107,7 +110,7 @@ void ByteByByte(Machine& m, const Case& c, uint8_t* host) {
         switch (c.op) {
             case Op::ToFar: sys::poke8(at, host[i]); break;
             case Op::FromFar: host[i] = sys::peek8(at); break;
-            case Op::Fill: sys::poke8(at, 0x5A); break;
+            case Op::Fill: sys::poke8(at, c.fill); break;
             case Op::Far: sys::poke8(at, sys::peek8(c.second + uint16_t(i))); break;
         }
     }
