@@ -120,10 +120,23 @@ int16_t FrameHotY(FarPtr frame) { return int16_t(sys::peek16(frame + kFrameHotY)
 int16_t FrameDelay(FarPtr frame) { return int16_t(sys::peek16(frame + kFrameDelay)); }
 int16_t FrameNext(FarPtr frame) { return int16_t(sys::peek16(frame + kFrameNext)); }
 
+// The mouse interrupt body sets the busy flag while it runs.  Callers have
+// interrupts off, so a body cannot be running while they wait: a flag that
+// stays set was written by somebody else.  The wait is bounded, so such a
+// flag cannot hang the machine, and the stale flag is cleared.
+void WaitWhileBusy() {
+    WorkArea& w = Work();
+    for (uint16_t polls = 0; w.irqBusy != 0; ++polls) {
+        if (polls == kBusyPollLimit) {
+            w.irqBusy = 0;
+            return;
+        }
+    }
+}
+
 void WaitIrqIdle() {
     sys::cli();
-    while (Work().irqBusy != 0) {
-    }
+    WaitWhileBusy();
 }
 
 void SaveGrcg(GrcgSetting& s) { sys::copyFromFar(s.bytes, kBiosGrcgRecord, kGrcgRecordBytes); }
@@ -239,8 +252,7 @@ int SetCursorVisible(int show) {
     sys::outp(kGrcgMode, kGrcgOff);
     GrcgSetting saved;
     SaveGrcg(saved);
-    while (w.irqBusy != 0) {
-    }
+    WaitWhileBusy();
     if (show == 1) {
         // A show while shown first puts back the old area, so that a picture
         // drawn at a moved pointer never leaves its old copy behind.

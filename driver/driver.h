@@ -66,6 +66,8 @@ int16_t FrameDelay(FarPtr frame);
 int16_t FrameNext(FarPtr frame);
 // Waits with interrupts off until no mouse interrupt body runs.
 void WaitIrqIdle();
+// How often a wait looks at the busy flag before it takes the flag as stale.
+constexpr uint16_t kBusyPollLimit = 0xFFFF;
 // The system's charger record: copied, then put back into the charger.
 struct GrcgSetting {
     uint8_t bytes[5];

@@ -255,3 +255,24 @@ TEST(Functions, ClockIsReadEveryIntervalOnceTheLastReadingWasShown) {
 
 }  // namespace
 }  // namespace nezmo::test
+
+namespace nezmo::test {
+namespace {
+
+TEST(Functions, AStaleBusyFlagDelaysButDoesNotHang) {
+    // With interrupts off no mouse interrupt body can be running, so a busy
+    // flag that somebody else left set must not stop the mouse functions.
+    DriverRig rig;
+    rig.work().pointerX = 100;
+    rig.work().irqBusy = 1;
+    Regs got = rig.call(Regs{.ax = 3});
+    EXPECT_EQ(got.cx, 100);
+    EXPECT_EQ(rig.work().irqBusy, 0);
+    rig.work().irqBusy = 1;
+    rig.call(Regs{.ax = 1});
+    EXPECT_EQ(rig.work().showCount, 1);
+    EXPECT_EQ(rig.work().irqBusy, 0);
+}
+
+}  // namespace
+}  // namespace nezmo::test
