@@ -94,11 +94,11 @@ TEST_F(Nzmdec, FailuresAndWhatStaysOnDisk) {
         {"set ends inside the records", Set().substr(0, Set().size() - 1), 0, 1, kBroken, toCmt, true, false},
         {"count byte disagrees with the records", mismatch, 0, 1, kBroken, toCmt, true, false},
         {"more records than the count byte", tooMany, 0, 1, kBroken, toCmt, true, false},
-        {"a picture cannot be created", Set(), 3, 0, "ERROR!<cur file handle>\n" + std::string(msg::kDecompiled),
-         "", true, false},
+        // A missing picture: the other pieces are still written, but the run
+        // neither closes with its message nor ends with status 0.
+        {"a picture cannot be created", Set(), 3, 1, "ERROR!<cur file handle>\n", "", true, false},
         // Writes: the comment file's, then one per picture.
-        {"a picture cannot be written whole", Set(), 0, 0, "ERROR!<cur file write>\n" + std::string(msg::kDecompiled),
-         "", true, true, 2},
+        {"a picture cannot be written whole", Set(), 0, 1, "ERROR!<cur file write>\n", "", true, true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

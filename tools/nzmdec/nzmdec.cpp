@@ -66,22 +66,26 @@ int WriteComment(NzmdecData& d, rt::File* in) {
     return 0;
 }
 
-// Writes the pictures and their script lines.
-void WriteFrames(NzmdecData& d, rt::File* script, const CursorFrame* frames, int count) {
+// Writes the pictures and their script lines; false when a picture could
+// not be written (its message is printed and the others still are).
+bool WriteFrames(NzmdecData& d, rt::File* script, const CursorFrame* frames, int count) {
+    bool allSaved = true;
     for (int i = 0; i < count; ++i) {
         const CursorFrame& f = frames[i];
         rt::snprintf(d.extension, sizeof d.extension, ".%03d", i);
         ChangeExtension(d.setPath, d.extension, d.picturePath);
-        SaveCursorPicture(f.image, d.picturePath);
+        if (SaveCursorPicture(f.image, d.picturePath) != 0) allSaved = false;
         rt::fprintf(script, "CUR(%d)=%s\n", i, d.picturePath);
         rt::fprintf(script, "HOT_X(%d)=%d\n", i, int(f.hotX.get()));
         rt::fprintf(script, "HOT_Y(%d)=%d\n", i, int(f.hotY.get()));
         rt::fprintf(script, "NEXT(%d)=%d\n", i, int(f.next.get()));
         rt::fprintf(script, "DELAY(%d)=%d\n", i, int(f.delay.get()));
     }
+    return allSaved;
 }
 
-// Everything after the script's first three lines; 0 or 1 after the message.
+// Everything after the script's first three lines; 0 or 1 after the
+// message, 2 when the set was taken apart but a picture is missing.
 int Decompile(NzmdecData& d, rt::File* in, rt::File* script) {
     CursorSetHeader header;
     SetReadResult read = ReadSetHeader(in, header);
@@ -108,10 +112,10 @@ int Decompile(NzmdecData& d, rt::File* in, rt::File* script) {
     if (read != kSetOk) return Fail("ERROR! broken nzm file\n");
 
     rt::fprintf(script, "N=%d\n", count);
-    WriteFrames(d, script, frames, count);
+    bool allSaved = WriteFrames(d, script, frames, count);
     rt::free(frames);
     rt::fprintf(script, "\n;[END]\n");
-    return 0;
+    return allSaved ? 0 : 2;
 }
 
 int Main(int argc, char** argv) {
@@ -140,8 +144,11 @@ int Main(int argc, char** argv) {
     rt::fclose(in);
     bool scriptWritten = rt::ferror(script) == 0;
     if (rt::fclose(script) != 0) scriptWritten = false;
-    if (result != 0) return result;
+    if (result == 1) return result;
     if (!scriptWritten) return Fail("ERROR! nzs file write\n");
+    // Every other piece is written, but a missing picture leaves the set
+    // unfinished: no closing message, and the status says so.
+    if (result == 2) return 1;
     rt::printf("逆コンパイル終了.\n");
     return 0;
 }
