@@ -161,7 +161,9 @@ Tally FaultRig::Check(const FaultCase& c) {
     Outcome clean;
     std::array<int, kFaultKinds> counts = CountCalls(c, &clean);
     EXPECT_EQ(clean.exit, 0) << clean.output;
-    if (!c.success.empty()) EXPECT_TRUE(Contains(clean.output, c.success)) << clean.output;
+    if (!c.success.empty()) {
+        EXPECT_TRUE(Contains(clean.output, c.success)) << clean.output;
+    }
     for (int k = 0; k < kFaultKinds; ++k) {
         auto kind = pc98::DosFault(k);
         for (int n = 1; n <= counts[size_t(k)] + 1; ++n) {
@@ -196,7 +198,9 @@ void FaultRig::Judge(const FaultCase& c, const Outcome& clean, const Outcome& be
         // read (DOS reports it as the end of the file), and a failure the
         // program reports and goes on after; nothing else may differ from
         // the clean run.
-        if (!c.success.empty()) EXPECT_TRUE(Contains(run.output, c.success)) << run.output;
+        if (!c.success.empty()) {
+            EXPECT_TRUE(Contains(run.output, c.success)) << run.output;
+        }
         EXPECT_EQ(run.blocks, clean.blocks) << run.output;
         bool toldAndWentOn = std::any_of(c.goesOn.begin(), c.goesOn.end(),
                                          [&](const std::string& m) { return Contains(run.output, m); });
@@ -207,7 +211,9 @@ void FaultRig::Judge(const FaultCase& c, const Outcome& clean, const Outcome& be
         }
         return;
     }
-    if (!c.success.empty()) EXPECT_FALSE(Contains(run.output, c.success)) << run.output;
+    if (!c.success.empty()) {
+        EXPECT_FALSE(Contains(run.output, c.success)) << run.output;
+    }
     bool told = std::any_of(c.failures.begin(), c.failures.end(),
                             [&](const std::string& m) { return Contains(run.output, m); });
     EXPECT_TRUE(told) << "no failure message\n" << run.output;

@@ -13,9 +13,9 @@ TEST(ToolFaults, EveryFaultPointIsReportedAndNoPartialResultPassesAsDone) {
         {"compile", {{"X.NZS", kScript}, {"A.CUR", PictureFile()}, {"B.CUR", PictureFile(3)},
                      {"X.CMT", "a comment\r\n\x1A"}},
          {}, "NZMMK X.NZS", {"ERROR!", "コンパイルできません"}, "コンパイル終了."},
-        // A picture that cannot be written is reported and the next one follows.
-        {"decompile", {{"X.NZM", SetFile(3)}}, {}, "NZMDEC X.NZM", {"ERROR!"}, "逆コンパイル終了.", false, {},
-         {0, 1}, {"ERROR!<cur file handle>", "ERROR!<cur file write>"}},
+        // A picture that cannot be written is reported and the next ones
+        // follow, but the run fails: no piece may go missing unnoticed.
+        {"decompile", {{"X.NZM", SetFile(3)}}, {}, "NZMDEC X.NZM", {"ERROR!"}, "逆コンパイル終了."},
         {"grab", {}, {"NEZMO"}, "NCG /O100,50 OUT.CUR", {"に保存できねっす"}, "", false, {}, {0, 1, 255}},
     };
     FaultRig rig;
