@@ -171,6 +171,15 @@ struct Machine::Impl {
 
     // ---- ports -----------------------------------------------------------
     bool trace = false;
+    // The charger's ports as portWrite answers them inline; while tracing,
+    // a number no port has, so that every access goes through out().
+    uint32_t inlineTilePort = port::kGrcgTile;
+    uint32_t inlineModePort = port::kGrcgMode;
+    void setTrace(bool on) {
+        trace = on;
+        inlineTilePort = on ? 0x10000 : port::kGrcgTile;
+        inlineModePort = on ? 0x10000 : port::kGrcgMode;
+    }
     std::vector<PortAccess> log;
     std::map<std::pair<uint16_t, bool>, UnmodelledAccess> unmodelled;
     std::function<void(const std::string&)> noteSink;
@@ -179,16 +188,14 @@ struct Machine::Impl {
     // ports, written for every byte of a picture, are answered inline; every
     // other port (and any traced access) goes through in() and out().
     void portWrite(uint16_t p, uint8_t v) {
-        if (!trace) {
-            if (p == port::kGrcgTile) {
-                grcg.writeTile(v);
-                ++tileWrites;
-                return charge(kPortCost);
-            }
-            if (p == port::kGrcgMode) {
-                grcg.writeMode(v);
-                return charge(kPortCost);
-            }
+        if (p == inlineTilePort) {
+            grcg.writeTile(v);
+            ++tileWrites;
+            return charge(kPortCost);
+        }
+        if (p == inlineModePort) {
+            grcg.writeMode(v);
+            return charge(kPortCost);
         }
         outAndCharge(p, v);
     }

@@ -23,7 +23,7 @@ void Machine::Impl::outAndCharge(uint16_t p, uint8_t v) {
     charge(kPortCost);
 }
 
-void Machine::setPortTrace(bool on) { impl_->trace = on; }
+void Machine::setPortTrace(bool on) { impl_->setTrace(on); }
 std::vector<PortAccess>& Machine::portLog() { return impl_->log; }
 
 std::vector<UnmodelledAccess> Machine::unmodelledAccesses() const {
