@@ -120,7 +120,9 @@ struct Machine::Impl {
             mem[linear] = v;
             return;
         }
-        if (linear < plane::kLowWindowEnd) {  // planes 0-2, where pictures are drawn
+        // A plane window (the offset within a plane comes out the same way
+        // for both: the plane 3 window starts a whole number of planes up).
+        if (linear < plane::kLowWindowEnd || linear - plane::kBase[3] < plane::kSize) {
             ++planeWrites;
             if (grcg.on())
                 chargedWrite((linear - plane::kLowWindow) & (plane::kSize - 1), v);
