@@ -172,33 +172,37 @@ void Bios::setGraphicArea(uint8_t ch) {
     gdcCommand(0x70, scroll, 4);
 }
 
+// The answer of the key tests that do not wait: BH = 1 and AX = the stroke,
+// or BH = 0 (an empty poll, counted for the idle ESC).
+void Bios::answerPoll(Regs& r, bool got, uint16_t stroke) {
+    if (got) {
+        r.ax = stroke;
+        r.setBh(1);
+    } else {
+        r.setBh(0);
+        notePollEmpty();
+    }
+}
+
 void Bios::displayService(Regs& r) {
     m_.charge(kCallCost);
     uint8_t* mem = m_.memory();
     uint16_t stroke = 0;
     switch (r.ah()) {
         case 0x00: r.ax = waitKey(); break;
-        case 0x01:
-            if (peekKey(&stroke)) {
-                r.ax = stroke;
-                r.setBh(1);
-            } else {
-                r.setBh(0);
-                notePollEmpty();
-            }
+        case 0x01: {
+            bool got = peekKey(&stroke);
+            answerPoll(r, got, stroke);
             break;
+        }
         case 0x02: r.setAl(mem[kShiftState]); break;
         case 0x03: ResetKeyBuffer(mem); break;
         case 0x04: r.setAh(mem[kKeyStateMap + (r.al() & 0x0F)]); break;
-        case 0x05:
-            if (takeKey(&stroke)) {
-                r.ax = stroke;
-                r.setBh(1);
-            } else {
-                r.setBh(0);
-                notePollEmpty();
-            }
+        case 0x05: {
+            bool got = takeKey(&stroke);
+            answerPoll(r, got, stroke);
             break;
+        }
         case 0x0C:
             textShown_ = true;
             m_.out(kTextGdcCommand, 0x0D);

@@ -39,6 +39,7 @@ public:
     uint16_t waitKey();              // waits as described above, then removes it
     // A poller found the buffer empty; may put the idle ESC in the buffer.
     void notePollEmpty();
+    void answerPoll(Regs& r, bool got, uint16_t stroke);
     using IdleHook = std::function<bool()>;
     void setIdleHook(IdleHook hook);
 
