@@ -30,6 +30,13 @@ void Usage(std::ostream& o) {
          "  SCRIPT        script file; '-' reads standard input; none: an A> prompt\n";
 }
 
+// A whole option value in `base`, at most `most`.
+bool ParseNumber(const char* text, int base, unsigned long most, unsigned long* value) {
+    char* end = nullptr;
+    *value = std::strtoul(text, &end, base);
+    return *text && !*end && *value <= most;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,18 +64,16 @@ int main(int argc, char** argv) {
             options.settings.upperMemory = false;
         } else if (a == "--class") {
             const char* v = value("a hexadecimal class");
-            char* end = nullptr;
-            unsigned long c = std::strtoul(v, &end, 16);
-            if (!*v || *end || c > 0xFFFF) {
+            unsigned long c = 0;
+            if (!ParseNumber(v, 16, 0xFFFF, &c)) {
                 std::cerr << "pc98: bad product class '" << v << "'\n";
                 return 2;
             }
             options.settings.productClass = uint16_t(c);
         } else if (a == "--limit") {
             const char* v = value("a number of seconds");
-            char* end = nullptr;
-            unsigned long n = std::strtoul(v, &end, 10);
-            if (!*v || *end || n > 86400) {
+            unsigned long n = 0;
+            if (!ParseNumber(v, 10, 86400, &n)) {
                 std::cerr << "pc98: bad time limit '" << v << "' (0-86400 seconds)\n";
                 return 2;
             }

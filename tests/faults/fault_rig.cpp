@@ -155,6 +155,17 @@ std::array<int, kFaultKinds> FaultRig::CountCalls(const FaultCase& c, Outcome* c
     return counts;
 }
 
+void FaultRig::CheckAll(const std::vector<FaultCase>& cases, const char* what) {
+    Tally all;
+    for (const FaultCase& c : cases) {
+        Tally t = Check(c);
+        all.points += t.points;
+        all.failed += t.failed;
+    }
+    ::testing::Test::RecordProperty("fault_points", all.points);
+    std::printf("%s: %d fault points, %d reported as failures\n", what, all.points, all.failed);
+}
+
 Tally FaultRig::Check(const FaultCase& c) {
     SCOPED_TRACE(c.name + ": " + c.command);
     Tally tally;

@@ -66,6 +66,9 @@ public:
     // Runs the clean run and every fault point of the case, adding test
     // failures for each run that breaks a rule.
     Tally Check(const FaultCase& c);
+    // Checks every case, records the fault points as a test property and
+    // prints "<what>: N fault points, M reported as failures".
+    void CheckAll(const std::vector<FaultCase>& cases, const char* what);
 
 private:
     // A fresh machine with the case's files and earlier commands done.

@@ -19,14 +19,7 @@ TEST(ToolFaults, EveryFaultPointIsReportedAndNoPartialResultPassesAsDone) {
         {"grab", {}, {"NEZMO"}, "NCG /O100,50 OUT.CUR", {"に保存できねっす"}, "", false, {}, {0, 1, 255}},
     };
     FaultRig rig;
-    Tally all;
-    for (const FaultCase& c : cases) {
-        Tally t = rig.Check(c);
-        all.points += t.points;
-        all.failed += t.failed;
-    }
-    RecordProperty("fault_points", all.points);
-    std::printf("tools: %d fault points, %d reported as failures\n", all.points, all.failed);
+    rig.CheckAll(cases, "tools");
 }
 
 }  // namespace

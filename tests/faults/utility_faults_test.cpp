@@ -30,14 +30,7 @@ TEST(UtilityFaults, EveryFaultPointIsReportedAndLeavesTheDriverSound) {
         {"400-line table", {{"S.SNC", SyncFile()}}, {"NEZMO"}, "NZMUT /VDS.SNC", kSyncFailures, "ＯＫ！", true},
     };
     FaultRig rig;
-    Tally all;
-    for (const FaultCase& c : cases) {
-        Tally t = rig.Check(c);
-        all.points += t.points;
-        all.failed += t.failed;
-    }
-    RecordProperty("fault_points", all.points);
-    std::printf("utility: %d fault points, %d reported as failures\n", all.points, all.failed);
+    rig.CheckAll(cases, "utility");
 }
 
 }  // namespace
