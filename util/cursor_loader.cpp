@@ -104,14 +104,7 @@ void HandOver(uint16_t segment) {
     WorkSetFar(WORK_FIELD(userFrame), first);
     WorkSet16(WORK_FIELD(cursorBlockOwned), 1);
     if (!hadOld) return;
-    if (WorkGetFar(WORK_FIELD(currentFrame)).seg == oldSegment) {
-        Regs r;
-        r.ax = kPrivateFunctionCode;
-        r.bx = kPrivSetFrame;
-        r.es = first.seg;
-        r.dx = first.off;
-        sys::intr(0x33, r);
-    }
+    if (WorkGetFar(WORK_FIELD(currentFrame)).seg == oldSegment) DriverSetFrame(first);
     DosFreeBlock(oldSegment);
 }
 

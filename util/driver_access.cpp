@@ -36,6 +36,15 @@ Regs CallPrivate(uint16_t sub, uint16_t cx, uint16_t dx, uint16_t di, uint16_t s
     return r;
 }
 
+void DriverSetFrame(FarPtr frame) {
+    Regs r;
+    r.ax = kPrivateFunctionCode;
+    r.bx = kPrivSetFrame;
+    r.es = frame.seg;
+    r.dx = frame.off;
+    sys::intr(0x33, r);
+}
+
 void DriverLeaveLine409() { CallPrivate(kPrivSpecialFunction, kSpecialLine409, 3); }
 void DriverEnterLine409() { CallPrivate(kPrivSpecialFunction, kSpecialLine409, 2); }
 

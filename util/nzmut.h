@@ -41,6 +41,8 @@ bool FunctionFlag(uint16_t bit);
 Regs CallPrivate(uint16_t sub, uint16_t cx = 0, uint16_t dx = 0, uint16_t di = 0, uint16_t si = 0);
 void DriverLeaveLine409();
 void DriverEnterLine409();
+// Private sub-function 9: the driver shows `frame` from now on.
+void DriverSetFrame(FarPtr frame);
 // Resets the driver (standard function 0) so that it takes up its settings.
 void ResetDriver();
 
