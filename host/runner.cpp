@@ -91,8 +91,27 @@ void Runner::queueText(const std::string& text) {
     }
 }
 
+void Runner::reportFault(const std::string& report) {
+    flushConsole();
+    err_ << "pc98: " << report << '\n';
+    err_.flush();
+    faulted_ = true;
+}
+
 Outcome Runner::execute(const Directive& d, std::string* error) {
     pc98::MachineScope scope(machine());
+    try {
+        return carryOut(d, error);
+    } catch (const pc98::GuestFault& f) {
+        // Guest code outside any program run (a resident handler during a
+        // wait, say): reported, and the machine goes on.
+        reportFault(system_->describeFault(f));
+        machine().setInterruptFlag(true);
+        return Outcome::Continue;
+    }
+}
+
+Outcome Runner::carryOut(const Directive& d, std::string* error) {
     pc98::Machine& m = machine();
     switch (d.op) {
     case Op::Nothing:
@@ -101,7 +120,9 @@ Outcome Runner::execute(const Directive& d, std::string* error) {
         return Outcome::Quit;
     case Op::Command:
         if (commandListener_) commandListener_(d.text);
-        if (system_->run(d.text) == pc98::System::kRunStopped) {
+        if (int code = system_->run(d.text); code == pc98::System::kRunFaulted) {
+            reportFault(system_->lastFault());
+        } else if (code == pc98::System::kRunStopped) {
             flushConsole();
             if (commandListener_) commandListener_("");
             *error = "program still running after " + std::to_string(options_.runLimitSeconds) +
@@ -185,6 +206,18 @@ Outcome Runner::execute(const Directive& d, std::string* error) {
         break;
     case Op::Echo:
         out_ << d.text << '\n';
+        break;
+    case Op::Cpu: {
+        const pc98::CpuModel& c = m.cpuModel();
+        out_ << "cpu=" << c.kind << ':' << c.mhz << " instructions=" << m.guestInstructions() << '\n';
+        break;
+    }
+    case Op::Trace:
+        if (d.count == 0) {
+            m.setGuestTrace({}, 0);
+        } else {
+            m.setGuestTrace([this](const std::string& line) { err_ << "trace: " << line << '\n'; }, d.count);
+        }
         break;
     case Op::Umb:
     case Op::Class:

@@ -49,6 +49,9 @@ public:
     }
     // Writes out console bytes still held back by the converters.
     void flushConsole();
+    // True once a program has been stopped by a fault of its code (the
+    // script goes on; its exit status tells).
+    bool faulted() const { return faulted_; }
 
 private:
     void boot();
@@ -58,6 +61,8 @@ private:
     void printMcb();
     void printGdc();
     void printText();
+    Outcome carryOut(const Directive& d, std::string* error);
+    void reportFault(const std::string& report);
 
     RunnerOptions options_;
     std::ostream& out_;
@@ -67,6 +72,7 @@ private:
     std::vector<std::pair<std::string, std::string>> env_;
     std::function<void(pc98::System&)> bootListener_;
     std::function<void(const std::string&)> commandListener_;
+    bool faulted_ = false;
 };
 
 }  // namespace host

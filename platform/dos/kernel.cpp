@@ -38,6 +38,7 @@ void Kernel::boot() {
         throw ProgramEnd{0, true};
     }));
     m_.setVector(0xDC, bindAt(kNecEntry, [this](Regs& r) { necExtension(r); }));
+    m_.setHostCallStack(MakeFar(kDosSegment, kHostCallStack));
 
     ArenaLayout layout;
     layout.first = kFirstMcb;
@@ -237,6 +238,9 @@ bool Kernel::processService(Regs& r) {
         case 0x33:
             if (r.al() == 0) r.setDl(0);
             return true;
+        case 0x00:
+            returnCode_ = 0;
+            throw ProgramEnd{0, false};
         case 0x4C:
             returnCode_ = r.al();
             throw ProgramEnd{r.al(), false};

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/machine/bus_mouse.h"
+#include "platform/machine/cpu/cpu.h"
 #include "platform/machine/grcg.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pic8259.h"
@@ -218,7 +219,11 @@ struct Machine::Impl {
     // Acknowledges the request the controllers pass on; -1 when none.
     int acknowledge();
     void deliverPending();
+    // Runs what is at `target`: the bound host handler, guest code, or
+    // nothing where neither is (a bare IRET).
     void runAt(FarPtr target, Regs& r);
+    std::unique_ptr<Cpu> cpu;
+    Cpu& processor() { return *cpu; }
     FarPtr vector(uint8_t n) const;
 
     // ---- time and events ---------------------------------------------------
