@@ -92,6 +92,18 @@ void Runner::queueText(const std::string& text) {
 }
 
 Outcome Runner::execute(const Directive& d, std::string* error) {
+    try {
+        return carryOut(d, error);
+    } catch (const pc98::DispatchOverflow& o) {
+        // Between programs (a resident handler calling itself during a wait):
+        // the interrupt is abandoned and the machine goes on.
+        flushConsole();
+        *error = o.describe() + "; the interrupt was abandoned";
+        return Outcome::Failed;
+    }
+}
+
+Outcome Runner::carryOut(const Directive& d, std::string* error) {
     pc98::MachineScope scope(machine());
     pc98::Machine& m = machine();
     switch (d.op) {
@@ -104,8 +116,10 @@ Outcome Runner::execute(const Directive& d, std::string* error) {
         if (system_->run(d.text) == pc98::System::kRunStopped) {
             flushConsole();
             if (commandListener_) commandListener_("");
-            *error = "program still running after " + std::to_string(options_.runLimitSeconds) +
-                     " s of virtual time; stopped (see --limit)";
+            *error = system_->stopReason();
+            if (error->empty())
+                *error = "program still running after " + std::to_string(options_.runLimitSeconds) +
+                         " s of virtual time; stopped (see --limit)";
             return Outcome::Failed;
         }
         flushConsole();

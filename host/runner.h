@@ -52,6 +52,7 @@ public:
 
 private:
     void boot();
+    Outcome carryOut(const Directive& d, std::string* error);
     void queueText(const std::string& text);
     void printInt(const Directive& d);
     void printPeek(const Directive& d);

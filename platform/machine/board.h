@@ -213,10 +213,11 @@ struct Machine::Impl {
     std::unordered_map<uint32_t, std::shared_ptr<Binding>> bindings;
     std::vector<ProgramContext> contexts;
     bool interruptFlag = true;
-    int delivering = 0;
+    int dispatchDepth = 0;     // handlers running, outermost first
     void syncCascade() { master.setLevel(irq::kCascade, slave.pendingLine() >= 0); }
-    // Acknowledges the request the controllers pass on; -1 when none.
-    int acknowledge();
+    // Acknowledges the request the controllers pass on and says which lines
+    // went into service (-1: none); returns its vector, -1 when none.
+    int acknowledge(int& masterLine, int& slaveLine);
     void deliverPending();
     void runAt(FarPtr target, Regs& r);
     FarPtr vector(uint8_t n) const;

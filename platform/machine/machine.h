@@ -49,6 +49,16 @@ struct UnmodelledAccess {
     std::string what;
 };
 
+// Thrown when handlers nest deeper than any program could (a handler that
+// chains to itself, say): the dispatch is abandoned.  Every level it unwinds
+// restores its program context and interrupt flag, and a hardware interrupt
+// it leaves is ended at its controller, so the machine stays usable.
+struct DispatchOverflow {
+    FarPtr address;   // the handler that would have nested once more
+    int depth;
+    std::string describe() const;  // "interrupt handlers nested 256 deep at SSSS:OOOO ..."
+};
+
 // The context a piece of guest code runs in: its own segment (PSP) and
 // whether it may touch near data.  Pushed by DOS at program start and by the
 // machine around every bound handler.
@@ -97,6 +107,9 @@ public:
     void setVector(uint8_t n, FarPtr value);
     void softInterrupt(uint8_t n, Regs& r);  // INT n
     void callFar(FarPtr target, Regs& r);    // far call with flags pushed
+    // Nested dispatches (interrupts and far calls into handlers) beyond
+    // which the next one throws DispatchOverflow.
+    static constexpr int kMaxDispatchDepth = 256;
     bool interruptFlag() const;
     void setInterruptFlag(bool on);          // sti delivers anything pending
 

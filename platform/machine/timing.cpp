@@ -82,8 +82,10 @@ void Machine::Impl::processInput() {
     }
     if (e.kind == InputEvent::Key) {
         // A stroke waits while the BIOS buffer is full or the previous one
-        // has not been read by the keyboard interrupt yet.
-        bool unread = keyboard.received() && !(master.readData() & (1u << irq::kKeyboard));
+        // has not been read by the keyboard interrupt yet (for so long: a
+        // byte left by a handler that never returned must not stall it).
+        bool unread = keyboard.received() && !(master.readData() & (1u << irq::kKeyboard)) &&
+                      now - lastInput < kButtonHoldLimit;
         if ((keyAcceptor && !keyAcceptor()) || unread) {
             nextInput = now + kEventSpacing;
             return;
