@@ -79,16 +79,18 @@ void Runner::flushConsole() {
     err_.flush();
 }
 
-void Runner::queueText(const std::string& text) {
+bool Runner::queueText(const std::string& text) {
     pc98::Machine& m = machine();
+    bool all = true;
     for (char c : text) {
         KeyStroke k{};
         if (!AsciiKey(c, k)) continue;  // the parser has refused such text
-        if (k.shift) m.queueKey(kScanShift, true);
-        m.queueKey(k.scan, true);
-        m.queueKey(k.scan, false);
-        if (k.shift) m.queueKey(kScanShift, false);
+        if (k.shift) all &= m.queueKey(kScanShift, true);
+        all &= m.queueKey(k.scan, true);
+        all &= m.queueKey(k.scan, false);
+        if (k.shift) all &= m.queueKey(kScanShift, false);
     }
+    return all;
 }
 
 Outcome Runner::execute(const Directive& d, std::string* error) {
@@ -126,18 +128,22 @@ Outcome Runner::carryOut(const Directive& d, std::string* error) {
         if (commandListener_) commandListener_("");
         break;
     case Op::Mouse:
-        m.queueMouseMotion(d.dx, d.dy);
-        break;
     case Op::Button:
-        m.queueMouseButton(d.button, d.down);
-        break;
     case Op::Key:
-        if (d.edge != KeyEdge::Up) m.queueKey(d.code, true);
-        if (d.edge != KeyEdge::Down) m.queueKey(d.code, false);
+    case Op::Type: {
+        bool queued = true;
+        if (d.op == Op::Mouse) queued = m.queueMouseMotion(d.dx, d.dy);
+        if (d.op == Op::Button) queued = m.queueMouseButton(d.button, d.down);
+        if (d.op == Op::Key && d.edge != KeyEdge::Up) queued &= m.queueKey(d.code, true);
+        if (d.op == Op::Key && d.edge != KeyEdge::Down) queued &= m.queueKey(d.code, false);
+        if (d.op == Op::Type) queued = queueText(d.text);
+        if (!queued) {
+            *error = "input queue full (" + std::to_string(pc98::Machine::kInputQueueLimit) +
+                     " events waiting for the device): input dropped; let the machine take them with .wait";
+            return Outcome::Failed;
+        }
         break;
-    case Op::Type:
-        queueText(d.text);
-        break;
+    }
     case Op::Wait:
         m.runFor(pc98::Nanos(d.count) * m.mouseInterruptPeriod());
         break;

@@ -53,7 +53,7 @@ public:
 private:
     void boot();
     Outcome carryOut(const Directive& d, std::string* error);
-    void queueText(const std::string& text);
+    bool queueText(const std::string& text);  // false: some of it did not fit the queue
     void printInt(const Directive& d);
     void printPeek(const Directive& d);
     void printMcb();

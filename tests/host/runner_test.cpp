@@ -209,5 +209,22 @@ TEST_F(RunnerTest, AHandlerCallingItselfFailsTheLineAndTheMachineGoesOn) {
     EXPECT_EQ(Run("echosj\n.exit\n"), kEchoRun) << "programs still run";
 }
 
+TEST_F(RunnerTest, InputPastTheQueueBoundFailsTheLineButMotionIsKept) {
+    std::string keys;
+    for (size_t i = 0; i < pc98::Machine::kInputQueueLimit / 2; ++i) keys += ".key 1E\n";
+    std::string mice;
+    for (size_t i = 0; i < pc98::Machine::kInputQueueLimit + 10; ++i) mice += ".mouse 1 0\n";
+    Run(keys + mice + ".key 1E\n.echo never\n", 1);
+    const size_t lines = pc98::Machine::kInputQueueLimit / 2 + pc98::Machine::kInputQueueLimit + 11;
+    EXPECT_NE(err_.str().find("pc98: line " + std::to_string(lines) + ": input queue full"), std::string::npos)
+        << err_.str();
+    pc98::Machine& m = runner_->machine();
+    m.out(0x7FDD, 0x00);
+    m.runFor(2 * (pc98::Machine::kInputQueueLimit + 10) * pc98::Machine::kEventSpacing);
+    EXPECT_FALSE(m.inputPending());
+    EXPECT_EQ(m.inputCounts().countsMoved, pc98::Machine::kInputQueueLimit + 10) << "no motion lost";
+    EXPECT_EQ(m.inputCounts().refused, 2u) << "the last stroke's press and release";
+}
+
 }  // namespace
 }  // namespace host

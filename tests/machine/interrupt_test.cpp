@@ -244,7 +244,7 @@ TEST_F(InterruptTest, HandlerCallingItselfIsAbandonedWithTheMachineIntact) {
         m.out(0x00, 0x20);
     });
     m.queueKey(0x3A, false);
-    m.runFor(Machine::kButtonHoldLimit + 2 * Machine::kEventSpacing);
+    m.runFor(Machine::kHoldLimit + 2 * Machine::kEventSpacing);
     EXPECT_EQ(keys, 1);
 }
 
