@@ -7,12 +7,20 @@
 #include "platform/api.h"
 #include "platform/program_image.h"
 
+// The routines called from assembly, or calling into it, take their
+// arguments on the stack whatever the build's register convention.
+#define NZ_STACK_ARGS __attribute__((regparm(0)))
+
 extern "C" {
 // Loads the frame's registers, then executes `int how` (viaInt) or pushes
 // the flags and calls the far address how = segment:offset; stores the
 // registers and flags back into the frame.
-void nz_regs_call(Regs* r, uint32_t how, uint32_t viaInt);
-// The shared part of every handler entry that bindHandler writes.
+NZ_STACK_ARGS void nz_regs_call(Regs* r, uint32_t how, uint32_t viaInt);
+// Start-up (see start.cpp).
+NZ_STACK_ARGS uint16_t nz_layout();
+[[noreturn]] NZ_STACK_ARGS void nz_run(uint16_t top);
+// The shared part of every handler entry that bindHandler writes; it passes
+// the frame's address both in EAX and on the stack.
 void nz_entry();
 // Top of the stack the program started on (the handlers' "caller's stack"
 // when they are called from another program).
