@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -285,6 +286,81 @@ uint16_t HostDrive::attributes(const std::string& dosPath, bool set, uint16_t* a
     if (dir) return kErrAccessDenied;
     mode_t mode = (*attr & 0x01) ? (st.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
     if (::chmod(host.c_str(), mode) != 0) return ErrnoToDos(errno);
+    return kOk;
+}
+
+uint16_t HostDrive::rename(const std::string& oldPath, const std::string& newPath) {
+    std::string from, to;
+    if (uint16_t err = resolve(oldPath, false, &from)) return err;
+    bool otherDrive = newPath.size() >= 2 && newPath[1] == ':' && newPath[0] != 'A' && newPath[0] != 'a' &&
+                      !IsSjisLead(uint8_t(newPath[0]));
+    if (otherDrive) return kErrNotSameDevice;
+    if (uint16_t err = resolve(newPath, true, &to)) return err;
+    std::error_code ec;
+    if (fs::is_directory(from, ec)) return kErrAccessDenied;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return kErrAccessDenied;  // DOS never renames onto a file
+    if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoToDos(errno);
+    return kOk;
+}
+
+uint16_t HostDrive::createUnique(const std::string& dosDir, uint16_t owner, uint16_t* handle, std::string* name) {
+    std::string dir = dosDir;
+    if (dir.size() >= 2 && dir[1] == ':' && !IsSjisLead(uint8_t(dir[0]))) {
+        if (dir[0] != 'A' && dir[0] != 'a') return kErrPathNotFound;
+        dir = dir.substr(2);
+    }
+    // Separators at the end (a 5Ch that is the second byte of a Shift-JIS
+    // character is none) mark the directory; the root has nothing else.
+    size_t keep = 0;
+    for (size_t i = 0; i < dir.size(); ++i) {
+        if (IsSjisLead(uint8_t(dir[i])) && i + 1 < dir.size()) {
+            keep = ++i + 1;
+        } else if (dir[i] != '\\' && dir[i] != '/') {
+            keep = i + 1;
+        }
+    }
+    bool separated = dir.empty() || keep < dir.size();
+    dir.resize(keep);
+    std::string host = folder_;
+    if (!dir.empty()) {
+        if (uint16_t err = resolve(dir, false, &host)) return err == kErrFileNotFound ? uint16_t(kErrPathNotFound) : err;
+        std::error_code ec;
+        if (!fs::is_directory(host, ec)) return kErrPathNotFound;
+    }
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        char candidate[9];
+        std::snprintf(candidate, sizeof candidate, "%08X", unsigned(++uniqueCounter_));
+        std::string found;
+        if (FindEntry(host, candidate, &found)) continue;
+        int fd = ::open((fs::path(host) / candidate).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return ErrnoToDos(errno);
+        *name = separated ? candidate : "\\" + std::string(candidate);
+        return install(fd, owner, handle);
+    }
+    return kErrAccessDenied;
+}
+
+uint16_t HostDrive::trueName(const std::string& dosPath, std::string* name) const {
+    std::string host;
+    if (uint16_t err = resolve(dosPath, true, &host)) return err;
+    std::error_code ec;
+    struct stat st;
+    fs::path canonical = ::lstat(host.c_str(), &st) == 0 ? fs::canonical(host, ec) : fs::weakly_canonical(host, ec);
+    if (ec) return kErrPathNotFound;
+    std::string c = canonical.string();
+    std::string result = "A:\\";
+    for (size_t i = canonicalFolder_.size() + 1; i < c.size(); ++i) {
+        uint8_t b = uint8_t(c[i]);
+        if (IsSjisLead(b) && i + 1 < c.size()) {
+            result += c[i];
+            result += c[++i];
+        } else {
+            result += b == '/' ? '\\' : char(Fold(b));
+        }
+    }
+    *name = result;
     return kOk;
 }
 
