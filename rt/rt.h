@@ -117,6 +117,22 @@ int fflush(File* f);
 // True when a file of that name can be opened for reading.
 bool fileExists(const char* path);
 
+// Writing a file so that a failure never leaves a half-written one where the
+// old file stood: freplacing opens a new version of `path` ("w" modes) under
+// a name DOS makes up in the same directory (function 5Ah), and freplace
+// puts it in the old file's place once it is complete (delete 41h, rename
+// 56h).  fclose of such a file, like the program's end, deletes the new
+// version and keeps the old file.
+File* freplacing(const char* path, const char* mode);
+enum ReplaceWhen : uint8_t {
+    kReplaceAlways,
+    kReplaceIfAbsent,   // only where no file stands yet; otherwise the new version is dropped
+};
+// 0 when done (or dropped by kReplaceIfAbsent); kEof when the new version
+// could not be written out (it is deleted, the old file kept) or not be put
+// in place (it is kept under its own name, the old one may be gone).
+int freplace(File* f, ReplaceWhen when = kReplaceAlways);
+
 // ---- heap -----------------------------------------------------------------------------------
 // Memory from DOS (function 48h) in the program's name; nullptr when DOS has
 // none left.  Freed when the program ends, as DOS frees its blocks.
