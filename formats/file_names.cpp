@@ -132,6 +132,15 @@ bool FromRoot(NormalName& name) {
 }  // namespace
 
 bool SameFileName(const char* a, const char* b) {
+    // DOS's true names see through every name a file has (symbolic links
+    // included); the names themselves decide where DOS finds no such place.
+    char* names = static_cast<char*>(rt::malloc(2 * rt::kMaxTrueName));
+    if (names != nullptr) {
+        bool both = rt::truename(a, names) && rt::truename(b, names + rt::kMaxTrueName);
+        bool same = both && rt::strcmp(names, names + rt::kMaxTrueName) == 0;
+        rt::free(names);
+        if (both) return same;
+    }
     NormalName na;
     NormalName nb;
     if (!Normalise(a, na) || !Normalise(b, nb)) return false;

@@ -331,4 +331,22 @@ bool fileExists(const char* path) {
     return true;
 }
 
+bool truename(const char* path, char* out) {
+    if (!out || !NearName(path) || !*path) return false;
+    // The console chunk is free between two writes: DOS gets it as the
+    // near buffer for the answer.
+    State& s = St();
+    static_assert(sizeof s.console >= size_t(kMaxTrueName));
+    Regs r;
+    r.ax = 0x6000;
+    r.ds = sys::ownSegment();
+    r.si = sys::nearOffset(s.name);
+    r.es = sys::ownSegment();
+    r.di = sys::nearOffset(s.console);
+    if (Dos(r)) return false;
+    s.console[kMaxTrueName - 1] = 0;
+    strcpy(out, reinterpret_cast<const char*>(s.console));
+    return true;
+}
+
 }  // namespace rt

@@ -116,6 +116,11 @@ int ferror(File* f);
 int fflush(File* f);
 // True when a file of that name can be opened for reading.
 bool fileExists(const char* path);
+// DOS's one name for the file that `path` leads to (function 60h), such as
+// "A:\\SETS\\ARROW.NZM": two names of one file give the same one.  `out`
+// holds kMaxTrueName bytes; false when DOS finds no such place.
+constexpr int kMaxTrueName = 128;
+bool truename(const char* path, char* out);
 
 // Writing a file so that a failure never leaves a half-written one where the
 // old file stood: freplacing opens a new version of `path` ("w" modes) under
