@@ -41,11 +41,9 @@ bool Rename(const char* from, const char* to) {
 // Length of the directory part of `path`: up to its last separator, or its
 // drive; a 5Ch that is the second byte of a Shift-JIS character is none.
 size_t DirectoryLength(const char* path) {
-    size_t end = path[0] != 0 && !isSjisLead(uint8_t(path[0])) && path[1] == ':' ? 2 : 0;
-    for (size_t i = end; path[i] != 0; ++i) {
-        if (isSjisLead(uint8_t(path[i])) && path[i + 1] != 0) ++i;
-        else if (path[i] == '\\' || path[i] == '/') end = i + 1;
-    }
+    size_t end = path[0] != 0 && path[1] == ':' ? 2 : 0;
+    for (size_t i = end; path[i] != 0; i += sjisCharBytes(path + i))
+        if (path[i] == '\\' || path[i] == '/') end = i + 1;
     return end;
 }
 

@@ -76,6 +76,11 @@ bool isspace(int c);
 bool isalpha(int c);
 // Shift-JIS: true for a first byte of a double-byte character (81h-9Fh, E0h-FCh).
 bool isSjisLead(uint8_t c);
+// Bytes of the character at s: 2 for a first byte followed by a second one
+// (40h-7Eh, 80h-FCh), else 1.  A first byte without its second (at the end,
+// or before '.', '/', ':' or a NUL) is a character of its own, so that every
+// name helper, DOS included, splits a name the same way.
+size_t sjisCharBytes(const char* s);
 
 // ---- environment ------------------------------------------------------------------
 // The value of NAME in the program's environment block, or nullptr.

@@ -20,6 +20,15 @@ namespace {
 
 bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+// True when s[i] starts a double-byte character: a first byte with a second
+// one after it.  A first byte without one (at the end, before '.', '/' or
+// ':') is a character of its own, as the programs' name helpers take it.
+bool PairAt(const std::string& s, size_t i) {
+    if (i + 1 >= s.size() || !IsSjisLead(uint8_t(s[i]))) return false;
+    uint8_t next = uint8_t(s[i + 1]);
+    return (next >= 0x40 && next <= 0x7E) || (next >= 0x80 && next <= 0xFC);
+}
+
 uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
 
 // Equal without regard to the case of ASCII letters; the second byte of a
@@ -28,7 +37,7 @@ bool SameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         uint8_t x = uint8_t(a[i]), y = uint8_t(b[i]);
-        if (IsSjisLead(x) && i + 1 < a.size()) {
+        if (PairAt(a, i)) {
             if (x != y || a[i + 1] != b[i + 1]) return false;
             ++i;
             continue;
@@ -101,7 +110,7 @@ uint16_t HostDrive::resolve(const std::string& dosPath, bool forCreate, std::str
     std::string part;
     for (size_t i = 0; i <= path.size(); ++i) {
         char c = i < path.size() ? path[i] : '/';
-        bool lead = i < path.size() && IsSjisLead(uint8_t(c)) && i + 1 < path.size();
+        bool lead = i < path.size() && PairAt(path, i);
         if (lead) {
             part += c;
             part += path[++i];
@@ -292,8 +301,7 @@ uint16_t HostDrive::attributes(const std::string& dosPath, bool set, uint16_t* a
 uint16_t HostDrive::rename(const std::string& oldPath, const std::string& newPath) {
     std::string from, to;
     if (uint16_t err = resolve(oldPath, false, &from)) return err;
-    bool otherDrive = newPath.size() >= 2 && newPath[1] == ':' && newPath[0] != 'A' && newPath[0] != 'a' &&
-                      !IsSjisLead(uint8_t(newPath[0]));
+    bool otherDrive = newPath.size() >= 2 && newPath[1] == ':' && newPath[0] != 'A' && newPath[0] != 'a';
     if (otherDrive) return kErrNotSameDevice;
     if (uint16_t err = resolve(newPath, true, &to)) return err;
     std::error_code ec;
@@ -306,7 +314,7 @@ uint16_t HostDrive::rename(const std::string& oldPath, const std::string& newPat
 
 uint16_t HostDrive::createUnique(const std::string& dosDir, uint16_t owner, uint16_t* handle, std::string* name) {
     std::string dir = dosDir;
-    if (dir.size() >= 2 && dir[1] == ':' && !IsSjisLead(uint8_t(dir[0]))) {
+    if (dir.size() >= 2 && dir[1] == ':') {
         if (dir[0] != 'A' && dir[0] != 'a') return kErrPathNotFound;
         dir = dir.substr(2);
     }
@@ -314,7 +322,7 @@ uint16_t HostDrive::createUnique(const std::string& dosDir, uint16_t owner, uint
     // character is none) mark the directory; the root has nothing else.
     size_t keep = 0;
     for (size_t i = 0; i < dir.size(); ++i) {
-        if (IsSjisLead(uint8_t(dir[i])) && i + 1 < dir.size()) {
+        if (PairAt(dir, i)) {
             keep = ++i + 1;
         } else if (dir[i] != '\\' && dir[i] != '/') {
             keep = i + 1;
@@ -353,7 +361,7 @@ uint16_t HostDrive::trueName(const std::string& dosPath, std::string* name) cons
     std::string result = "A:\\";
     for (size_t i = canonicalFolder_.size() + 1; i < c.size(); ++i) {
         uint8_t b = uint8_t(c[i]);
-        if (IsSjisLead(b) && i + 1 < c.size()) {
+        if (PairAt(c, i)) {
             result += c[i];
             result += c[++i];
         } else {

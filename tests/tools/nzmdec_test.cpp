@@ -44,6 +44,19 @@ TEST_F(Nzmdec, WritesScriptCommentAndOnePicturePerFrame) {
     EXPECT_EQ(Read("CURS/ARROW.CMT"), "hi\x1A");
 }
 
+TEST_F(Nzmdec, ANameEndingInAFirstByteOfShiftJisKeepsItsPiecesBesideIt) {
+    Write("AB\x83.NZM", Set());
+    ASSERT_EQ(Run("NZMDEC AB\x83"), 0) << out;
+    for (const char* piece : {"AB\x83.NZS", "AB\x83.CMT", "AB\x83.000", "AB\x83.002"}) {
+        SCOPED_TRACE(piece);
+        EXPECT_TRUE(Exists(piece));
+    }
+    EXPECT_EQ(FileCount(), 6);
+    EXPECT_NE(Read("AB\x83.NZS")->find("FILENAME=AB\x83.NZM\r\nUSER"), std::string::npos);
+    ASSERT_EQ(Run("NZMMK AB\x83"), 0) << out;
+    EXPECT_EQ(Read("AB\x83.NZM"), Set());
+}
+
 TEST_F(Nzmdec, HeaderFieldsAsScriptValues) {
     struct Case { const char* what; std::string saver, user, lines; };
     const Case cases[] = {
