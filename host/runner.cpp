@@ -145,10 +145,8 @@ Outcome Runner::carryOut(const Directive& d, std::string* error) {
         break;
     }
     case Op::Wait:
-        m.runFor(pc98::Nanos(d.count) * m.mouseInterruptPeriod());
-        break;
     case Op::WaitMs:
-        m.runFor(pc98::Nanos(d.count) * 1'000'000);
+        wait(d.op == Op::Wait ? pc98::Nanos(d.count) * m.mouseInterruptPeriod() : pc98::Nanos(d.count) * 1'000'000);
         break;
     case Op::Int:
         printInt(d);
@@ -215,6 +213,20 @@ Outcome Runner::carryOut(const Directive& d, std::string* error) {
     }
     out_.flush();
     return Outcome::Continue;
+}
+
+// A wait never runs longer than a program may: with the driver resident a
+// long wait costs host time for every mouse interrupt in it.
+void Runner::wait(pc98::Nanos span) {
+    const pc98::Nanos limit = pc98::Nanos(options_.runLimitSeconds) * 1'000'000'000;
+    if (limit != 0 && span > limit) {
+        flushConsole();
+        err_ << "pc98: a wait of " << span / 1'000'000 << " ms cut to the limit of " << options_.runLimitSeconds
+             << " s (see --limit)\n";
+        err_.flush();
+        span = limit;
+    }
+    machine().runFor(span);
 }
 
 void Runner::printInt(const Directive& d) {

@@ -54,6 +54,9 @@ check "a driver chaining to itself stops the program it interrupts" 1 "" \
 check "program ends with no program running are refused" 0 "goes on" \
   "dos: INT 20h with no program running: nothing to end" -- \
   sh -c "printf '.int 20\n.echo goes on\n' | '$pc98' - | tail -n 1"
+check "a wait longer than the limit is cut to it" 0 "done" \
+  "ms cut to the limit of 5 s (see --limit)" -- \
+  sh -c "printf 'nezmo\n.wait 100000000\n.echo done\n' | '$pc98' --limit 5 - | tail -n 1"
 check "bad time limit" 2 "" "pc98: bad time limit 'soon'" -- "$pc98" --limit soon
 
 if [ "$failures" -ne 0 ]; then
