@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "host/output/standard_output.h"
 #include "host/session.h"
 #include "host/suite.h"
 #include "host/terminal.h"
@@ -23,8 +24,9 @@ void Usage(std::ostream& o) {
          "  --raw         console bytes as the programs write them (no UTF-8 conversion)\n"
          "  --no-umb      boot without upper memory\n"
          "  --class hhhh  DOS product class (hexadecimal, default 0105)\n"
-         "  --limit S     stop a program that runs S virtual seconds without ending\n"
-         "                (default 600 for a script, none in the window or at the prompt; 0: none)\n"
+         "  --limit S     stop a program that runs S virtual seconds without ending, and cut\n"
+         "                a longer .wait to S seconds (default 600 for a script, none in the\n"
+         "                window or at the prompt; 0: none)\n"
          "  --cpu K:M     processor of program files: 386 or 486 at M MHz (default 386:16;\n"
          "                a 386 takes 4 cycles an instruction, a 486 2)\n"
          "  --window      show the machine in a live window (the prompt stays on the terminal)\n"
@@ -41,7 +43,7 @@ bool ParseNumber(const char* text, int base, unsigned long most, unsigned long* 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     host::RunnerOptions options;
     options.registerPrograms = RegisterSuite;
     std::string script;
@@ -154,3 +156,5 @@ int main(int argc, char** argv) {
     if (!haveScript) return host::RunPrompt(runner, std::cin, std::cout, std::cerr);
     return host::RunScript(runner, script == "-" ? std::cin : file, std::cerr);
 }
+
+int main(int argc, char** argv) { return host::WithStandardOutputChecked("pc98", Run(argc, argv)); }

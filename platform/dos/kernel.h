@@ -64,6 +64,8 @@ public:
     // The report of the last program stopped by a fault of guest code.
     const std::string& lastFault() const { return lastFault_; }
     std::string describeFault(const GuestFault& f, uint16_t running) const;
+    // Why the last run was stopped other than by its time limit ("" else).
+    const std::string& stopReason() const { return stopReason_; }
     void setRunLimit(Nanos limit) { runLimit_ = limit; }
 
     void setEnv(const std::string& name, const std::string& value);
@@ -95,6 +97,7 @@ private:
     static void fail(Regs& r, uint16_t error);
 
     uint16_t freeBlock(uint16_t segment);
+    bool noProgramToEnd(const char* call);
     void endProgram(uint16_t psp);
     void keepResident(uint16_t paragraphs);
     std::vector<uint8_t> environmentFor(const std::string& programPath) const;
@@ -121,6 +124,7 @@ private:
     int lastExit_ = 0;
     std::string lastFault_;
     std::map<uint16_t, std::string> programNames_;  // PSP -> file name, for fault reports
+    std::string stopReason_;
     Nanos runLimit_ = 0;          // virtual time a program may run; 0 = no limit
     uint64_t runGeneration_ = 0;  // tells a limit of an ended run from the current one
     uint16_t returnCode_ = 0;  // function 4Dh: type high, code low

@@ -288,6 +288,7 @@ int Kernel::run(const std::string& commandLine) {
     returnCode_ = 0;
     ProgramEnd ending{0, false};
     bool faulted = false;
+    stopReason_.clear();
     uint64_t generation = ++runGeneration_;
     if (runLimit_ != 0) {
         // A program that waits for input that never comes (polling the
@@ -308,6 +309,9 @@ int Kernel::run(const std::string& commandLine) {
         } catch (const GuestFault& f) {
             faulted = true;
             lastFault_ = describeFault(f, psp);
+        } catch (const DispatchOverflow& o) {
+            ending = ProgramEnd{0, false, true};
+            stopReason_ = o.describe() + "; program stopped";
         }
         for (int i = 0; i < 4096 && m_.context().segment != kContextMark; ++i) m_.popContext();
         m_.popContext();

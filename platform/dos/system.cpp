@@ -41,6 +41,7 @@ std::string System::describeFault(const GuestFault& f) const {
     return impl_->kernel.describeFault(f, impl_->kernel.currentPsp());
 }
 void System::setRunLimit(Nanos limit) { impl_->kernel.setRunLimit(limit); }
+std::string System::stopReason() const { return impl_->kernel.stopReason(); }
 void System::setConsoleSink(ConsoleSink sink) { impl_->kernel.setConsoleSink(std::move(sink)); }
 
 std::vector<std::string> System::textScreenRows() const { return impl_->kernel.screen().rows(); }

@@ -64,6 +64,9 @@ public:
     // resident handler's, during a wait): "NAME.COM: what at SSSS:OOOO".
     std::string describeFault(const GuestFault& f) const;
     void setRunLimit(Nanos limit);
+    // Why the last kRunStopped run was stopped, when not by the time limit
+    // (handlers nesting without end); "" otherwise.
+    std::string stopReason() const;
     int lastExitCode() const;
 
     // Console bytes as programs write them: handle 1 stdout, 2 stderr.

@@ -3,12 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <algorithm>
 
 #include "platform/machine/board.h"
 
 namespace pc98 {
+
+std::string DispatchOverflow::describe() const {
+    char b[120];
+    std::snprintf(b, sizeof b, "interrupt handlers nested %d deep at %04X:%04X (a handler that calls itself?)",
+                  depth, address.seg, address.off);
+    return b;
+}
 
 FarPtr Machine::Impl::vector(uint8_t n) const {
     const uint8_t* v = mem.data() + n * 4u;
@@ -17,64 +22,73 @@ FarPtr Machine::Impl::vector(uint8_t n) const {
 
 void Machine::Impl::runAt(FarPtr target, Regs& r) {
     auto it = bindings.find(target.linear());
+    if (dispatchDepth >= kMaxDispatchDepth) throw DispatchOverflow{target, dispatchDepth};
     if (it == bindings.end()) {
         // Nothing bound and no code there (a null vector, or one left
         // pointing into a freed block): a bare IRET.
         static const uint8_t kEmpty[16] = {};
-        const uint32_t at = target.linear();
-        if (target.isNull() || std::memcmp(mem.data() + at, kEmpty, sizeof kEmpty) == 0) return;
-        cpu->call(target, r);
+        if (target.isNull() || std::memcmp(mem.data() + target.linear(), kEmpty, sizeof kEmpty) == 0) return;
+        ++dispatchDepth;
+        try {
+            cpu->call(target, r);
+        } catch (...) {
+            --dispatchDepth;
+            throw;
+        }
+        --dispatchDepth;
         return;
     }
     // Held while it runs: the handler may unbind itself (a resident program
     // freeing its block).
     std::shared_ptr<Binding> b = it->second;
+    const size_t outerContexts = contexts.size();
     contexts.push_back({b->owner});
-    // A program's end or a fault of guest code may unwind through here.
-    struct Pop {
-        std::vector<ProgramContext>& c;
-        size_t depth;
-        ~Pop() { c.resize(std::min(c.size(), depth)); }
-    } pop{contexts, contexts.size() - 1};
-    b->handler(r);
+    ++dispatchDepth;
+    try {
+        b->handler(r);
+    } catch (...) {
+        // Left without its IRET (a program ending, a runaway nesting).
+        contexts.resize(outerContexts);
+        --dispatchDepth;
+        throw;
+    }
+    --dispatchDepth;
+    contexts.pop_back();
 }
 
-namespace {
-// Puts the caller's interrupt flag back also when a program's end or a
-// guest fault unwinds the call.
-struct FlagRestore {
-    Machine::Impl& m;
-    bool saved;
-    ~FlagRestore() {
-        if (std::uncaught_exceptions()) m.interruptFlag = saved;
-    }
-};
-}  // namespace
-
-int Machine::Impl::acknowledge() {
-    int line = master.pendingLine();
-    if (line < 0) return -1;
-    if (line == irq::kCascade) {
-        int s = slave.pendingLine();
-        master.acknowledge(line);
-        slave.acknowledge(s);
+int Machine::Impl::acknowledge(int& masterLine, int& slaveLine) {
+    masterLine = master.pendingLine();
+    slaveLine = -1;
+    if (masterLine < 0) return -1;
+    if (masterLine == irq::kCascade) {
+        slaveLine = slave.pendingLine();
+        master.acknowledge(masterLine);
+        slave.acknowledge(slaveLine);
         syncCascade();
-        return slave.vectorFor(s);
+        return slave.vectorFor(slaveLine);
     }
-    master.acknowledge(line);
-    return master.vectorFor(line);
+    master.acknowledge(masterLine);
+    return master.vectorFor(masterLine);
 }
 
 void Machine::Impl::deliverPending() {
     while (interruptFlag) {
-        int v = acknowledge();
+        int masterLine, slaveLine;
+        int v = acknowledge(masterLine, slaveLine);
         if (v < 0) return;
         now += kHardInterruptCost;
         Regs r;
         interruptFlag = false;
-        {
-            FlagRestore restore{*this, true};
+        try {
             runAt(vector(uint8_t(v)), r);
+        } catch (...) {
+            // A handler that never returns leaves nothing in service behind
+            // it, or its line and every lower one would stay blocked.
+            master.writeCommand(uint8_t(0x60 | masterLine));
+            if (slaveLine >= 0) slave.writeCommand(uint8_t(0x60 | slaveLine));
+            syncCascade();
+            interruptFlag = true;
+            throw;
         }
         interruptFlag = true;
         if (now >= nextEvent) processDue();
@@ -116,9 +130,11 @@ void Machine::softInterrupt(uint8_t n, Regs& r) {
     // The flags the handler sees are the caller's, as INT pushes them.
     r.flags = uint16_t(saved ? (r.flags | Regs::kInterrupt) : (r.flags & ~Regs::kInterrupt));
     m.interruptFlag = false;
-    {
-        FlagRestore restore{m, saved};
+    try {
         m.runAt(m.vector(n), r);
+    } catch (...) {
+        m.interruptFlag = saved;
+        throw;
     }
     setInterruptFlag(saved);
 }
@@ -127,9 +143,11 @@ void Machine::callFar(FarPtr target, Regs& r) {
     Impl& m = *impl_;
     m.charge(kSoftInterruptCost);
     bool saved = m.interruptFlag;
-    {
-        FlagRestore restore{m, saved};
+    try {
         m.runAt(target, r);
+    } catch (...) {
+        m.interruptFlag = saved;
+        throw;
     }
     setInterruptFlag(saved);  // the handler's IRET pops the flags pushed before the call
 }

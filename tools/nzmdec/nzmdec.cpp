@@ -43,6 +43,28 @@ bool NamedLikeAPiece(const char* setPath) {
     return ext[4] == 0 && frame < kMaxCursorFrames;
 }
 
+// True when the name of piece `first` or of a later one up to `end` (-2 the
+// script, -1 the comment, 0 on the pictures) leads to the set's own file, as
+// another name of it would (DOS's true names follow symbolic links).
+bool APieceLeadsToTheSet(NzmdecData& d, int first, int end) {
+    char* names = static_cast<char*>(rt::malloc(2 * rt::kMaxTrueName));
+    if (names == nullptr || !rt::truename(d.setPath, names)) {
+        rt::free(names);
+        return false;
+    }
+    char* piece = names + rt::kMaxTrueName;
+    bool same = false;
+    for (int i = first; i < end && !same; ++i) {
+        if (i == -2) rt::strcpy(d.extension, ".NZS");
+        else if (i == -1) rt::strcpy(d.extension, ".CMT");
+        else rt::snprintf(d.extension, sizeof d.extension, ".%03d", i);
+        same = ChangeExtension(d.setPath, d.extension, d.picturePath) && rt::truename(d.picturePath, piece) &&
+               rt::strcmp(names, piece) == 0;
+    }
+    rt::free(names);
+    return same;
+}
+
 // A header field as a script value: up to a NUL, and also up to a CR, LF or
 // 1Ah, which would end the script's line or the script itself.
 void FieldValue(const char* field, int width, char* out) {
@@ -55,12 +77,13 @@ void FieldValue(const char* field, int width, char* out) {
     }
 }
 
-// Writes the comment file; 0, or 1 after the message.
+// Writes the comment file; 0, or 1 after the message.  A comment cut
+// short by the end of the set is left only where no comment file stood.
 int WriteComment(NzmdecData& d, rt::File* in) {
-    rt::File* comment = rt::fopen(d.commentPath, "wb");
+    rt::File* comment = rt::freplacing(d.commentPath, "wb");
     if (comment == nullptr) return Fail("ERROR! cmt file handle\n");
     SetReadResult copied = ReadSetComment(in, CommentToFile, comment);
-    bool closed = rt::fclose(comment) == 0;
+    bool closed = rt::freplace(comment, copied == kSetOk ? rt::kReplaceAlways : rt::kReplaceIfAbsent) == 0;
     if (copied == kSetEnded) return Fail("ERROR! broken nzm file\n");
     if (copied != kSetOk || !closed) return Fail("ERROR! cmt file write\n");
     return 0;
@@ -110,6 +133,8 @@ int Decompile(NzmdecData& d, rt::File* in, rt::File* script) {
     int count = 0;
     read = ReadFrameRecords(in, table, frames, kMaxSetRecordBytes, &count);
     if (read != kSetOk) return Fail("ERROR! broken nzm file\n");
+    // The pictures' names are known now; none may be another name of the set.
+    if (APieceLeadsToTheSet(d, 0, count)) return Fail("ERROR! nzm file has the name of an output file\n");
 
     rt::fprintf(script, "N=%d\n", count);
     bool allSaved = WriteFrames(d, script, frames, count);
@@ -127,11 +152,14 @@ int Main(int argc, char** argv) {
 
     rt::File* in = rt::fopen(d.setPath, "rb");
     if (in == nullptr) return Fail("ERROR! no nzm file\n");
-    if (NamedLikeAPiece(d.setPath)) {
+    if (NamedLikeAPiece(d.setPath) || APieceLeadsToTheSet(d, -2, 0)) {
         rt::fclose(in);
         return Fail("ERROR! nzm file has the name of an output file\n");
     }
-    rt::File* script = rt::fopen(d.scriptPath, "w");
+    // Every piece takes the place of a file of its name only when whole; a
+    // script that stops early, as a failure leaves it, stands only where no
+    // script stood.
+    rt::File* script = rt::freplacing(d.scriptPath, "w");
     if (script == nullptr) {
         rt::fclose(in);
         return Fail("ERROR! nzs file handle\n");
@@ -142,8 +170,7 @@ int Main(int argc, char** argv) {
 
     int result = Decompile(d, in, script);
     rt::fclose(in);
-    bool scriptWritten = rt::ferror(script) == 0;
-    if (rt::fclose(script) != 0) scriptWritten = false;
+    bool scriptWritten = rt::freplace(script, result == 1 ? rt::kReplaceIfAbsent : rt::kReplaceAlways) == 0;
     if (result == 1) return result;
     if (!scriptWritten) return Fail("ERROR! nzs file write\n");
     // Every other piece is written, but a missing picture leaves the set

@@ -318,7 +318,8 @@ bool Cpu::interruptReady() const { return board_.requestWaiting() && board_.mast
 // there is none after all.
 bool Cpu::deliverInterrupt(Level& l) {
     x86emu_s* e = l.emu;
-    const int v = board_.acknowledge();
+    int masterLine = -1, slaveLine = -1;
+    const int v = board_.acknowledge(masterLine, slaveLine);
     if (v < 0) return false;
     board_.now += kHardInterruptCost;
     const FarPtr target = board_.vector(uint8_t(v));
@@ -331,7 +332,15 @@ bool Cpu::deliverInterrupt(Level& l) {
         // A host handler: its own fresh frame, as the host path gives it;
         // the interrupted guest's registers stay as they are.
         Regs r;
-        board_.runAt(target, r);
+        try {
+            board_.runAt(target, r);
+        } catch (...) {
+            // Left without its IRET: nothing stays in service behind it.
+            board_.master.writeCommand(uint8_t(0x60 | masterLine));
+            if (slaveLine >= 0) board_.slave.writeCommand(uint8_t(0x60 | slaveLine));
+            board_.syncCascade();
+            throw;
+        }
         board_.interruptFlag = false;
         return true;
     }
