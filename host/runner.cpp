@@ -109,23 +109,18 @@ Outcome Runner::execute(const Directive& d, std::string* error) {
         flushConsole();
         *error = o.describe() + "; the interrupt was abandoned";
         return Outcome::Failed;
-    }
-}
-
-Outcome Runner::carryOut(const Directive& d, std::string* error) {
-    pc98::MachineScope scope(machine());
-    try {
-        return carryOut(d, error);
     } catch (const pc98::GuestFault& f) {
         // Guest code outside any program run (a resident handler during a
         // wait, say): reported, and the machine goes on.
         reportFault(system_->describeFault(f));
+        pc98::MachineScope scope(machine());
         machine().setInterruptFlag(true);
         return Outcome::Continue;
     }
 }
 
 Outcome Runner::carryOut(const Directive& d, std::string* error) {
+    pc98::MachineScope scope(machine());
     pc98::Machine& m = machine();
     switch (d.op) {
     case Op::Nothing:

@@ -64,7 +64,6 @@ private:
     void printMcb();
     void printGdc();
     void printText();
-    Outcome carryOut(const Directive& d, std::string* error);
     void reportFault(const std::string& report);
 
     RunnerOptions options_;
