@@ -81,6 +81,8 @@ Cpu::Level& Cpu::enter() {
     ensureMap();
     if (levels_.size() <= size_t(depth_)) levels_.push_back(NewLevel(*this));
     Level& l = *levels_[size_t(depth_)];
+    l.memory = board_.mem.data();
+    l.map = map_.data();
     ++depth_;
     ArmTrace(l);
     l.savedIf = board_.interruptFlag;

@@ -32,33 +32,56 @@ bool IsStringOp(uint8_t op) { return (op >= 0xA4 && op <= 0xA7) || (op >= 0xAA &
 struct CpuCallbacks {
     static Cpu::Level& L(x86emu_t* e) { return *static_cast<Cpu::Level*>(e->_private); }
 
+    // Every access of guest code, instruction fetches included: plain
+    // memory below the plane windows inline, the rest byte by byte through
+    // the board (the charger counts each byte as the host path does).
     static unsigned Memory(x86emu_t* e, u32 addr, u32* val, unsigned type) {
         Cpu::Level& l = L(e);
+        if (addr < plane::kLowWindow - 4) [[likely]] {
+            uint8_t* p = l.memory + addr;
+            switch (type) {
+            case X86EMU_MEMIO_X | X86EMU_MEMIO_8:
+            case X86EMU_MEMIO_R | X86EMU_MEMIO_8:
+            case X86EMU_MEMIO_R | X86EMU_MEMIO_8_NOPERM: *val = p[0]; return 0;
+            case X86EMU_MEMIO_X | X86EMU_MEMIO_16:
+            case X86EMU_MEMIO_R | X86EMU_MEMIO_16: *val = uint32_t(p[0] | p[1] << 8); return 0;
+            case X86EMU_MEMIO_X | X86EMU_MEMIO_32:
+            case X86EMU_MEMIO_R | X86EMU_MEMIO_32: {
+                uint32_t v;
+                std::memcpy(&v, p, 4);
+                *val = v;
+                return 0;
+            }
+            case X86EMU_MEMIO_W | X86EMU_MEMIO_8:
+            case X86EMU_MEMIO_W | X86EMU_MEMIO_8_NOPERM: p[0] = uint8_t(*val); return 0;
+            case X86EMU_MEMIO_W | X86EMU_MEMIO_16:
+                p[0] = uint8_t(*val);
+                p[1] = uint8_t(*val >> 8);
+                return 0;
+            case X86EMU_MEMIO_W | X86EMU_MEMIO_32: {
+                uint32_t v = *val;
+                std::memcpy(p, &v, 4);
+                return 0;
+            }
+            default: break;
+            }
+        }
+        return Bus(e, l, addr, val, type);
+    }
+
+    [[gnu::noinline]] static unsigned Bus(x86emu_t* e, Cpu::Level& l, u32 addr, u32* val, unsigned type) {
         Machine::Impl& b = l.cpu->board_;
         const unsigned kind = type & ~0xFFu;
         const unsigned size = type & 0xFFu;
         if (kind >= X86EMU_MEMIO_I) return Port(e, l, addr, val, kind, size);
         const unsigned bytes = size == X86EMU_MEMIO_32 ? 4 : size == X86EMU_MEMIO_16 ? 2 : 1;
         if (kind == X86EMU_MEMIO_W) {
-            if (addr + bytes <= plane::kLowWindow) {
-                uint8_t* p = b.mem.data() + addr;
-                uint32_t v = *val;
-                for (unsigned i = 0; i < bytes; ++i) p[i] = uint8_t(v >> (8 * i));
-            } else {
-                for (unsigned i = 0; i < bytes; ++i) b.write8(addr + i, uint8_t(*val >> (8 * i)));
-            }
+            for (unsigned i = 0; i < bytes; ++i) b.write8(addr + i, uint8_t(*val >> (8 * i)));
             return 0;
         }
-        if (addr + bytes <= plane::kLowWindow) {
-            const uint8_t* p = b.mem.data() + addr;
-            uint32_t v = 0;
-            for (unsigned i = 0; i < bytes; ++i) v |= uint32_t(p[i]) << (8 * i);
-            *val = v;
-        } else {
-            uint32_t v = 0;
-            for (unsigned i = 0; i < bytes; ++i) v |= uint32_t(b.read8(addr + i)) << (8 * i);
-            *val = v;
-        }
+        uint32_t v = 0;
+        for (unsigned i = 0; i < bytes; ++i) v |= uint32_t(b.read8(addr + i)) << (8 * i);
+        *val = v;
         return 0;
     }
 
@@ -101,14 +124,13 @@ struct CpuCallbacks {
     static int Code(x86emu_t* e) {
         Cpu::Level& l = L(e);
         const uint32_t linear = e->x86.R_CS_BASE + e->x86.R_EIP;
-        Cpu& cpu = *l.cpu;
         if (linear >= kMemorySize - 16) return Stop(l, Cpu::Level::Stop::NoCode, linear);
         if (e->x86.R_SP < l.stackFloor) [[unlikely]] {
             // Below the program's image: a stack that runs away (SP 0 is
             // the last RET of a .COM, which pops the word at FFFEh).
             if (e->x86.R_SP != 0 && e->x86.R_SS == l.startSs) return Stop(l, Cpu::Level::Stop::Stack, linear);
         }
-        const uint8_t marks = cpu.map_[linear] | kOpcodeMarks[cpu.board_.mem[linear]];
+        const uint8_t marks = l.map[linear] | kOpcodeMarks[l.memory[linear]];
         if (!marks) return 0;
         return Marked(e, l, linear, marks);
     }

@@ -34,6 +34,8 @@ struct Cpu::Level {
 
     Cpu* cpu = nullptr;
     x86emu_s* emu = nullptr;
+    uint8_t* memory = nullptr;  // the board's array, and the marks per address: read before
+    const uint8_t* map = nullptr;  // every instruction, so kept at hand
     Stop stop = Stop::None;
     uint32_t stopLinear = 0;
     uint8_t faultNumber = 0;
