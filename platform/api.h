@@ -136,12 +136,4 @@ T& RuntimeData() {
     return *static_cast<T*>(nearPointer(kRuntimeNearOffset, sizeof(T)));
 }
 
-// ---- for rt/ only: heap blocks from DOS are reached with host pointers, as
-// far pointers of a large memory model would be -------------------------------
-// Host pointer to n bytes at a far address (null when they would leave memory).
-void* hostPointer(FarPtr p, size_t n);
-// The far address (normalised: offset below 16) of a host pointer into the
-// machine's memory; null when p does not point there.
-FarPtr farFromHost(const void* p);
-
 }  // namespace sys
