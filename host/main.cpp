@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "host/output/standard_output.h"
 #include "host/session.h"
 #include "host/suite.h"
 #include "host/terminal.h"
@@ -39,7 +40,7 @@ bool ParseNumber(const char* text, int base, unsigned long most, unsigned long* 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     host::RunnerOptions options;
     options.registerPrograms = RegisterSuite;
     std::string script;
@@ -139,3 +140,5 @@ int main(int argc, char** argv) {
     if (!haveScript) return host::RunPrompt(runner, std::cin, std::cout, std::cerr);
     return host::RunScript(runner, script == "-" ? std::cin : file, std::cerr);
 }
+
+int main(int argc, char** argv) { return host::WithStandardOutputChecked("pc98", Run(argc, argv)); }

@@ -20,6 +20,9 @@ constexpr uint16_t kFree = 0x4648;   // "HF"
 constexpr uint16_t kSegmentParagraphs = 0x0FFF;
 constexpr uint16_t kMcbSize = 3;
 constexpr uint16_t kMcbOwner = 1;
+// State::heapReady: where the heap starts is known; DOS has granted its growth.
+constexpr uint8_t kHeapPlaced = 1;
+constexpr uint8_t kHeapGrown = 2;
 
 struct Header {
     uint16_t units;   // the whole block, header included
@@ -40,33 +43,40 @@ void AddFree(uint16_t from, uint16_t to) {
     h->mark = kFree;
 }
 
-// Grows the program's block towards the whole segment and the heap with it.
-void Grow(detail::State& s) {
+// Grows the program's block towards the whole segment and the heap with it;
+// false when DOS refused to grow it at all.
+bool Grow(detail::State& s) {
     uint16_t paragraphs = OwnParagraphs();
     if (!s.heapReady) {
         uint16_t begin = paragraphs < kSegmentParagraphs ? uint16_t(paragraphs * 16u) : uint16_t(kSegmentParagraphs * 16u);
         s.heapBegin = s.heapEnd = begin;
-        s.heapReady = 1;
+        s.heapReady = kHeapPlaced;
     }
-    if (paragraphs >= kSegmentParagraphs) return;
+    if (paragraphs >= kSegmentParagraphs) {
+        s.heapReady = kHeapGrown;
+        return true;
+    }
     Regs r;
     r.ax = 0x4A00;
     r.es = sys::ownSegment();
     r.bx = kSegmentParagraphs;
     if (detail::Dos(r)) {
         // DOS names what it has; take that if it is more than the block.
-        if (r.ax != 8 || r.bx <= paragraphs) return;
+        if (r.ax != 8 || r.bx <= paragraphs) return false;
         uint16_t most = r.bx;
         r = Regs{};
         r.ax = 0x4A00;
         r.es = sys::ownSegment();
         r.bx = most;
-        if (detail::Dos(r)) return;
+        if (detail::Dos(r)) return false;
     }
     uint16_t end = uint16_t(OwnParagraphs() * 16u);
-    if (end <= s.heapEnd) return;
-    AddFree(s.heapEnd, end);
-    s.heapEnd = end;
+    if (end > s.heapEnd) {
+        AddFree(s.heapEnd, end);
+        s.heapEnd = end;
+    }
+    s.heapReady = kHeapGrown;
+    return true;
 }
 
 // The first free block of at least `units`, used; its offset or 0.
@@ -151,6 +161,10 @@ void free(void* p) {
 
 uint16_t farAlloc(uint32_t bytes) {
     if (bytes > kMaxFarBlock) return 0;
+    // The heap takes its room before the first far block can sit above the
+    // program's block; DOS refusing that is a refusal of this request.
+    detail::State& s = detail::St();
+    if (s.heapReady != kHeapGrown && !Grow(s)) return 0;
     Regs r;
     r.ax = 0x4800;
     r.bx = uint16_t((bytes + 15u) / 16u);

@@ -78,6 +78,11 @@ bool isspace(int c);
 bool isalpha(int c);
 // Shift-JIS: true for a first byte of a double-byte character (81h-9Fh, E0h-FCh).
 bool isSjisLead(uint8_t c);
+// Bytes of the character at s: 2 for a first byte followed by a second one
+// (40h-7Eh, 80h-FCh), else 1.  A first byte without its second (at the end,
+// or before '.', '/', ':' or a NUL) is a character of its own, so that every
+// name helper, DOS included, splits a name the same way.
+size_t sjisCharBytes(const char* s);
 
 // ---- environment ------------------------------------------------------------------
 // The value of NAME in the program's environment block, or nullptr.  The
@@ -129,17 +134,38 @@ uint32_t fwriteFar(FarPtr src, uint32_t n, File* f);
 // leading '\' into dir (at least kMaxCurrentDir bytes); false on error.
 constexpr int kMaxCurrentDir = 64;
 bool getcurdir(int drive, char* dir);
+// DOS's one name for the file that `path` leads to (function 60h), such as
+// "A:\\SETS\\ARROW.NZM": two names of one file give the same one.  `out`
+// holds kMaxTrueName bytes; false when DOS finds no such place.
+constexpr int kMaxTrueName = 128;
+bool truename(const char* path, char* out);
+
+// Writing a file so that a failure never leaves a half-written one where the
+// old file stood: freplacing opens a new version of `path` ("w" modes) under
+// a name DOS makes up in the same directory (function 5Ah), and freplace
+// puts it in the old file's place once it is complete (delete 41h, rename
+// 56h).  fclose of such a file, like the program's end, deletes the new
+// version and keeps the old file.
+File* freplacing(const char* path, const char* mode);
+enum ReplaceWhen : uint8_t {
+    kReplaceAlways,
+    kReplaceIfAbsent,   // only where no file stands yet; otherwise the new version is dropped
+};
+// 0 when done (or dropped by kReplaceIfAbsent); kEof when the new version
+// could not be written out (it is deleted, the old file kept) or not be put
+// in place (it is kept under its own name, the old one may be gone).
+int freplace(File* f, ReplaceWhen when = kReplaceAlways);
 
 // ---- memory ---------------------------------------------------------------------------------
 // Two kinds, as near pointers reach only the program's own segment.
 //
 // The near heap (malloc, calloc, free) holds small buffers: plain pointers
-// whose far address (sys::farOf) may go to DOS or the BIOS.  When first used
-// it grows the program's block (DOS 4Ah) to the whole segment, or to what DOS
-// has, and takes what lies above the block as it was (image, near data and
-// stack).  A far block sitting above the program's block keeps the heap from
-// growing, so a program mallocs before it takes far blocks.  nullptr when the
-// heap is full or DOS refused the growth.
+// whose far address (sys::farOf) may go to DOS or the BIOS.  The first
+// request for memory of either kind grows the program's block (DOS 4Ah) to
+// the whole segment, or to what DOS has, and the heap takes what lies above
+// the block as it was (image, near data and stack).  A program that never
+// asks for memory (the resident driver) keeps its block as it is.  nullptr
+// when the heap is full or DOS refused the growth.
 void* malloc(size_t n);
 void* calloc(size_t count, size_t size);
 void free(void* p);   // ignores nullptr and anything malloc did not give
@@ -147,7 +173,8 @@ void free(void* p);   // ignores nullptr and anything malloc did not give
 // Far blocks hold large buffers: DOS blocks (48h) of up to 64 KiB in the
 // program's name, used from offset 0 of the returned segment and reached only
 // through the far accessors (and freadFar/fwriteFar).  0 when DOS has no
-// room; DOS frees what is left when the program ends.
+// room (or refused the heap's growth that comes first); DOS frees what is
+// left when the program ends.
 constexpr uint32_t kMaxFarBlock = 0x10000;
 uint16_t farAlloc(uint32_t bytes);
 void farFree(uint16_t segment);   // ignores 0 and blocks that are not the program's

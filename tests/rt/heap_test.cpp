@@ -107,14 +107,18 @@ TEST_F(RtHeap, RefusedGrowthAndForeignFrees) {
     });
 }
 
-TEST_F(RtHeap, AFarBlockAboveTheProgramLeavesTheHeapWhatIsBelowIt) {
+// The first far block comes after the heap has taken its room, which it
+// could not take with a block straight above the program's.
+TEST_F(RtHeap, TheHeapGrowsBeforeTheFirstFarBlock) {
     Run("", [&](int, char**) {
         current = sys::ownSegment();
+        system_->injectFault(pc98::DosFault::Allocate, 1);
+        EXPECT_EQ(rt::farAlloc(16), 0);
+        system_->clearFaults();
         uint16_t block = rt::farAlloc(16);
-        EXPECT_EQ(block, current + BlockSize(current) + 1);   // straight above
-        EXPECT_EQ(rt::malloc(16), nullptr);
-        rt::farFree(block);
-        EXPECT_NE(rt::malloc(16), nullptr);
+        EXPECT_NE(block, 0);
+        EXPECT_EQ(BlockSize(current), 0x0FFF);
+        EXPECT_NE(rt::malloc(50000), nullptr);
         return 0;
     });
 }
