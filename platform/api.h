@@ -145,6 +145,9 @@ uint16_t nearOffset(const void* p);
 inline FarPtr farOf(const void* p) { return FarPtr{nearOffset(p), ownSegment()}; }
 
 #if defined(NZ_REAL_MODE)
+// Pointer to own-segment:offset (the runtime's heap is addressed by offset).
+inline void* nearPointer(uint16_t offset, size_t) { return reinterpret_cast<void*>(uintptr_t(offset)); }
+
 // The near areas are ordinary zero-initialised objects of the image.
 template <class T>
 T& ProgramData() {
