@@ -187,3 +187,7 @@ void* hostPointer(FarPtr p, size_t n);
 FarPtr farFromHost(const void* p);
 
 }  // namespace sys
+
+#if defined(NZ_REAL_MODE)
+#include "platform/realmode/inline_access.h"
+#endif
