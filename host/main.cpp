@@ -24,8 +24,9 @@ void Usage(std::ostream& o) {
          "  --raw         console bytes as the programs write them (no UTF-8 conversion)\n"
          "  --no-umb      boot without upper memory\n"
          "  --class hhhh  DOS product class (hexadecimal, default 0105)\n"
-         "  --limit S     stop a program that runs S virtual seconds without ending\n"
-         "                (default 600 for a script, none in the window or at the prompt; 0: none)\n"
+         "  --limit S     stop a program that runs S virtual seconds without ending, and cut\n"
+         "                a longer .wait to S seconds (default 600 for a script, none in the\n"
+         "                window or at the prompt; 0: none)\n"
          "  --window      show the machine in a live window (the prompt stays on the terminal)\n"
          "  --scale N     the window at N times 640x400 (default: 2 where it fits)\n"
          "  SCRIPT        script file; '-' reads standard input; none: an A> prompt\n";

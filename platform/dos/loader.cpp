@@ -166,6 +166,7 @@ int Kernel::run(const std::string& commandLine) {
     currentPsp_ = psp;
     returnCode_ = 0;
     ProgramEnd ending{0, false};
+    stopReason_.clear();
     uint64_t generation = ++runGeneration_;
     if (runLimit_ != 0) {
         // A program that waits for input that never comes (polling the
@@ -182,6 +183,9 @@ int Kernel::run(const std::string& commandLine) {
             image->start();
         } catch (const ProgramEnd& e) {
             ending = e;
+        } catch (const DispatchOverflow& o) {
+            ending = ProgramEnd{0, false, true};
+            stopReason_ = o.describe() + "; program stopped";
         }
         for (int i = 0; i < 4096 && m_.context().segment != kContextMark; ++i) m_.popContext();
         m_.popContext();
