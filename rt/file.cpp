@@ -37,18 +37,6 @@ int RawGet(File* f) {
     return f->buf[f->pos++];
 }
 
-}  // namespace
-
-bool FlushBuffer(File* f) {
-    if (!(f->flags & kFileWrite) || f->len == 0) return (f->flags & kFileError) == 0;
-    uint16_t n = f->len;
-    f->len = 0;
-    if (DosWriteNear(f->handle, sys::nearOffset(f->buf), n) != n) f->flags |= kFileError;
-    return (f->flags & kFileError) == 0;
-}
-
-namespace {
-
 bool RawPut(File* f, uint8_t c) {
     if (f->flags & kFileError) return false;
     if (f->len == kFileBufferSize && !FlushBuffer(f)) return false;
@@ -96,17 +84,6 @@ bool CreateHandle(uint16_t* handle) {
     return true;
 }
 
-}  // namespace
-
-bool CloseHandle(uint16_t handle) {
-    Regs r;
-    r.ax = 0x3E00;
-    r.bx = handle;
-    return !Dos(r);
-}
-
-namespace {
-
 // Appending in text mode writes over a Ctrl-Z that ends the file, so that
 // readers see the new text.
 void SeekToAppend(File* f, bool text) {
@@ -118,7 +95,28 @@ void SeekToAppend(File* f, bool text) {
     Seek(f->handle, 2, n == 1 && f->buf[0] == kCtrlZ ? -1 : 0);
 }
 
+void FlushToFile(Sink& s) {
+    auto* f = static_cast<File*>(s.target);
+    for (size_t i = 0; i < s.len; ++i) Put(f, uint8_t(s.buf[i]));
+    s.len = 0;
+}
+
 }  // namespace
+
+bool FlushBuffer(File* f) {
+    if (!(f->flags & kFileWrite) || f->len == 0) return (f->flags & kFileError) == 0;
+    uint16_t n = f->len;
+    f->len = 0;
+    if (DosWriteNear(f->handle, sys::nearOffset(f->buf), n) != n) f->flags |= kFileError;
+    return (f->flags & kFileError) == 0;
+}
+
+bool CloseHandle(uint16_t handle) {
+    Regs r;
+    r.ax = 0x3E00;
+    r.bx = handle;
+    return !Dos(r);
+}
 
 bool ParseMode(const char* mode, Mode* m) {
     if (!mode || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) return false;
@@ -144,16 +142,6 @@ void SetUpFile(File* f, uint16_t handle, const Mode& m) {
     f->handle = handle;
     f->flags = uint8_t(kFileOpen | (m.kind == 'r' ? kFileRead : kFileWrite) | (m.text ? kFileText : 0));
 }
-
-namespace {
-
-void FlushToFile(Sink& s) {
-    auto* f = static_cast<File*>(s.target);
-    for (size_t i = 0; i < s.len; ++i) Put(f, uint8_t(s.buf[i]));
-    s.len = 0;
-}
-
-}  // namespace
 
 int FileGet(File* f) {
     if (!(f->flags & kFileRead)) return kEof;
