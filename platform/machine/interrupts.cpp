@@ -64,6 +64,7 @@ void Machine::Impl::deliverPending() {
         now += kHardInterruptCost;
         Regs r;
         interruptFlag = false;
+        if (interruptObserver) interruptObserver(uint8_t(v), false);
         try {
             runAt(vector(uint8_t(v)), r);
         } catch (...) {
@@ -76,6 +77,7 @@ void Machine::Impl::deliverPending() {
             throw;
         }
         interruptFlag = true;
+        if (interruptObserver) interruptObserver(uint8_t(v), true);
         if (now >= nextEvent) processDue();
     }
 }
@@ -134,6 +136,8 @@ void Machine::callFar(FarPtr target, Regs& r) {
     }
     setInterruptFlag(saved);  // the handler's IRET pops the flags pushed before the call
 }
+
+void Machine::setInterruptObserver(InterruptObserver observer) { impl_->interruptObserver = std::move(observer); }
 
 bool Machine::interruptFlag() const { return impl_->interruptFlag; }
 
