@@ -125,27 +125,26 @@ void setVector(uint8_t vector, FarPtr value);
 // its near data segment is the same (as for a .COM program).
 uint16_t ownSegment();
 
-// Layout of a program's block: PSP, then a code window for handler
-// addresses (in both builds, so a handler's far address is the same), the
-// runtime's near area and the program's own near data.  In the host build
-// the near areas sit at fixed offsets after the window; in the real-mode
-// build the window is the first 256 bytes of the image (start-up jumps over
-// it) and the near areas follow the image where the linker puts them.
+// Layout of a program's block: PSP, a code window for handler addresses,
+// the runtime's near area, then the program's own near data.  The same in
+// both builds, so that far addresses into a program's data are too: in the
+// real-mode build the window is the first 256 bytes of the image (start-up
+// jumps over it) and the linker script puts the near areas at their offsets,
+// ahead of the code.
 constexpr uint16_t kCodeWindowStart = 0x0100;
 constexpr uint16_t kCodeWindowEnd = 0x0200;
 constexpr uint16_t kHandlerEntryBytes = 9;
-constexpr uint16_t kRuntimeNearSize = 0x1000;
-#if !defined(NZ_REAL_MODE)
 constexpr uint16_t kRuntimeNearOffset = 0x0200;
+constexpr uint16_t kRuntimeNearSize = 0x1000;
 constexpr uint16_t kProgramNearOffset = kRuntimeNearOffset + kRuntimeNearSize;
-#endif
 
 // Offset of a pointer into the program's own segment.
 uint16_t nearOffset(const void* p);
 inline FarPtr farOf(const void* p) { return FarPtr{nearOffset(p), ownSegment()}; }
 
 #if defined(NZ_REAL_MODE)
-// The near areas are ordinary zero-initialised objects of the image.
+// The near areas are ordinary zero-initialised objects of the image, which
+// the linker script places at kRuntimeNearOffset and kProgramNearOffset.
 template <class T>
 T& ProgramData() {
     static T data;
@@ -188,3 +187,7 @@ void* hostPointer(FarPtr p, size_t n);
 FarPtr farFromHost(const void* p);
 
 }  // namespace sys
+
+#if defined(NZ_REAL_MODE)
+#include "platform/realmode/inline_access.h"
+#endif
