@@ -42,6 +42,7 @@ void Kernel::boot() {
         throw ProgramEnd{0, true};
     }));
     m_.setVector(0xDC, bindAt(kNecEntry, [this](Regs& r) { necExtension(r); }));
+    m_.setHostCallStack(MakeFar(kDosSegment, kHostCallStack));
 
     ArenaLayout layout;
     layout.first = kFirstMcb;
@@ -172,7 +173,11 @@ bool Kernel::memoryService(Regs& r) {
         case 0x4A: {
             ArenaBlock before{};
             bool known = arena_.findBlock(r.es, &before);
-            if ((err = arena_.resize(r.es, r.bx, &largest)) != kOk) {
+            // Growing a block asks for memory as 48h does, and fails with it.
+            if (known && r.bx > before.size && fault(DosFault::Allocate)) {
+                fail(r, kErrNoMemory);
+                r.bx = before.size;
+            } else if ((err = arena_.resize(r.es, r.bx, &largest)) != kOk) {
                 fail(r, err);
                 if (err == kErrNoMemory) r.bx = largest;  // other errors leave BX as it was
             } else if (known && r.bx < before.size) {
@@ -254,6 +259,9 @@ bool Kernel::processService(Regs& r) {
         case 0x33:
             if (r.al() == 0) r.setDl(0);
             return true;
+        case 0x00:
+            returnCode_ = 0;
+            throw ProgramEnd{0, false};
         case 0x4C:
             if (noProgramToEnd("INT 21h function 4Ch")) {
                 fail(r, kErrInvalidFunction);
