@@ -212,6 +212,13 @@ TEST_F(Nzmmk, CommandLineAndSystemFailures) {
     EXPECT_EQ(Run("NZMMK S"), 1);
     EXPECT_EQ(out, kBanner + "ERROR! nzm file write\n");
     system->clearFaults();
+
+    // A folder of the output's name cannot be written over.
+    std::filesystem::create_directories(dir / "S.NZM");
+    int files = FileCount();
+    EXPECT_EQ(Run("NZMMK S"), 1);
+    EXPECT_EQ(out, kBanner + "ERROR! nzm file handle\n");
+    EXPECT_EQ(FileCount(), files);
 }
 
 TEST_F(Nzmmk, NoMemoryForLinesOrFramesStopsBeforeAnyOutput) {
