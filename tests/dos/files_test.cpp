@@ -233,6 +233,10 @@ TEST_F(FilesTest, TrueNameIsOneForEveryNameOfAFile) {
         EXPECT_EQ(TrueName(name), "A:\\SETS\\ARROW.NZM");
     }
     EXPECT_EQ(TrueName("dirlink\\new.cur"), "A:\\SETS\\NEW.CUR") << "a file not made yet";
+    WriteHostFile("Sets/Note.cmt", "note");
+    std::filesystem::create_hard_link(drive() / "Sets/Note.cmt", drive() / "hard.cmt");
+    EXPECT_EQ(TrueName("Sets\\note.cmt"), "A:\\HARD.CMT") << "the least name of its hard links";
+    EXPECT_EQ(TrueName("hard.cmt"), "A:\\HARD.CMT");
     EXPECT_EQ(TrueName("\x83\x5Cx.cur"), "A:\\\x83\x5CX.CUR");
     EXPECT_EQ(TrueName("missing\\x.cur"), "error 3");
     EXPECT_EQ(TrueName("..\\x.cur"), "error 3");
