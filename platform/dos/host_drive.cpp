@@ -145,7 +145,11 @@ uint16_t HostDrive::resolve(const std::string& dosPath, bool forCreate, std::str
     if (FindEntry(dir, parts.back(), &found)) {
         result = dir / found;
     } else if (forCreate) {
-        result = dir / parts.back();
+        // A file replaced by delete and rename (or create) keeps the spelling
+        // its name had in the folder.
+        fs::path removed(lastRemoved_);
+        bool same = removed.parent_path() == dir && SameName(removed.filename().string(), parts.back());
+        result = same ? removed : dir / parts.back();
     } else {
         return kErrFileNotFound;
     }
@@ -279,6 +283,7 @@ uint16_t HostDrive::remove(const std::string& dosPath) {
     std::error_code ec;
     if (fs::is_directory(host, ec)) return kErrAccessDenied;
     if (::unlink(host.c_str()) != 0) return ErrnoToDos(errno);
+    lastRemoved_ = host;
     return kOk;
 }
 

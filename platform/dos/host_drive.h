@@ -70,6 +70,7 @@ private:
     std::string canonicalFolder_;
     std::vector<OpenFile> files_;
     uint32_t uniqueCounter_ = 0;
+    std::string lastRemoved_;   // host path of the file deleted last
 };
 
 }  // namespace pc98::dos

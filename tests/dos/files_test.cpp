@@ -182,6 +182,11 @@ TEST_F(FilesTest, RenameRefusesAnExistingNameAndOtherDrives) {
     EXPECT_EQ(ReadHostFile("Sub/moved.txt"), "old");
     EXPECT_EQ(ReadHostFile("TAKEN.TXT"), "taken");
     EXPECT_FALSE(std::filesystem::exists(drive() / "OLD.TXT"));
+    // A file replaced by delete and rename keeps the spelling of its name.
+    WriteHostFile("Sub/Arrow.nzm", "was");
+    EXPECT_FALSE(Dos(0x4100, 0, 0, Text("SUB\\ARROW.NZM").off, 0x8000).carry());
+    EXPECT_FALSE(Rename("taken.txt", "sub\\ARROW.NZM").carry());
+    EXPECT_EQ(ReadHostFile("Sub/Arrow.nzm"), "taken");
 }
 
 TEST_F(FilesTest, CreateUniqueGivesEachCallANewNameInItsDirectory) {
