@@ -143,6 +143,9 @@ uint16_t nearOffset(const void* p);
 inline FarPtr farOf(const void* p) { return FarPtr{nearOffset(p), ownSegment()}; }
 
 #if defined(NZ_REAL_MODE)
+// Pointer to own-segment:offset (the runtime's heap is addressed by offset).
+inline void* nearPointer(uint16_t offset, size_t) { return reinterpret_cast<void*>(uintptr_t(offset)); }
+
 // The near areas are ordinary zero-initialised objects of the image, which
 // the linker script places at kRuntimeNearOffset and kProgramNearOffset.
 template <class T>
@@ -177,14 +180,6 @@ T& RuntimeData() {
 
 // A private handler stack: `size` bytes of the program's near data at `buffer`.
 inline HandlerStack PrivateStack(void* buffer, uint16_t size) { return HandlerStack{nearOffset(buffer), size}; }
-
-// ---- for rt/ only: heap blocks from DOS are reached with host pointers, as
-// far pointers of a large memory model would be -------------------------------
-// Host pointer to n bytes at a far address (null when they would leave memory).
-void* hostPointer(FarPtr p, size_t n);
-// The far address (normalised: offset below 16) of a host pointer into the
-// machine's memory; null when p does not point there.
-FarPtr farFromHost(const void* p);
 
 }  // namespace sys
 

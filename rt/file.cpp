@@ -319,6 +319,56 @@ bool fileExists(const char* path) {
     return true;
 }
 
+uint32_t freadFar(FarPtr dst, uint32_t n, File* f) {
+    if (!Valid(f) || n == 0) return 0;
+    uint32_t got = 0;
+    if (!(f->flags & kFileText)) {
+        if (f->flags & kFilePushback) sys::poke8(farAdvance(dst, got++), uint8_t(FileGet(f)));
+        while (got < n && !(f->flags & kFileEof)) {
+            if (f->pos >= f->len && !Fill(f)) break;
+            uint32_t k = uint32_t(f->len - f->pos);
+            if (k > n - got) k = n - got;
+            sys::copyToFar(farAdvance(dst, got), f->buf + f->pos, k);
+            f->pos = uint16_t(f->pos + k);
+            got += k;
+        }
+    } else {
+        for (int c; got < n && (c = FileGet(f)) != kEof;) sys::poke8(farAdvance(dst, got++), uint8_t(c));
+    }
+    return got;
+}
+
+uint32_t fwriteFar(FarPtr src, uint32_t n, File* f) {
+    if (!Valid(f) || !(f->flags & kFileWrite)) return 0;
+    uint32_t done = 0;
+    if (!(f->flags & kFileText)) {
+        while (done < n && !(f->flags & kFileError)) {
+            if (f->len == kFileBufferSize && !FlushBuffer(f)) break;
+            uint32_t k = uint32_t(kFileBufferSize - f->len);
+            if (k > n - done) k = n - done;
+            sys::copyFromFar(f->buf + f->len, farAdvance(src, done), k);
+            f->len = uint16_t(f->len + k);
+            done += k;
+        }
+    } else {
+        while (done < n && Put(f, sys::peek8(farAdvance(src, done)))) ++done;
+    }
+    return done;
+}
+
+bool getcurdir(int drive, char* dir) {
+    if (!dir || drive < 0 || drive > 26) return false;
+    Regs r;
+    r.ax = 0x4700;
+    r.dx = uint16_t(drive);
+    r.ds = sys::ownSegment();
+    r.si = sys::nearOffset(St().name);
+    if (Dos(r)) return false;
+    St().name[kMaxCurrentDir - 1] = 0;
+    strcpy(dir, St().name);
+    return true;
+}
+
 bool truename(const char* path, char* out) {
     if (!out || !NearName(path) || !*path) return false;
     // The console chunk is free between two writes: DOS gets it as the
