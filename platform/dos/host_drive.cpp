@@ -160,7 +160,11 @@ uint16_t HostDrive::resolve(const std::string& dosPath, bool forCreate, std::str
     if (FindEntry(dir, parts.back(), &found)) {
         result = dir / found;
     } else if (forCreate) {
-        result = dir / parts.back();
+        // A file replaced by delete and rename (or create) keeps the spelling
+        // its name had in the folder.
+        fs::path removed(lastRemoved_);
+        bool same = removed.parent_path() == dir && SameName(removed.filename().string(), parts.back());
+        result = same ? removed : dir / parts.back();
     } else {
         return kErrFileNotFound;
     }
@@ -300,6 +304,7 @@ uint16_t HostDrive::remove(const std::string& dosPath) {
     std::error_code ec;
     if (fs::is_directory(host, ec)) return kErrAccessDenied;
     if (::unlink(host.c_str()) != 0) return ErrnoToDos(errno);
+    lastRemoved_ = host;
     return kOk;
 }
 
@@ -371,25 +376,48 @@ uint16_t HostDrive::createUnique(const std::string& dosDir, uint16_t owner, uint
     return kErrAccessDenied;
 }
 
+namespace {
+
+// A path inside the folder as DOS names it: "A:\\" and the parts in upper case.
+std::string DosName(const std::string& canonical, size_t folderLength) {
+    std::string result = "A:\\";
+    for (size_t i = folderLength + 1; i < canonical.size(); ++i) {
+        uint8_t b = uint8_t(canonical[i]);
+        if (PairAt(canonical, i)) {
+            result += canonical[i];
+            result += canonical[++i];
+        } else {
+            result += b == '/' ? '\\' : char(Fold(b));
+        }
+    }
+    return result;
+}
+
+constexpr int kMaxLinkSearch = 4096;  // entries looked at for the other names of a file
+
+}  // namespace
+
 uint16_t HostDrive::trueName(const std::string& dosPath, std::string* name) const {
     std::string host;
     if (uint16_t err = resolve(dosPath, true, &host)) return err;
     std::error_code ec;
     struct stat st;
-    fs::path canonical = ::lstat(host.c_str(), &st) == 0 ? fs::canonical(host, ec) : fs::weakly_canonical(host, ec);
+    bool exists = ::stat(host.c_str(), &st) == 0;
+    fs::path canonical = exists ? fs::canonical(host, ec) : fs::weakly_canonical(host, ec);
     if (ec) return kErrPathNotFound;
-    std::string c = canonical.string();
-    std::string result = "A:\\";
-    for (size_t i = canonicalFolder_.size() + 1; i < c.size(); ++i) {
-        uint8_t b = uint8_t(c[i]);
-        if (PairAt(c, i)) {
-            result += c[i];
-            result += c[++i];
-        } else {
-            result += b == '/' ? '\\' : char(Fold(b));
-        }
+    *name = DosName(canonical.string(), canonicalFolder_.size());
+    if (!exists || !S_ISREG(st.st_mode) || st.st_nlink < 2) return kOk;
+    // A file of several hard links: the least of its names on the drive
+    // stands for all of them (a large drive is searched only so far).
+    int looked = 0;
+    for (auto it = fs::recursive_directory_iterator(canonicalFolder_, ec);
+         !ec && it != fs::recursive_directory_iterator() && ++looked <= kMaxLinkSearch; it.increment(ec)) {
+        struct stat other;
+        if (::lstat(it->path().c_str(), &other) != 0 || other.st_dev != st.st_dev || other.st_ino != st.st_ino)
+            continue;
+        std::string candidate = DosName(it->path().string(), canonicalFolder_.size());
+        if (candidate < *name) *name = candidate;
     }
-    *name = result;
     return kOk;
 }
 

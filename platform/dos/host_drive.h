@@ -49,9 +49,10 @@ public:
     // `dosDir` has none at its end (at most 9 bytes).
     uint16_t createUnique(const std::string& dosDir, uint16_t owner, uint16_t* handle, std::string* name);
     // The one name of the file a DOS path leads to, symbolic links within
-    // the drive followed: "A:\DIR\NAME.EXT" in upper case (ASCII letters
-    // only).  Two paths of one file give the same name; the file itself need
-    // not exist yet, its directory must.
+    // the drive followed and the least name of a file's hard links taken:
+    // "A:\DIR\NAME.EXT" in upper case (ASCII letters only).  Two paths of
+    // one file give the same name; the file itself need not exist yet, its
+    // directory must.
     uint16_t trueName(const std::string& dosPath, std::string* name) const;
     uint16_t attributes(const std::string& dosPath, bool set, uint16_t* attr);
 
@@ -71,6 +72,7 @@ private:
     std::string canonicalFolder_;
     std::vector<OpenFile> files_;
     uint32_t uniqueCounter_ = 0;
+    std::string lastRemoved_;   // host path of the file deleted last
 };
 
 }  // namespace pc98::dos

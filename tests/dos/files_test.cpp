@@ -211,6 +211,11 @@ TEST_F(FilesTest, RenameRefusesAnExistingNameAndOtherDrives) {
     EXPECT_EQ(ReadHostFile("Sub/moved.txt"), "old");
     EXPECT_EQ(ReadHostFile("TAKEN.TXT"), "taken");
     EXPECT_FALSE(std::filesystem::exists(drive() / "OLD.TXT"));
+    // A file replaced by delete and rename keeps the spelling of its name.
+    WriteHostFile("Sub/Arrow.nzm", "was");
+    EXPECT_FALSE(Dos(0x4100, 0, 0, Text("SUB\\ARROW.NZM").off, 0x8000).carry());
+    EXPECT_FALSE(Rename("taken.txt", "sub\\ARROW.NZM").carry());
+    EXPECT_EQ(ReadHostFile("Sub/Arrow.nzm"), "taken");
 }
 
 TEST_F(FilesTest, CreateUniqueGivesEachCallANewNameInItsDirectory) {
@@ -262,6 +267,10 @@ TEST_F(FilesTest, TrueNameIsOneForEveryNameOfAFile) {
         EXPECT_EQ(TrueName(name), "A:\\SETS\\ARROW.NZM");
     }
     EXPECT_EQ(TrueName("dirlink\\new.cur"), "A:\\SETS\\NEW.CUR") << "a file not made yet";
+    WriteHostFile("Sets/Note.cmt", "note");
+    std::filesystem::create_hard_link(drive() / "Sets/Note.cmt", drive() / "hard.cmt");
+    EXPECT_EQ(TrueName("Sets\\note.cmt"), "A:\\HARD.CMT") << "the least name of its hard links";
+    EXPECT_EQ(TrueName("hard.cmt"), "A:\\HARD.CMT");
     EXPECT_EQ(TrueName("\x83\x5Cx.cur"), "A:\\\x83\x5CX.CUR");
     EXPECT_EQ(TrueName("missing\\x.cur"), "error 3");
     EXPECT_EQ(TrueName("..\\x.cur"), "error 3");
