@@ -6,6 +6,7 @@
 #include <x86emu.h>
 
 #include <algorithm>
+#include <exception>
 #include <cstdio>
 
 #include "platform/machine/board.h"
@@ -91,12 +92,22 @@ Cpu::Level& Cpu::enter() {
     l.repExtra = 0;
     l.error = nullptr;
     l.stop = Level::Stop::None;
+    l.delivered.clear();
     return l;
 }
 
 void Cpu::leave() {
     Level& l = *levels_[size_t(depth_ - 1)];
     syncTime(l);
+    if (std::uncaught_exceptions()) {
+        const x86emu_s* e = l.emu;
+        for (const Level::Delivered& d : l.delivered) {
+            if (d.ss == e->x86.R_SS && e->x86.R_SP > d.sp) continue;  // that handler had returned
+            board_.master.writeCommand(uint8_t(0x60 | d.masterLine));
+            if (d.slaveLine >= 0) board_.slave.writeCommand(uint8_t(0x60 | d.slaveLine));
+        }
+        board_.syncCascade();
+    }
     board_.interruptFlag = l.savedIf;
     --depth_;
 }
@@ -346,9 +357,12 @@ bool Cpu::deliverInterrupt(Level& l) {
         board_.interruptFlag = false;
         return true;
     }
+    const uint16_t ss = e->x86.R_SS, sp = uint16_t(e->x86.R_SP);
+    std::erase_if(l.delivered, [&](const Level::Delivered& d) { return d.ss == ss && sp > d.sp; });
     push16(e, uint16_t(e->x86.R_FLG));
     push16(e, e->x86.R_CS);
     push16(e, uint16_t(e->x86.R_EIP));
+    l.delivered.push_back({int8_t(masterLine), int8_t(slaveLine), ss, uint16_t(e->x86.R_SP)});
     e->x86.R_FLG &= ~(kFlagIf | kFlagTf);
     SetCodeAddress(e, target);
     return true;
