@@ -276,6 +276,8 @@ void Cpu::run(Level& l) {
             fault(l, "jump into empty memory", here);
         case Level::Stop::Stack:
             fault(l, "stack overflow", here);
+        case Level::Stop::TooLong:
+            fault(l, "instruction longer than 15 bytes", here);
         case Level::Stop::Fault: {
             const char* name = ExceptionName(l.faultNumber);
             if (name) fault(l, name, l.faultAt);

@@ -31,7 +31,7 @@ constexpr FarPtr kReturnTrap{0xFFF0, 0xF000};
 constexpr uint64_t kMaxSlice = 20'000;
 
 struct Cpu::Level {
-    enum class Stop { None, Bound, Return, NoCode, Empty, Stack, Fault };
+    enum class Stop { None, Bound, Return, NoCode, Empty, Stack, TooLong, Fault };
 
     Cpu* cpu = nullptr;
     x86emu_s* emu = nullptr;
