@@ -60,10 +60,8 @@ void Cpu::noteBound(uint32_t linear) {
     if (!map_.empty() && linear < kMemorySize) map_[linear] |= kMapBound;
 }
 
-void Cpu::noteUnbound(uint32_t first, uint32_t end) {
-    if (map_.empty()) return;
-    end = std::min(end, kMemorySize);
-    for (uint32_t a = first; a < end; ++a) map_[a] &= uint8_t(~kMapBound);
+void Cpu::noteUnbound(uint32_t linear) {
+    if (!map_.empty() && linear < kMemorySize) map_[linear] &= uint8_t(~kMapBound);
 }
 
 void Cpu::setTrace(std::function<void(const std::string&)> sink, uint64_t count) {
@@ -294,7 +292,7 @@ void Cpu::hostCall(Level& l, uint32_t linear) {
     x86emu_s* e = l.emu;
     auto it = board_.bindings.find(linear);
     if (it == board_.bindings.end()) {
-        noteUnbound(linear, linear + 1);  // a stale mark: run the code there
+        noteUnbound(linear);  // a stale mark: run the code there
         return;
     }
     // Held while it runs: the handler may unbind itself.
