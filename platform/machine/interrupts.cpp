@@ -79,6 +79,7 @@ void Machine::Impl::deliverPending() {
         now += kHardInterruptCost;
         Regs r;
         interruptFlag = false;
+        if (interruptObserver) interruptObserver(uint8_t(v), false);
         try {
             runAt(vector(uint8_t(v)), r);
         } catch (...) {
@@ -91,6 +92,7 @@ void Machine::Impl::deliverPending() {
             throw;
         }
         interruptFlag = true;
+        if (interruptObserver) interruptObserver(uint8_t(v), true);
         if (now >= nextEvent) processDue();
     }
 }
@@ -152,6 +154,8 @@ void Machine::callFar(FarPtr target, Regs& r) {
     }
     setInterruptFlag(saved);  // the handler's IRET pops the flags pushed before the call
 }
+
+void Machine::setInterruptObserver(InterruptObserver observer) { impl_->interruptObserver = std::move(observer); }
 
 bool Machine::interruptFlag() const { return impl_->interruptFlag; }
 
