@@ -105,12 +105,13 @@ void Machine::bind(FarPtr address, HostHandler handler, uint16_t owner) {
 void Machine::unbindRange(uint32_t firstLinear, uint32_t endLinear) {
     auto& b = impl_->bindings;
     for (auto it = b.begin(); it != b.end();) {
-        if (it->first >= firstLinear && it->first < endLinear)
+        if (it->first >= firstLinear && it->first < endLinear) {
+            impl_->cpu->noteUnbound(it->first);
             it = b.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
-    impl_->cpu->noteUnbound(firstLinear, endLinear);
 }
 
 bool Machine::isBound(FarPtr address) const { return impl_->bindings.count(address.linear()) != 0; }
