@@ -38,6 +38,9 @@ void Kernel::boot() {
         throw ProgramEnd{0, true};
     }));
     m_.setVector(0xDC, bindAt(kNecEntry, [this](Regs& r) { necExtension(r); }));
+    // Without a handler of its own a program is ended by a break.
+    m_.setVector(0x23, bindAt(kBreakEntry, [](Regs& r) { r.setCarry(true); }));
+    bios_.setBreakHook([this] { checkBreak(false); });
 
     ArenaLayout layout;
     layout.first = kFirstMcb;
@@ -70,6 +73,8 @@ void Kernel::boot() {
     g_.write(shellEnv, 0, env.data(), std::min<size_t>(env.size(), kShellEnvParagraphs * 16u));
     buildPsp(shellPsp_, uint16_t(shellPsp_ + kShellParagraphs), shellEnv, shellPsp_, "");
     currentPsp_ = shellPsp_;
+    dta_ = MakeFar(shellPsp_, kPspTailLength);
+    depth_ = 0;
     lastExit_ = 0;
     returnCode_ = 0;
     pending_.clear();
@@ -121,7 +126,11 @@ bool Kernel::fault(DosFault kind) {
 void Kernel::int21(Regs& r) {
     m_.charge(kCallCost);
     r.setCarry(false);
-    if (consoleService(r) || fileService(r) || memoryService(r) || processService(r)) return;
+    // 06h and 07h are the console calls that leave Ctrl-C to the program.
+    if (r.ah() != 0x06 && r.ah() != 0x07) checkBreak(true);
+    if (consoleService(r) || fileService(r) || memoryService(r) || processService(r) ||
+        execService(r) || searchService(r))
+        return;
     if (!noted_[r.ah()]) {
         noted_[r.ah()] = true;
         std::fprintf(stderr, "dos: INT 21h function %02Xh is not modelled\n", r.ah());

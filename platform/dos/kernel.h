@@ -35,6 +35,7 @@ constexpr uint16_t kInt20Entry = 0x0100;
 constexpr uint16_t kInt21Entry = 0x0110;
 constexpr uint16_t kInt27Entry = 0x0120;
 constexpr uint16_t kNecEntry = 0x0130;
+constexpr uint16_t kBreakEntry = 0x0140;      // the INT 23h handler DOS starts with
 constexpr uint16_t kFirstMcb = 0x0100;
 constexpr uint16_t kUpperStart = 0xD000;
 constexpr uint16_t kUpperEnd = 0xE000;
@@ -58,6 +59,14 @@ public:
 
     void registerProgram(const ProgramImage& image);
     int run(const std::string& commandLine);
+    // Starts the program named "COMMAND" as the machine's shell: its own
+    // parent, in place of the block that stood for it since boot.  Returns
+    // when it ends; -1 when there is no such program.
+    int runShell(const std::string& tail);
+    // Told of each program that a program starts (DOS function 4Bh), with
+    // its name, as it starts and when it has ended.
+    using ExecListener = System::ExecListener;
+    void setExecListener(ExecListener listener) { execListener_ = std::move(listener); }
     int lastExitCode() const { return lastExit_; }
     void setRunLimit(Nanos limit) { runLimit_ = limit; }
 
@@ -81,6 +90,13 @@ private:
     bool fileService(Regs& r);
     bool memoryService(Regs& r);
     bool processService(Regs& r);
+    bool execService(Regs& r);    // kernel_exec.cpp: 4Bh
+    bool searchService(Regs& r);  // kernel_search.cpp: DTA, 4Eh/4Fh, 36h
+
+    // kernel_break.cpp: STOP, or Ctrl-C as the next key, ends the program in
+    // the foreground through INT 23h (unless its handler says go on).
+    void checkBreak(bool ctrlC);
+    void breakIntoProgram();
 
     bool consoleReady();
     bool consoleRead(bool wait, uint8_t* byte);
@@ -92,6 +108,10 @@ private:
     uint16_t freeBlock(uint16_t segment);
     void endProgram(uint16_t psp);
     void keepResident(uint16_t paragraphs);
+    uint16_t launch(const ProgramImage& image, const std::vector<uint8_t>& env,
+                    const std::string& tail, bool root = false);
+    const ProgramImage* imageFor(const std::string& path, std::string* extension) const;
+    std::vector<uint8_t> environmentOf(uint16_t envSegment, const std::string& programPath) const;
     std::vector<uint8_t> environmentFor(const std::string& programPath) const;
     void buildPsp(uint16_t psp, uint16_t top, uint16_t env, uint16_t parent, const std::string& tail);
     void setLinkFlag();
@@ -113,6 +133,10 @@ private:
     int lastExit_ = 0;
     Nanos runLimit_ = 0;          // virtual time a program may run; 0 = no limit
     uint64_t runGeneration_ = 0;  // tells a limit of an ended run from the current one
+    int depth_ = 0;               // programs running, one inside the other
+    ExecListener execListener_;
+    FarPtr dta_{};                // disk transfer area of the running program
+    std::vector<std::string> searchFolders_;  // host folders of find-first searches
     uint16_t returnCode_ = 0;  // function 4Dh: type high, code low
     std::array<int, 7> faultAt_{};
     std::array<int, 7> faultCalls_{};

@@ -136,10 +136,26 @@ int Kernel::run(const std::string& commandLine) {
         return -1;
     }
 
-    std::string programName = UpperCase(image->name);
-    std::vector<uint8_t> env = environmentFor("A:\\" + programName + extension);
+    std::vector<uint8_t> env = environmentFor("A:\\" + UpperCase(image->name) + extension);
+    if (launch(*image, env, tail) != kOk) {
+        const char* message = "Program too big to fit in memory\r\n";
+        output(1, reinterpret_cast<const uint8_t*>(message), std::strlen(message));
+        lastExit_ = -1;
+        return -1;
+    }
+    return lastExit_;
+}
+
+// Starts `image` in a new block with the environment bytes `env` (strings,
+// count word, path) and the command tail, and runs it to its end.  `root`:
+// the program is its own parent (the shell the machine was started with).
+// Returns kErrNoMemory when the blocks cannot be had; else lastExit_ holds
+// the program's result.
+uint16_t Kernel::launch(const ProgramImage& image, const std::vector<uint8_t>& env,
+                        const std::string& tail, bool root) {
+    std::string programName = UpperCase(image.name);
     uint16_t envParagraphs = uint16_t((env.size() + 15) / 16);
-    uint32_t paragraphs = (uint32_t(sys::kProgramNearOffset) + image->nearDataSize + 15) / 16 + kProgramSlack;
+    uint32_t paragraphs = (uint32_t(sys::kProgramNearOffset) + image.nearDataSize + 15) / 16 + kProgramSlack;
     uint16_t saved = arena_.strategy(), envSeg = 0, psp = 0, largest = 0;
     arena_.setStrategy(0);
     bool ok = arena_.allocate(envParagraphs, shellPsp_, &envSeg, &largest) == kOk;
@@ -148,38 +164,41 @@ int Kernel::run(const std::string& commandLine) {
         ok = false;
     }
     arena_.setStrategy(saved);
-    if (!ok) {
-        const char* message = "Program too big to fit in memory\r\n";
-        output(1, reinterpret_cast<const uint8_t*>(message), std::strlen(message));
-        lastExit_ = -1;
-        return -1;
-    }
+    if (!ok) return kErrNoMemory;
     arena_.setOwner(envSeg, psp);
     arena_.setOwner(psp, psp);
     arena_.setName(psp, programName.substr(0, kMcbNameLength).c_str());
     g_.fill(envSeg, 0, 0, envParagraphs * 16u);
     g_.write(envSeg, 0, env.data(), env.size());
     std::memset(m_.memory() + uint32_t(psp) * 16u, 0, paragraphs * 16u);
-    buildPsp(psp, uint16_t(psp + paragraphs), envSeg, currentPsp_, tail);
+    buildPsp(psp, uint16_t(psp + paragraphs), envSeg, root ? psp : currentPsp_, tail);
 
     uint16_t parent = currentPsp_;
+    FarPtr parentDta = dta_;
     currentPsp_ = psp;
+    dta_ = MakeFar(psp, kPspTailLength);
     returnCode_ = 0;
     ProgramEnd ending{0, false};
-    uint64_t generation = ++runGeneration_;
-    if (runLimit_ != 0) {
+    const bool nested = depth_++ > 0;
+    if (!nested && runLimit_ != 0) {
         // A program that waits for input that never comes (polling the
-        // mouse, say) is taken out once its time is up, as the STOP key would.
-        m_.schedule(m_.now() + runLimit_, [this, generation, psp] {
-            if (runGeneration_ == generation && currentPsp_ == psp) throw ProgramEnd{0, false, true};
+        // mouse, say) is taken out once its time is up, as the STOP key
+        // would, together with any program it started.
+        uint64_t generation = ++runGeneration_;
+        m_.schedule(m_.now() + runLimit_, [this, generation] {
+            if (runGeneration_ == generation && depth_ > 0) throw ProgramEnd{0, false, true};
         });
     }
+    if (nested && execListener_) execListener_(programName, true);
     {
         MachineScope scope(m_);
         m_.pushContext(ProgramContext{kContextMark});
         m_.pushContext(ProgramContext{psp});
+        // A program starts with interrupts on, also one started from
+        // inside its parent's DOS call.
+        m_.setInterruptFlag(true);
         try {
-            image->start();
+            image.start();
         } catch (const ProgramEnd& e) {
             ending = e;
         }
@@ -190,10 +209,14 @@ int Kernel::run(const std::string& commandLine) {
         m_.setInterruptFlag(true);
     }
     currentPsp_ = parent;
-    ++runGeneration_;
+    dta_ = parentDta;
+    --depth_;
+    if (!nested) ++runGeneration_;
     if (!ending.resident) endProgram(psp);
     lastExit_ = ending.stopped ? System::kRunStopped : ending.code;
-    return lastExit_;
+    if (nested && execListener_) execListener_(programName, false);
+    if (nested && ending.stopped) throw ending;  // the program that started it goes too
+    return kOk;
 }
 
 }  // namespace pc98::dos

@@ -34,6 +34,8 @@ System::Impl& System::impl() { return *impl_; }
 
 void System::registerProgram(const ProgramImage& image) { impl_->kernel.registerProgram(image); }
 int System::run(const std::string& commandLine) { return impl_->kernel.run(commandLine); }
+int System::runShell(const std::string& tail) { return impl_->kernel.runShell(tail); }
+void System::setExecListener(ExecListener l) { impl_->kernel.setExecListener(std::move(l)); }
 int System::lastExitCode() const { return impl_->kernel.lastExitCode(); }
 void System::setRunLimit(Nanos limit) { impl_->kernel.setRunLimit(limit); }
 void System::setConsoleSink(ConsoleSink sink) { impl_->kernel.setConsoleSink(std::move(sink)); }

@@ -52,6 +52,13 @@ public:
     // stays resident.  Returns the exit code; a name that is no program prints
     // "Bad command or file name" and returns -1.
     int run(const std::string& commandLine);
+    // Starts the shell program ("COMMAND") as the machine's own shell, with
+    // `tail` as its command tail, and returns when it has ended (EXIT);
+    // -1 when the drive has no shell.
+    int runShell(const std::string& tail = "");
+    // Told of every program a program starts, as it starts and as it ends.
+    using ExecListener = std::function<void(const std::string& name, bool starts)>;
+    void setExecListener(ExecListener listener);
     // Virtual time a program may run before it is stopped (0, the start
     // value, means no limit); run() then returns kRunStopped.
     static constexpr int kRunStopped = -2;

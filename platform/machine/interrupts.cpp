@@ -117,4 +117,9 @@ const ProgramContext& Machine::context() const {
     return impl_->contexts.empty() ? kNone : impl_->contexts.back();
 }
 
+const ProgramContext& Machine::callerContext() const {
+    const auto& c = impl_->contexts;
+    return c.size() >= 2 ? c[c.size() - 2] : context();
+}
+
 }  // namespace pc98

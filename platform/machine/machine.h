@@ -141,6 +141,9 @@ public:
     void pushContext(ProgramContext c);
     void popContext();
     const ProgramContext& context() const;
+    // The context of the code that called the handler now running (the
+    // program that made a DOS call, say); the current one when none.
+    const ProgramContext& callerContext() const;
 
     // Devices and the board live behind this (platform/machine/board.*).
     struct Impl;
