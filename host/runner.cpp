@@ -46,7 +46,7 @@ std::string GdcCommandName(uint8_t c) {
 }  // namespace
 
 Runner::Runner(RunnerOptions options, std::ostream& out, std::ostream& err)
-    : options_(std::move(options)), out_(out), err_(err), stdout_(options_.raw),
+    : options_(std::move(options)), home_(out.rdbuf()), out_(home_), err_(err), stdout_(options_.raw),
       stderr_(options_.raw) {
     boot();
 }

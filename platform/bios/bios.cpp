@@ -96,7 +96,9 @@ constexpr Nanos kStuckInput = 60 * kSecond;
 uint16_t Bios::waitKey() {
     uint16_t stroke = 0;
     const Nanos start = m_.now();
-    while (!takeKey(&stroke)) {
+    for (;;) {
+        if (breakHook_) breakHook_();  // STOP breaks into a program that waits
+        if (takeKey(&stroke)) break;
         if (m_.inputPending() && m_.now() - start < kStuckInput) {
             runWithInterrupts(kMillisecond);
         } else if (idleHook_ && idleHook_()) {

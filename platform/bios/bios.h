@@ -42,8 +42,9 @@ public:
     void answerPoll(Regs& r, bool got, uint16_t stroke);
     using IdleHook = std::function<bool()>;
     void setIdleHook(IdleHook hook);
-    // Called as INT 18h services other than the key reads begin, so that
-    // DOS may break into a program that only calls the BIOS.
+    // Called as INT 18h services other than the key reads begin and while
+    // a key is waited for, so that DOS may break into a program that only
+    // calls the BIOS or waits.
     void setBreakHook(std::function<void()> hook) { breakHook_ = std::move(hook); }
     // The STOP key was pressed since the last call.
     bool takeStop() {

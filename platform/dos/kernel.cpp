@@ -41,6 +41,10 @@ void Kernel::boot() {
     // Without a handler of its own a program is ended by a break.
     m_.setVector(0x23, bindAt(kBreakEntry, [](Regs& r) { r.setCarry(true); }));
     bios_.setBreakHook([this] { checkBreak(false); });
+    m_.setVector(kDirectiveVector, bindAt(kDirectiveEntry, [this](Regs& r) {
+        std::string line;
+        if (directiveHook_ && readName(r.ds, r.dx, &line)) r.ax = directiveHook_(line);
+    }));
 
     ArenaLayout layout;
     layout.first = kFirstMcb;

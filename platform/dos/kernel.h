@@ -36,6 +36,8 @@ constexpr uint16_t kInt21Entry = 0x0110;
 constexpr uint16_t kInt27Entry = 0x0120;
 constexpr uint16_t kNecEntry = 0x0130;
 constexpr uint16_t kBreakEntry = 0x0140;      // the INT 23h handler DOS starts with
+constexpr uint16_t kDirectiveEntry = 0x0150;  // INT FEh: lines for the host runner
+constexpr uint8_t kDirectiveVector = 0xFE;
 constexpr uint16_t kFirstMcb = 0x0100;
 constexpr uint16_t kUpperStart = 0xD000;
 constexpr uint16_t kUpperEnd = 0xE000;
@@ -67,6 +69,8 @@ public:
     // its name, as it starts and when it has ended.
     using ExecListener = System::ExecListener;
     void setExecListener(ExecListener listener) { execListener_ = std::move(listener); }
+    using DirectiveHook = System::DirectiveHook;
+    void setDirectiveHook(DirectiveHook hook) { directiveHook_ = std::move(hook); }
     int lastExitCode() const { return lastExit_; }
     void setRunLimit(Nanos limit) { runLimit_ = limit; }
 
@@ -135,6 +139,7 @@ private:
     uint64_t runGeneration_ = 0;  // tells a limit of an ended run from the current one
     int depth_ = 0;               // programs running, one inside the other
     ExecListener execListener_;
+    DirectiveHook directiveHook_;
     FarPtr dta_{};                // disk transfer area of the running program
     std::vector<std::string> searchFolders_;  // host folders of find-first searches
     uint16_t returnCode_ = 0;  // function 4Dh: type high, code low

@@ -21,18 +21,21 @@ void Kernel::checkBreak(bool ctrlC) {
     bool stop = bios_.takeStop();
     uint16_t stroke = 0;
     if (!stop && !(ctrlC && bios_.peekKey(&stroke) && (stroke & 0xFF) == kCtrlC)) return;
-    // The keys typed ahead go with the break, the STOP or Ctrl-C among them.
-    while (bios_.takeKey(&stroke)) {
-    }
-    pending_.clear();
     breakIntoProgram();
 }
 
+// A handler that lets the program go on leaves the keys to it (a shell
+// reads the STOP itself and cancels its line).
 void Kernel::breakIntoProgram() {
     Regs r;
     r.setCarry(false);
     m_.softInterrupt(0x23, r);
     if (!r.carry()) return;
+    // The keys typed ahead go with the program, the STOP or Ctrl-C among them.
+    uint16_t stroke = 0;
+    while (bios_.takeKey(&stroke)) {
+    }
+    pending_.clear();
     const char echo[] = "^C\r\n";
     output(1, reinterpret_cast<const uint8_t*>(echo), sizeof echo - 1);
     returnCode_ = kBreakReturn;

@@ -212,6 +212,7 @@ struct Machine::Impl {
     // ---- interrupts --------------------------------------------------------
     std::unordered_map<uint32_t, std::shared_ptr<Binding>> bindings;
     std::vector<ProgramContext> contexts;
+    uint64_t softCounts[256] = {};
     bool interruptFlag = true;
     int delivering = 0;
     void syncCascade() { master.setLevel(irq::kCascade, slave.pendingLine() >= 0); }

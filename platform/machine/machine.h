@@ -96,6 +96,8 @@ public:
     FarPtr vector(uint8_t n) const;
     void setVector(uint8_t n, FarPtr value);
     void softInterrupt(uint8_t n, Regs& r);  // INT n
+    // INT n calls made so far (the host watches programs that poll).
+    uint64_t softInterruptCount(uint8_t n) const;
     void callFar(FarPtr target, Regs& r);    // far call with flags pushed
     bool interruptFlag() const;
     void setInterruptFlag(bool on);          // sti delivers anything pending

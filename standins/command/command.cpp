@@ -225,10 +225,16 @@ int CommandMain(int, char**) {
         RunLine(SkipBlanks(rest + 2));
         return d.lastCode;
     }
-    d.root = rest[0] == '/' && (rest[1] == 'P' || rest[1] == 'p');
+    // /P: the machine's own shell, which runs AUTOEXEC.BAT unless /D is given too.
+    bool startUp = true;
+    for (const char* s = rest; *s; ++s) {
+        if (s[0] != '/') continue;
+        if (s[1] == 'P' || s[1] == 'p') d.root = 1;
+        if (s[1] == 'D' || s[1] == 'd') startUp = false;
+    }
     if (d.root) {
         rt::puts("HELP lists the commands; EXIT switches the machine off.\r\n");
-        if (rt::fileExists("A:\\AUTOEXEC.BAT")) RunBatch("A:\\AUTOEXEC.BAT", "");
+        if (startUp && rt::fileExists("A:\\AUTOEXEC.BAT")) RunBatch("A:\\AUTOEXEC.BAT", "");
     }
     while (!d.leave) {
         Prompt();
