@@ -98,12 +98,16 @@ void InstallHooks() {
     sys::cli();
     sys::outp(kPicMasterMask, uint8_t(sys::inp(kPicMasterMask) & ~kMasterCascadeBit));
     sys::outp(kPicSlaveMask, uint8_t(sys::inp(kPicSlaveMask) & ~kSlaveMouseBit));
+    // The two hardware-interrupt handlers are shallow and land on any
+    // program's stack, so they take the driver's own; INT 33h goes deeper and
+    // runs on the caller's.
+    const sys::HandlerStack own = sys::PrivateStack(d.privateStack, sizeof d.privateStack);
     d.previousMouse = DosGetVector(kMouseVector);
-    DosSetVector(kMouseVector, sys::bindHandler(kMouseEntryOffset, MouseInterruptEntry));
+    DosSetVector(kMouseVector, sys::bindHandler(kMouseEntryOffset, MouseInterruptEntry, own));
     d.previousKeyboard = DosGetVector(kKeyboardVector);
-    DosSetVector(kKeyboardVector, sys::bindHandler(kKeyboardHookOffset, KeyboardHook));
+    DosSetVector(kKeyboardVector, sys::bindHandler(kKeyboardHookOffset, KeyboardHook, own));
     d.previousFunctions = DosGetVector(kMouseFunctionVector);
-    DosSetVector(kMouseFunctionVector, sys::bindHandler(kFunctionHandlerOffset, MouseFunctionHandler));
+    DosSetVector(kMouseFunctionVector, sys::bindHandler(kFunctionHandlerOffset, MouseFunctionHandler, sys::kCallerStack));
     for (int i = 0; i < 3; ++i) {
         FarPtr v = sys::peekFar(MakeFar(0, uint16_t(kVectorsInCheckOrder[i] * 4)));
         d.ownVectors[2 * i] = v.seg;

@@ -48,13 +48,10 @@ int CurrentDrive() {
     return r.al();
 }
 
-// Length of the character at s: 2 for a Shift-JIS pair, else 1.
-size_t CharBytes(const char* s) { return rt::isSjisLead(uint8_t(s[0])) && s[1] != 0 ? 2 : 1; }
-
 // Start of the last part of `parts` (whose second bytes may be 5Ch).
 size_t LastPartAt(const char* parts) {
     size_t at = 0;
-    for (size_t i = 0; parts[i] != 0; i += CharBytes(parts + i))
+    for (size_t i = 0; parts[i] != 0; i += rt::sjisCharBytes(parts + i))
         if (parts[i] == '\\') at = i + 1;
     return at;
 }
@@ -65,7 +62,7 @@ bool AddParts(NormalName& name, const char* s) {
     while (*s != 0) {
         while (IsSeparator(*s)) ++s;
         const char* start = s;
-        while (*s != 0 && !IsSeparator(*s)) s += CharBytes(s);
+        while (*s != 0 && !IsSeparator(*s)) s += rt::sjisCharBytes(s);
         size_t n = size_t(s - start);
         if (n == 0 || (n == 1 && start[0] == '.')) continue;
         if (n == 2 && start[0] == '.' && start[1] == '.') {
@@ -82,7 +79,7 @@ bool AddParts(NormalName& name, const char* s) {
         if (len + (len > 0 ? 1 : 0) + n + 1 > sizeof name.parts) return false;
         if (len > 0) name.parts[len++] = '\\';
         for (size_t i = 0; i < n;) {
-            size_t step = CharBytes(start + i);
+            size_t step = rt::sjisCharBytes(start + i);
             name.parts[len++] = step == 2 ? start[i] : char(rt::toupper(uint8_t(start[i])));
             if (step == 2) name.parts[len++] = start[i + 1];
             i += step;
@@ -94,7 +91,7 @@ bool AddParts(NormalName& name, const char* s) {
 
 bool Normalise(const char* path, NormalName& name) {
     name.parts[0] = 0;
-    if (path[0] != 0 && !rt::isSjisLead(uint8_t(path[0])) && path[1] == ':') {
+    if (path[0] != 0 && path[1] == ':') {
         name.drive = rt::toupper(uint8_t(path[0])) - 'A';
         path += 2;
     } else {
@@ -132,6 +129,15 @@ bool FromRoot(NormalName& name) {
 }  // namespace
 
 bool SameFileName(const char* a, const char* b) {
+    // DOS's true names see through every name a file has (symbolic links
+    // included); the names themselves decide where DOS finds no such place.
+    char* names = static_cast<char*>(rt::malloc(2 * rt::kMaxTrueName));
+    if (names != nullptr) {
+        bool both = rt::truename(a, names) && rt::truename(b, names + rt::kMaxTrueName);
+        bool same = both && rt::strcmp(names, names + rt::kMaxTrueName) == 0;
+        rt::free(names);
+        if (both) return same;
+    }
     NormalName na;
     NormalName nb;
     if (!Normalise(a, na) || !Normalise(b, nb)) return false;

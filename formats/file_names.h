@@ -13,8 +13,10 @@ bool AddDefaultExtension(const char* path, const char* ext, char* out);
 // Drive, directory and name of `path`, then `ext` (".NZS", ".000").
 bool ChangeExtension(const char* path, const char* ext, char* out);
 
-// True when two paths name the same file as DOS finds it: without regard to
-// case, either separator, the current drive and directory standing in for
-// the ones not written, "." and ".." resolved.  False as well when a name is
-// too long to tell or DOS cannot give the current directory.
+// True when two paths name the same file as DOS finds it: by DOS's true
+// names, which follow symbolic links; where DOS has none (a directory that
+// is not there), by the names: without regard to case, either separator,
+// the current drive and directory standing in for the ones not written,
+// "." and ".." resolved.  False as well when a name is too long to tell or
+// DOS cannot give the current directory.
 bool SameFileName(const char* a, const char* b);

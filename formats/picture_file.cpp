@@ -21,15 +21,17 @@ int LoadCursorPicture(const char* path, CursorImage& image) {
 int SaveCursorPicture(const CursorImage& image, const char* path) {
     CursorPicture picture;
     ImageToPicture(image, picture);
-    rt::File* f = rt::fopen(path, "wb");
+    // A new file that takes the old one's place only when whole.
+    rt::File* f = rt::freplacing(path, "wb");
     if (f == nullptr) {
         rt::printf("ERROR!<cur file handle>\n");
         return 1;
     }
-    size_t put = rt::fwrite(picture.pixels, 1, kPictureBytes, f);
+    bool whole = rt::fwrite(picture.pixels, 1, kPictureBytes, f) == size_t(kPictureBytes);
+    if (!whole) rt::fclose(f);
     // A write that only fails when the buffer goes out counts as well.
-    bool closed = rt::fclose(f) == 0;
-    if (put != size_t(kPictureBytes) || !closed) {
+    else if (rt::freplace(f) != 0) whole = false;
+    if (!whole) {
         rt::printf("ERROR!<cur file write>\n");
         return 1;
     }

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "host/output/standard_output.h"
 #include "host/prompt/shell_session.h"
 #include "host/session.h"
 #include "host/suite.h"
@@ -41,7 +42,7 @@ bool ParseNumber(const char* text, int base, unsigned long most, unsigned long* 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     host::RunnerOptions options;
     options.registerPrograms = RegisterSuite;
     std::string script;
@@ -142,3 +143,5 @@ int main(int argc, char** argv) {
     if (!haveScript) return host::RunPrompt(runner, std::cin, std::cout, std::cerr);
     return host::RunScript(runner, script == "-" ? std::cin : file, std::cerr);
 }
+
+int main(int argc, char** argv) { return host::WithStandardOutputChecked("pc98", Run(argc, argv)); }

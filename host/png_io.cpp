@@ -7,27 +7,26 @@
 #include <cstring>
 #include <memory>
 
+#include "host/output/replacing_file.h"
+
 namespace host {
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-bool Finish(png_image& img, bool ok, FILE* f, const std::string& path, std::string* error) {
-    bool flushed = ok && std::fflush(f) == 0 && !std::ferror(f);
-    if (!flushed && error)
-        *error = ok ? path + ": " + std::strerror(errno)
-                    : path + ": " + (img.message[0] ? img.message : "cannot write");
+// The picture goes to a file that takes the old one's place only when whole.
+bool Finish(png_image& img, bool ok, ReplacingFile& f, const std::string& path, std::string* error) {
     png_image_free(&img);
-    return flushed;
+    if (!ok) {
+        if (error) *error = path + ": " + (img.message[0] ? img.message : "cannot write");
+        return false;
+    }
+    if (f.commit()) return true;
+    if (error) *error = f.error();
+    return false;
 }
 
-File OpenForWrite(const std::string& path, std::string* error) {
-    File f(std::fopen(path.c_str(), "wb"));
-    if (!f && error) *error = path + ": " + std::strerror(errno);
-    return f;
+bool Opened(const ReplacingFile& f, std::string* error) {
+    if (!f.file() && error) *error = f.error();
+    return f.file() != nullptr;
 }
 
 }  // namespace
@@ -39,16 +38,16 @@ bool WritePng(const std::string& path, const Image& image, bool withAlpha, std::
         bytes.insert(bytes.end(), {p.r, p.g, p.b});
         if (withAlpha) bytes.push_back(p.a);
     }
-    File f = OpenForWrite(path, error);
-    if (!f) return false;
+    ReplacingFile f(path);
+    if (!Opened(f, error)) return false;
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
     img.width = png_uint_32(image.width);
     img.height = png_uint_32(image.height);
     img.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    bool ok = png_image_write_to_stdio(&img, f.get(), 0, bytes.data(), 0, nullptr) != 0;
-    return Finish(img, ok, f.get(), path, error);
+    bool ok = png_image_write_to_stdio(&img, f.file(), 0, bytes.data(), 0, nullptr) != 0;
+    return Finish(img, ok, f, path, error);
 }
 
 bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string* error) {
@@ -58,8 +57,8 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
     }
     std::vector<uint8_t> colormap;
     for (const Rgba& p : image.palette) colormap.insert(colormap.end(), {p.r, p.g, p.b, p.a});
-    File f = OpenForWrite(path, error);
-    if (!f) return false;
+    ReplacingFile f(path);
+    if (!Opened(f, error)) return false;
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
@@ -67,9 +66,9 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
     img.height = png_uint_32(image.height);
     img.format = PNG_FORMAT_RGBA_COLORMAP;
     img.colormap_entries = png_uint_32(image.palette.size());
-    bool ok = png_image_write_to_stdio(&img, f.get(), 0, image.index.data(), 0,
+    bool ok = png_image_write_to_stdio(&img, f.file(), 0, image.index.data(), 0,
                                        colormap.data()) != 0;
-    return Finish(img, ok, f.get(), path, error);
+    return Finish(img, ok, f, path, error);
 }
 
 bool ReadPng(const std::string& path, Image& image, std::string* error) {

@@ -1,8 +1,9 @@
 // The program-facing interface of the machine: the only door through which
 // the five DOS programs (and rt/) reach ports, far memory, interrupts, DOS and
-// the BIOS.  In a real-mode build each call would be an `in`/`out`, a segment
-// load or an `int`; here every call goes to the machine that is current on
-// this thread (see platform/machine/machine.h, MachineScope).
+// the BIOS.  Two implementations: in the host build every call goes to the
+// machine that is current on this thread (platform/machine/api.cpp, see
+// MachineScope); in the real-mode build (NZ_REAL_MODE, platform/realmode/)
+// each call is an `in`/`out`, a segment load or an `int`.
 //
 // Rules for program code (driver/, util/, tools/, formats/, common/, rt/):
 // freestanding headers only, no exceptions, RTTI, virtual functions,
@@ -95,9 +96,25 @@ void callFar(FarPtr target, Regs& r);
 // A handler is a plain function taking the frame by reference.  It runs with
 // the program that bound it as the current program (own segment, data).
 using Handler = void (*)(Regs&);
+
+// The stack a handler runs on.  A private stack is a buffer in the program's
+// near data: the entry switches to it unless it already runs on it, which
+// suits shallow hardware-interrupt handlers that may land on any program's
+// stack.  The caller's stack (size 0) is kept when the caller runs in the
+// program's own segment; called from another program, the handler runs on
+// the stack its program started with (kept in its block when resident),
+// which is as deep as the program's own code needs.  The host build records
+// the choice and checks the buffer; its handlers run on the host's stack.
+struct HandlerStack {
+    uint16_t bottom = 0;  // near offset of the buffer's first byte
+    uint16_t size = 0;    // bytes; 0 = the caller's stack
+};
+constexpr HandlerStack kCallerStack{};
+
 // Binds `h` to own-segment:offset and returns that far address; the offset
-// must lie in the program's code window (kCodeWindowStart .. kCodeWindowEnd).
-FarPtr bindHandler(uint16_t offset, Handler h);
+// must lie in the program's code window (kCodeWindowStart .. kCodeWindowEnd)
+// with room for an entry (kHandlerEntryBytes) before the window ends.
+FarPtr bindHandler(uint16_t offset, Handler h, HandlerStack stack = kCallerStack);
 
 // Raw vector table access (DOS functions 25h/35h are the usual way).
 FarPtr getVector(uint8_t vector);
@@ -108,19 +125,41 @@ void setVector(uint8_t vector, FarPtr value);
 // its near data segment is the same (as for a .COM program).
 uint16_t ownSegment();
 
-// Layout of a program's block: PSP, a code window for handler addresses,
-// the runtime's near area, then the program's own near data.
+// Layout of a program's block: PSP, then a code window for handler
+// addresses (in both builds, so a handler's far address is the same), the
+// runtime's near area and the program's own near data.  In the host build
+// the near areas sit at fixed offsets after the window; in the real-mode
+// build the window is the first 256 bytes of the image (start-up jumps over
+// it) and the near areas follow the image where the linker puts them.
 constexpr uint16_t kCodeWindowStart = 0x0100;
 constexpr uint16_t kCodeWindowEnd = 0x0200;
-constexpr uint16_t kRuntimeNearOffset = 0x0200;
+constexpr uint16_t kHandlerEntryBytes = 9;
 constexpr uint16_t kRuntimeNearSize = 0x1000;
+#if !defined(NZ_REAL_MODE)
+constexpr uint16_t kRuntimeNearOffset = 0x0200;
 constexpr uint16_t kProgramNearOffset = kRuntimeNearOffset + kRuntimeNearSize;
+#endif
 
-// Host pointer to own-segment:offset (bounds are checked against the block).
-void* nearPointer(uint16_t offset, size_t size);
-// Offset of a host pointer that points into the program's own segment.
+// Offset of a pointer into the program's own segment.
 uint16_t nearOffset(const void* p);
 inline FarPtr farOf(const void* p) { return FarPtr{nearOffset(p), ownSegment()}; }
+
+#if defined(NZ_REAL_MODE)
+// The near areas are ordinary zero-initialised objects of the image.
+template <class T>
+T& ProgramData() {
+    static T data;
+    return data;
+}
+template <class T>
+T& RuntimeData() {
+    static_assert(sizeof(T) <= kRuntimeNearSize, "runtime near area too small");
+    static T data;
+    return data;
+}
+#else
+// Host pointer to own-segment:offset (bounds are checked against the block).
+void* nearPointer(uint16_t offset, size_t size);
 
 // The program's own near data record of type T, placed at
 // kProgramNearOffset of its block.  T must be made of byte-sized members
@@ -135,6 +174,10 @@ T& RuntimeData() {
     static_assert(sizeof(T) <= kRuntimeNearSize, "runtime near area too small");
     return *static_cast<T*>(nearPointer(kRuntimeNearOffset, sizeof(T)));
 }
+#endif
+
+// A private handler stack: `size` bytes of the program's near data at `buffer`.
+inline HandlerStack PrivateStack(void* buffer, uint16_t size) { return HandlerStack{nearOffset(buffer), size}; }
 
 // ---- for rt/ only: heap blocks from DOS are reached with host pointers, as
 // far pointers of a large memory model would be -------------------------------

@@ -37,6 +37,8 @@ int RawGet(File* f) {
     return f->buf[f->pos++];
 }
 
+}  // namespace
+
 bool FlushBuffer(File* f) {
     if (!(f->flags & kFileWrite) || f->len == 0) return (f->flags & kFileError) == 0;
     uint16_t n = f->len;
@@ -44,6 +46,8 @@ bool FlushBuffer(File* f) {
     if (DosWriteNear(f->handle, sys::nearOffset(f->buf), n) != n) f->flags |= kFileError;
     return (f->flags & kFileError) == 0;
 }
+
+namespace {
 
 bool RawPut(File* f, uint8_t c) {
     if (f->flags & kFileError) return false;
@@ -92,12 +96,16 @@ bool CreateHandle(uint16_t* handle) {
     return true;
 }
 
+}  // namespace
+
 bool CloseHandle(uint16_t handle) {
     Regs r;
     r.ax = 0x3E00;
     r.bx = handle;
     return !Dos(r);
 }
+
+namespace {
 
 // Appending in text mode writes over a Ctrl-Z that ends the file, so that
 // readers see the new text.
@@ -110,10 +118,7 @@ void SeekToAppend(File* f, bool text) {
     Seek(f->handle, 2, n == 1 && f->buf[0] == kCtrlZ ? -1 : 0);
 }
 
-struct Mode {
-    char kind;   // 'r', 'w' or 'a'
-    bool text;
-};
+}  // namespace
 
 bool ParseMode(const char* mode, Mode* m) {
     if (!mode || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) return false;
@@ -126,6 +131,21 @@ bool ParseMode(const char* mode, Mode* m) {
     }
     return true;
 }
+
+File* FreeFile() {
+    State& s = St();
+    for (int i = 0; i < kMaxFiles; ++i)
+        if (!(s.files[i].flags & kFileOpen)) return &s.files[i];
+    return nullptr;
+}
+
+void SetUpFile(File* f, uint16_t handle, const Mode& m) {
+    memset(f, 0, sizeof *f);
+    f->handle = handle;
+    f->flags = uint8_t(kFileOpen | (m.kind == 'r' ? kFileRead : kFileWrite) | (m.text ? kFileText : 0));
+}
+
+namespace {
 
 void FlushToFile(Sink& s) {
     auto* f = static_cast<File*>(s.target);
@@ -181,10 +201,7 @@ using namespace detail;
 File* fopen(const char* path, const char* mode) {
     Mode m;
     if (!ParseMode(mode, &m) || !NearName(path) || !*path) return nullptr;
-    State& s = St();
-    File* f = nullptr;
-    for (int i = 0; i < kMaxFiles && !f; ++i)
-        if (!(s.files[i].flags & kFileOpen)) f = &s.files[i];
+    File* f = FreeFile();
     if (!f) return nullptr;
 
     uint16_t handle = 0, error = 0;
@@ -199,15 +216,14 @@ File* fopen(const char* path, const char* mode) {
     }
     if (!ok) return nullptr;
 
-    memset(f, 0, sizeof *f);
-    f->handle = handle;
-    f->flags = uint8_t(kFileOpen | (m.kind == 'r' ? kFileRead : kFileWrite) | (m.text ? kFileText : 0));
+    SetUpFile(f, handle, m);
     if (m.kind == 'a') SeekToAppend(f, m.text);
     return f;
 }
 
 int fclose(File* f) {
     if (!Valid(f)) return kEof;
+    if (DropReplacement(f)) return 0;
     bool ok = FlushBuffer(f);
     if (!CloseHandle(f->handle)) ok = false;
     f->flags = 0;
@@ -312,6 +328,24 @@ bool fileExists(const char* path) {
     uint16_t handle = 0, error = 0;
     if (!OpenHandle(0, &handle, &error)) return false;
     CloseHandle(handle);
+    return true;
+}
+
+bool truename(const char* path, char* out) {
+    if (!out || !NearName(path) || !*path) return false;
+    // The console chunk is free between two writes: DOS gets it as the
+    // near buffer for the answer.
+    State& s = St();
+    static_assert(sizeof s.console >= size_t(kMaxTrueName));
+    Regs r;
+    r.ax = 0x6000;
+    r.ds = sys::ownSegment();
+    r.si = sys::nearOffset(s.name);
+    r.es = sys::ownSegment();
+    r.di = sys::nearOffset(s.console);
+    if (Dos(r)) return false;
+    s.console[kMaxTrueName - 1] = 0;
+    strcpy(out, reinterpret_cast<const char*>(s.console));
     return true;
 }
 

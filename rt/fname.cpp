@@ -1,6 +1,7 @@
 // Splitting and joining DOS file names.  Both '\' and '/' separate
 // directories.  Shift-JIS double-byte characters are stepped over whole, so
-// a second byte 5Ch (as in ソ or 表) is never taken for a separator.
+// a second byte 5Ch (as in ソ or 表) is never taken for a separator; a first
+// byte without a second one is a character of its own (sjisCharBytes).
 #include "rt/rt.h"
 
 namespace rt {
@@ -15,7 +16,7 @@ void CopyPart(char* dst, size_t room, const char* src, size_t n) {
     if (!dst) return;
     size_t i = 0;
     while (i < n && i + 1 < room) {
-        size_t step = isSjisLead(uint8_t(src[i])) && i + 1 < n ? 2 : 1;
+        size_t step = i + 1 < n ? sjisCharBytes(src + i) : 1;
         if (i + step + 1 > room) break;
         for (size_t k = 0; k < step; ++k) dst[i + k] = src[i + k];
         i += step;
@@ -31,7 +32,7 @@ struct Merger {
 
     void add(const char* s) {
         for (size_t i = 0; s[i] && !cut;) {
-            size_t step = isSjisLead(uint8_t(s[i])) && s[i + 1] ? 2 : 1;
+            size_t step = sjisCharBytes(s + i);
             if (len + step + 1 > size_t(kMaxPath)) {
                 cut = true;
                 break;
@@ -59,7 +60,7 @@ int fnsplit(const char* path, char* drive, char* dir, char* name, char* ext) {
 
     int flags = 0;
     const char* p = path;
-    if (p[0] && !isSjisLead(uint8_t(p[0])) && p[1] == ':') {
+    if (p[0] && p[1] == ':') {  // ':' is never a second byte
         CopyPart(drive, kMaxDrive, p, 2);
         flags |= kHasDrive;
         p += 2;
@@ -69,7 +70,7 @@ int fnsplit(const char* path, char* drive, char* dir, char* name, char* ext) {
     size_t dot = size_t(-1);
     size_t n = 0;
     while (p[n]) {
-        if (isSjisLead(uint8_t(p[n])) && p[n + 1]) {
+        if (sjisCharBytes(p + n) == 2) {
             n += 2;
             continue;
         }

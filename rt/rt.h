@@ -76,6 +76,11 @@ bool isspace(int c);
 bool isalpha(int c);
 // Shift-JIS: true for a first byte of a double-byte character (81h-9Fh, E0h-FCh).
 bool isSjisLead(uint8_t c);
+// Bytes of the character at s: 2 for a first byte followed by a second one
+// (40h-7Eh, 80h-FCh), else 1.  A first byte without its second (at the end,
+// or before '.', '/', ':' or a NUL) is a character of its own, so that every
+// name helper, DOS included, splits a name the same way.
+size_t sjisCharBytes(const char* s);
 
 // ---- environment ------------------------------------------------------------------
 // The value of NAME in the program's environment block, or nullptr.
@@ -116,6 +121,27 @@ int ferror(File* f);
 int fflush(File* f);
 // True when a file of that name can be opened for reading.
 bool fileExists(const char* path);
+// DOS's one name for the file that `path` leads to (function 60h), such as
+// "A:\\SETS\\ARROW.NZM": two names of one file give the same one.  `out`
+// holds kMaxTrueName bytes; false when DOS finds no such place.
+constexpr int kMaxTrueName = 128;
+bool truename(const char* path, char* out);
+
+// Writing a file so that a failure never leaves a half-written one where the
+// old file stood: freplacing opens a new version of `path` ("w" modes) under
+// a name DOS makes up in the same directory (function 5Ah), and freplace
+// puts it in the old file's place once it is complete (delete 41h, rename
+// 56h).  fclose of such a file, like the program's end, deletes the new
+// version and keeps the old file.
+File* freplacing(const char* path, const char* mode);
+enum ReplaceWhen : uint8_t {
+    kReplaceAlways,
+    kReplaceIfAbsent,   // only where no file stands yet; otherwise the new version is dropped
+};
+// 0 when done (or dropped by kReplaceIfAbsent); kEof when the new version
+// could not be written out (it is deleted, the old file kept) or not be put
+// in place (it is kept under its own name, the old one may be gone).
+int freplace(File* f, ReplaceWhen when = kReplaceAlways);
 
 // ---- heap -----------------------------------------------------------------------------------
 // Memory from DOS (function 48h) in the program's name; nullptr when DOS has

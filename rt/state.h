@@ -20,6 +20,8 @@ constexpr int kMaxArgs = 64;           // a 127-byte tail holds at most 64 words
 constexpr uint16_t kNameBufferSize = 128;
 constexpr uint16_t kConsoleChunk = 256;
 constexpr uint16_t kArgTextSize = 128 + kMaxPath;
+constexpr int kMaxReplacing = 2;                          // files written to replace another at once
+constexpr uint16_t kTempPathSize = kMaxPath + 10;        // a directory, '\\', 8 digits, NUL
 
 // File flags.
 constexpr uint8_t kFileOpen = 0x01;
@@ -44,6 +46,14 @@ struct __attribute__((packed)) File {
 static_assert(sizeof(File) == 8 + detail::kFileBufferSize);
 static_assert(offsetof(File, buf) == 8);
 
+// A file being written to take the place of `target` once complete, under
+// the name `temp` that DOS gave it beside the target.
+struct __attribute__((packed)) Replacing {
+    uint8_t file;                // 1 + index into State::files; 0 = slot free
+    char target[kMaxPath];
+    char temp[detail::kTempPathSize];
+};
+
 namespace detail {
 
 constexpr uint16_t kStateMagic = 0x5452;  // "RT"
@@ -57,6 +67,7 @@ struct __attribute__((packed)) State {
     char argText[kArgTextSize];            // argv strings, NUL separated
     File files[kMaxFiles];
     char* argv[kMaxArgs + 2];              // host pointers into argText
+    Replacing replacing[kMaxReplacing];    // names handed to DOS on replacing
 };
 static_assert(offsetof(State, name) == 16);
 static_assert(offsetof(State, console) == 16 + kNameBufferSize);
@@ -84,6 +95,20 @@ bool NearName(const char* path);
 // count DOS wrote (0 on error).
 uint16_t DosWriteNear(uint16_t handle, uint16_t offset, uint16_t n);
 uint16_t DosReadNear(uint16_t handle, uint16_t offset, uint16_t n, bool* failed);
+
+// Parts of the buffered files that the replacing files share.
+struct Mode {
+    char kind;   // 'r', 'w' or 'a'
+    bool text;
+};
+bool ParseMode(const char* mode, Mode* m);
+File* FreeFile();                                  // an unused entry, or nullptr
+void SetUpFile(File* f, uint16_t handle, const Mode& m);
+bool FlushBuffer(File* f);                         // false once a write has failed
+bool CloseHandle(uint16_t handle);
+// When f is being written to replace another file: closes it, deletes it
+// and returns true.
+bool DropReplacement(File* f);
 
 // Flushes and closes every open file (program end).
 void CloseAllFiles();

@@ -54,7 +54,7 @@ int strnicmp(const char* a, const char* b, size_t n) {
         int x = trail ? ca : tolower(ca), y = trail ? cb : tolower(cb);
         if (x != y) return x < y ? -1 : 1;
         if (x == 0) return 0;
-        trail = !trail && isSjisLead(ca);
+        trail = !trail && sjisCharBytes(a + i) == 2;
     }
     return 0;
 }
@@ -81,8 +81,7 @@ namespace {
 template <int (*Change)(int)>
 char* ChangeCase(char* s) {
     for (char* p = s; *p; ++p) {
-        if (isSjisLead(uint8_t(*p))) {
-            if (!p[1]) break;
+        if (sjisCharBytes(p) == 2) {
             ++p;
             continue;
         }
@@ -135,5 +134,11 @@ bool isxdigit(int c) { return isdigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' 
 bool isspace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isalpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+size_t sjisCharBytes(const char* s) {
+    uint8_t next = uint8_t(s[1]);
+    bool second = (next >= 0x40 && next <= 0x7E) || (next >= 0x80 && next <= 0xFC);
+    return isSjisLead(uint8_t(s[0])) && second ? 2 : 1;
+}
 
 }  // namespace rt

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "host/console.h"
+#include "host/output/standard_output.h"
 #include "platform/dos/system.h"
 
 namespace host {
@@ -104,8 +105,7 @@ int RunToolCommand(const pc98::ProgramImage& program, int argc, char** argv) {
     std::fwrite(rest.data(), 1, rest.size(), stdout);
     rest = err.flush();
     std::fwrite(rest.data(), 1, rest.size(), stderr);
-    std::fflush(stdout);
-    return code < 0 ? 1 : code;
+    return WithStandardOutputChecked(argv[0], code < 0 ? 1 : code);
 }
 
 }  // namespace host

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/output/replacing_file.h"
+
 namespace host {
 namespace {
 
@@ -135,11 +137,7 @@ bool WriteApng(const std::string& path, const std::vector<AnimationFrame>& frame
         }
     }
     Chunk(out, "IEND", "");
-    std::ofstream file(path, std::ios::binary);
-    if (!file) return Fail(error, path + ": " + std::strerror(errno));
-    file.write(out.data(), std::streamsize(out.size()));
-    file.close();
-    return file ? true : Fail(error, path + ": cannot write");
+    return WriteFileReplacing(path, out, error);
 }
 
 bool ReadApng(const std::string& path, std::vector<AnimationFrame>& frames, std::string* error,

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "common/cursor_frame.h"
+#include "host/output/replacing_file.h"
 #include "host/screen.h"
 #include "host/view/pixel_font.h"
 #include "platform/machine/machine.h"
@@ -104,11 +105,7 @@ bool WriteCursorPicture(const std::string& path, const ViewFrame& frame, std::st
     char bytes[256];
     for (int x = 0; x < kSide; ++x)
         for (int y = 0; y < kSide; ++y) bytes[kSide * x + y] = char(frame.pixel[y][x]);
-    std::ofstream f(path, std::ios::binary);
-    if (!f) return Fail(error, path + ": " + std::strerror(errno));
-    f.write(bytes, sizeof bytes);
-    f.close();
-    return f ? true : Fail(error, path + ": cannot write");
+    return WriteFileReplacing(path, std::string(bytes, sizeof bytes), error);
 }
 
 Image FrameSheet(const std::vector<ViewFrame>& frames, const Palette& palette, int scale) {

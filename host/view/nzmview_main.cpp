@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "host/output/standard_output.h"
 #include "host/view/cursor_view.h"
 
 namespace {
@@ -28,9 +29,7 @@ int Number(const char* v, int lo, int hi, const char* what) {
     return int(n);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     std::string error;
     const host::Palette palette = host::DefaultPalette();
     if (argc == 4 && std::strcmp(argv[1], "--to-cur") == 0) {
@@ -105,3 +104,7 @@ int main(int argc, char** argv) {
     std::cout << frames.size() << " frames: " << sheet << ", " << anim << '\n';
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return host::WithStandardOutputChecked("nzmview", Run(argc, argv)); }

@@ -17,6 +17,7 @@ enum DosError : uint16_t {
     kErrNoMemory = 8,
     kErrInvalidBlock = 9,
     kErrInvalidAccess = 12,
+    kErrNotSameDevice = 0x11,
 };
 
 }  // namespace pc98::dos

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -19,6 +20,15 @@ namespace {
 
 bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+// True when s[i] starts a double-byte character: a first byte with a second
+// one after it.  A first byte without one (at the end, before '.', '/' or
+// ':') is a character of its own, as the programs' name helpers take it.
+bool PairAt(const std::string& s, size_t i) {
+    if (i + 1 >= s.size() || !IsSjisLead(uint8_t(s[i]))) return false;
+    uint8_t next = uint8_t(s[i + 1]);
+    return (next >= 0x40 && next <= 0x7E) || (next >= 0x80 && next <= 0xFC);
+}
+
 uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
 
 // Equal without regard to the case of ASCII letters; the second byte of a
@@ -27,7 +37,7 @@ bool SameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         uint8_t x = uint8_t(a[i]), y = uint8_t(b[i]);
-        if (IsSjisLead(x) && i + 1 < a.size()) {
+        if (PairAt(a, i)) {
             if (x != y || a[i + 1] != b[i + 1]) return false;
             ++i;
             continue;
@@ -100,7 +110,7 @@ uint16_t HostDrive::resolve(const std::string& dosPath, bool forCreate, std::str
     std::string part;
     for (size_t i = 0; i <= path.size(); ++i) {
         char c = i < path.size() ? path[i] : '/';
-        bool lead = i < path.size() && IsSjisLead(uint8_t(c)) && i + 1 < path.size();
+        bool lead = i < path.size() && PairAt(path, i);
         if (lead) {
             part += c;
             part += path[++i];
@@ -285,6 +295,80 @@ uint16_t HostDrive::attributes(const std::string& dosPath, bool set, uint16_t* a
     if (dir) return kErrAccessDenied;
     mode_t mode = (*attr & 0x01) ? (st.st_mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (st.st_mode | S_IWUSR);
     if (::chmod(host.c_str(), mode) != 0) return ErrnoToDos(errno);
+    return kOk;
+}
+
+uint16_t HostDrive::rename(const std::string& oldPath, const std::string& newPath) {
+    std::string from, to;
+    if (uint16_t err = resolve(oldPath, false, &from)) return err;
+    bool otherDrive = newPath.size() >= 2 && newPath[1] == ':' && newPath[0] != 'A' && newPath[0] != 'a';
+    if (otherDrive) return kErrNotSameDevice;
+    if (uint16_t err = resolve(newPath, true, &to)) return err;
+    std::error_code ec;
+    if (fs::is_directory(from, ec)) return kErrAccessDenied;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return kErrAccessDenied;  // DOS never renames onto a file
+    if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoToDos(errno);
+    return kOk;
+}
+
+uint16_t HostDrive::createUnique(const std::string& dosDir, uint16_t owner, uint16_t* handle, std::string* name) {
+    std::string dir = dosDir;
+    if (dir.size() >= 2 && dir[1] == ':') {
+        if (dir[0] != 'A' && dir[0] != 'a') return kErrPathNotFound;
+        dir = dir.substr(2);
+    }
+    // Separators at the end (a 5Ch that is the second byte of a Shift-JIS
+    // character is none) mark the directory; the root has nothing else.
+    size_t keep = 0;
+    for (size_t i = 0; i < dir.size(); ++i) {
+        if (PairAt(dir, i)) {
+            keep = ++i + 1;
+        } else if (dir[i] != '\\' && dir[i] != '/') {
+            keep = i + 1;
+        }
+    }
+    bool separated = dir.empty() || keep < dir.size();
+    dir.resize(keep);
+    std::string host = folder_;
+    if (!dir.empty()) {
+        if (uint16_t err = resolve(dir, false, &host)) return err == kErrFileNotFound ? uint16_t(kErrPathNotFound) : err;
+        std::error_code ec;
+        if (!fs::is_directory(host, ec)) return kErrPathNotFound;
+    }
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        char candidate[9];
+        std::snprintf(candidate, sizeof candidate, "%08X", unsigned(++uniqueCounter_));
+        std::string found;
+        if (FindEntry(host, candidate, &found)) continue;
+        int fd = ::open((fs::path(host) / candidate).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return ErrnoToDos(errno);
+        *name = separated ? candidate : "\\" + std::string(candidate);
+        return install(fd, owner, handle);
+    }
+    return kErrAccessDenied;
+}
+
+uint16_t HostDrive::trueName(const std::string& dosPath, std::string* name) const {
+    std::string host;
+    if (uint16_t err = resolve(dosPath, true, &host)) return err;
+    std::error_code ec;
+    struct stat st;
+    fs::path canonical = ::lstat(host.c_str(), &st) == 0 ? fs::canonical(host, ec) : fs::weakly_canonical(host, ec);
+    if (ec) return kErrPathNotFound;
+    std::string c = canonical.string();
+    std::string result = "A:\\";
+    for (size_t i = canonicalFolder_.size() + 1; i < c.size(); ++i) {
+        uint8_t b = uint8_t(c[i]);
+        if (PairAt(c, i)) {
+            result += c[i];
+            result += c[++i];
+        } else {
+            result += b == '/' ? '\\' : char(Fold(b));
+        }
+    }
+    *name = result;
     return kOk;
 }
 

@@ -46,6 +46,19 @@ public:
     uint16_t write(uint16_t handle, uint16_t owner, const uint8_t* buffer, uint16_t n, uint16_t* done);
     uint16_t seek(uint16_t handle, uint16_t owner, uint8_t whence, int32_t offset, uint32_t* position);
     uint16_t remove(const std::string& dosPath);
+    // Renames a file (a new name that exists is refused, as DOS does); both
+    // names are on drive A:, the new one may be in another directory.
+    uint16_t rename(const std::string& oldPath, const std::string& newPath);
+    // Creates a file of a name no other file has in directory `dosDir` ("",
+    // "A:" or a directory with or without a separator at its end) and gives
+    // what follows `dosDir` in its path: the name, after a separator when
+    // `dosDir` has none at its end (at most 9 bytes).
+    uint16_t createUnique(const std::string& dosDir, uint16_t owner, uint16_t* handle, std::string* name);
+    // The one name of the file a DOS path leads to, symbolic links within
+    // the drive followed: "A:\DIR\NAME.EXT" in upper case (ASCII letters
+    // only).  Two paths of one file give the same name; the file itself need
+    // not exist yet, its directory must.
+    uint16_t trueName(const std::string& dosPath, std::string* name) const;
     uint16_t attributes(const std::string& dosPath, bool set, uint16_t* attr);
 
     // The entries of a folder ("" or "\\" for the root) whose names DOS can
@@ -69,6 +82,7 @@ private:
     std::string folder_;
     std::string canonicalFolder_;
     std::vector<OpenFile> files_;
+    uint32_t uniqueCounter_ = 0;
 };
 
 }  // namespace pc98::dos

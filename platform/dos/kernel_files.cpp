@@ -132,6 +132,34 @@ bool Kernel::fileService(Regs& r) {
                 r.dx = kDeviceInfoFile;
             }
             return true;
+        case 0x56: {  // rename: DS:DX the old name, ES:DI the new one
+            std::string to;
+            if (!readName(r.ds, r.dx, &name) || !readName(r.es, r.di, &to)) fail(r, kErrPathNotFound);
+            else if ((err = drive_.rename(name, to))) fail(r, err);
+            return true;
+        }
+        case 0x5A: {  // create a file of a new name in the directory at DS:DX, which gets the name
+            std::string unique;
+            if (fault(DosFault::Create)) err = kErrAccessDenied;
+            else if (!readName(r.ds, r.dx, &name)) err = kErrPathNotFound;
+            else err = drive_.createUnique(name, currentPsp_, &handle, &unique);
+            if (err) {
+                fail(r, err);
+                return true;
+            }
+            g_.write(r.ds, uint16_t(r.dx + name.size()), unique.c_str(), unique.size() + 1);
+            r.ax = handle;
+            return true;
+        }
+        case 0x60: {  // the true name of DS:SI into the 128 bytes at ES:DI
+            std::string full;
+            if (!readName(r.ds, r.si, &name)) err = kErrPathNotFound;
+            else err = drive_.trueName(name, &full);
+            if (!err && full.size() >= kMaxPathBytes) err = kErrPathNotFound;
+            if (err) fail(r, err);
+            else g_.write(r.es, r.di, full.c_str(), full.size() + 1);
+            return true;
+        }
         case 0x47:  // current directory: always the root of A:
             g_.w8(r.ds, r.si, 0);
             r.ax = 0x0100;

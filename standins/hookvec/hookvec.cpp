@@ -22,6 +22,8 @@ struct HookData {
 };
 
 HookData& Data() { return sys::ProgramData<HookData>(); }
+// Where the data lies in the block: the same in a resident copy of this program.
+uint16_t DataOffset() { return sys::nearOffset(&Data()); }
 
 void Hook(Regs& r) {
     FarPtr previous = Data().previous;
@@ -31,7 +33,7 @@ void Hook(Regs& r) {
 
 bool IsResidentCopy(uint16_t segment) {
     for (uint16_t i = 0; i < sizeof kSignature; ++i)
-        if (sys::peek8(MakeFar(segment, uint16_t(sys::kProgramNearOffset + i))) != uint8_t(kSignature[i]))
+        if (sys::peek8(MakeFar(segment, uint16_t(DataOffset() + i))) != uint8_t(kSignature[i]))
             return false;
     return true;
 }
@@ -60,7 +62,7 @@ int Remove(uint8_t vector) {
         rt::printf("HOOKVEC: vector %02X is not hooked by HOOKVEC\r\n", vector);
         return 1;
     }
-    FarPtr previous = sys::peekFar(MakeFar(current.seg, uint16_t(sys::kProgramNearOffset + offsetof(HookData, previous))));
+    FarPtr previous = sys::peekFar(MakeFar(current.seg, uint16_t(DataOffset() + offsetof(HookData, previous))));
     sys::cli();
     DosSetVector(vector, previous);
     sys::sti();

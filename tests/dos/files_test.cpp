@@ -2,6 +2,8 @@
 // refusal to leave the folder, binary reads and writes, faults.
 #include <unistd.h>
 
+#include <cstring>
+
 #include "tests/dos/dos_fixture.h"
 
 namespace pc98::testing {
@@ -142,6 +144,98 @@ TEST_F(FilesTest, BinaryReadWriteSeekTruncateDelete) {
     EXPECT_EQ(Dos(0x3F00, 99, 1, 0, kBuf).ax, 6);
     EXPECT_FALSE(Dos(0x4100, 0, 0, Text("Data.Bin").off, 0x8000).carry());
     EXPECT_FALSE(std::filesystem::exists(drive() / "DATA.BIN"));
+}
+
+TEST_F(FilesTest, RenameRefusesAnExistingNameAndOtherDrives) {
+    std::filesystem::create_directories(drive() / "Sub");
+    WriteHostFile("OLD.TXT", "old");
+    WriteHostFile("TAKEN.TXT", "taken");
+    auto Rename = [&](const std::string& from, const std::string& to) {
+        FarPtr a = Text(from, 0x8000);
+        FarPtr b = Text(to, 0x8080);
+        Regs r;
+        r.ax = 0x5600, r.ds = a.seg, r.dx = a.off, r.es = b.seg, r.di = b.off;
+        return Int(0x21, r);
+    };
+    struct Case {
+        const char* from;
+        const char* to;
+        uint16_t error;  // 0: renamed
+    } cases[] = {
+        {"old.txt", "taken.txt", 5},  // DOS never replaces a file by renaming
+        {"old.txt", "OLD.TXT", 5},
+        {"missing.txt", "new.txt", 2},
+        {"old.txt", "B:NEW.TXT", 0x11},
+        {"old.txt", "nowhere\\new.txt", 3},
+        {"sub", "dir2", 5},
+        {"old.txt", "..\\out.txt", 3},
+        {"old.txt", "sub\\moved.txt", 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.from) + " -> " + k.to);
+        Regs r = Rename(k.from, k.to);
+        EXPECT_EQ(r.carry(), k.error != 0);
+        if (k.error) {
+            EXPECT_EQ(r.ax, k.error);
+        }
+    }
+    EXPECT_EQ(ReadHostFile("Sub/moved.txt"), "old");
+    EXPECT_EQ(ReadHostFile("TAKEN.TXT"), "taken");
+    EXPECT_FALSE(std::filesystem::exists(drive() / "OLD.TXT"));
+}
+
+TEST_F(FilesTest, CreateUniqueGivesEachCallANewNameInItsDirectory) {
+    std::filesystem::create_directories(drive() / "Sub");
+    auto CreateUnique = [&](const std::string& dir) {
+        FarPtr p = Text(dir);
+        Regs r = Dos(0x5A00, 0, 0, p.off, p.seg);
+        std::string made;
+        for (uint32_t i = p.seg * 16u + p.off; mem()[i] != 0; ++i) made += char(mem()[i]);
+        return std::make_pair(r, made);
+    };
+    struct Case {
+        const char* dir;
+        const char* prefix;  // of the name DOS leaves in the buffer, 8 hex digits following
+    } cases[] = {{"", ""}, {"A:\\SUB\\", "A:\\SUB\\"}, {"sub", "sub\\"}, {"sub", "sub\\"}};
+    std::vector<std::string> names;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.dir);
+        auto [r, made] = CreateUnique(k.dir);
+        ASSERT_FALSE(r.carry()) << r.ax;
+        EXPECT_EQ(made.substr(0, std::strlen(k.prefix)), k.prefix);
+        EXPECT_EQ(made.size(), std::strlen(k.prefix) + 8) << made;
+        EXPECT_FALSE(Write(r.ax, "x").carry());
+        Close(r.ax);
+        uint16_t h = OpenOk(made);
+        EXPECT_EQ(Read(h, 2), "x");
+        Close(h);
+        names.push_back(made);
+    }
+    EXPECT_NE(names[2], names[3]);
+    EXPECT_EQ(CreateUnique("missing\\").first.ax, 3);
+}
+
+TEST_F(FilesTest, TrueNameIsOneForEveryNameOfAFile) {
+    std::filesystem::create_directories(drive() / "Sets");
+    WriteHostFile("Sets/Arrow.nzm", "set");
+    std::filesystem::create_symlink("Sets/Arrow.nzm", drive() / "link.nzm");
+    std::filesystem::create_symlink("Sets", drive() / "dirlink");
+    auto TrueName = [&](const std::string& name) {
+        FarPtr p = Text(name);
+        Regs r;
+        r.ax = 0x6000, r.ds = p.seg, r.si = p.off, r.es = 0x8100, r.di = 0;
+        r = Int(0x21, r);
+        if (r.carry()) return "error " + std::to_string(r.ax);
+        return std::string(reinterpret_cast<char*>(mem() + 0x8100 * 16u));
+    };
+    for (const char* name : {"sets\\arrow.nzm", "A:/Sets/./ARROW.NZM", "link.nzm", "DIRLINK\\Arrow.Nzm"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(TrueName(name), "A:\\SETS\\ARROW.NZM");
+    }
+    EXPECT_EQ(TrueName("dirlink\\new.cur"), "A:\\SETS\\NEW.CUR") << "a file not made yet";
+    EXPECT_EQ(TrueName("\x83\x5Cx.cur"), "A:\\\x83\x5CX.CUR");
+    EXPECT_EQ(TrueName("missing\\x.cur"), "error 3");
+    EXPECT_EQ(TrueName("..\\x.cur"), "error 3");
 }
 
 TEST_F(FilesTest, StandardHandlesWriteToTheConsole) {

@@ -140,7 +140,8 @@ std::array<int, kFaultKinds> FaultRig::CountCalls(const FaultCase& c, Outcome* c
         bool file = r.bx >= kFirstFileHandle;
         switch (r.ah()) {
         case 0x48: ++counts[size_t(pc98::DosFault::Allocate)]; break;
-        case 0x3C: ++counts[size_t(pc98::DosFault::Create)]; break;
+        case 0x3C:
+        case 0x5A: ++counts[size_t(pc98::DosFault::Create)]; break;
         case 0x3D: ++counts[size_t(pc98::DosFault::Open)]; break;
         case 0x3F: if (file) { ++counts[size_t(pc98::DosFault::Read)]; ++counts[size_t(pc98::DosFault::ShortRead)]; } break;
         case 0x40: if (file) { ++counts[size_t(pc98::DosFault::Write)]; ++counts[size_t(pc98::DosFault::ShortWrite)]; } break;
@@ -239,6 +240,19 @@ void FaultRig::Judge(const FaultCase& c, const Outcome& clean, const Outcome& be
         EXPECT_NE(std::find(c.mayRemain.begin(), c.mayRemain.end(), b.name), c.mayRemain.end())
             << "block " << b.name << " of " << b.size << " paragraphs left behind\n" << run.output;
     for (const Block& b : lost) ADD_FAILURE() << "block " << b.name << " lost\n" << run.output;
+    // A file that stood before is as it was or as the clean run made it, never
+    // half-made or gone; no file is left that the clean run does not make.
+    for (const auto& [name, bytes] : run.files) {
+        auto old = before.files.find(name), made = clean.files.find(name);
+        bool asBefore = old != before.files.end() && old->second == bytes;
+        bool asClean = made != clean.files.end() && made->second == bytes;
+        if (old != before.files.end() && !asBefore && !asClean)
+            ADD_FAILURE() << name << " stood before and was left with " << bytes.size() << " bytes\n" << run.output;
+        if (old == before.files.end() && made == clean.files.end())
+            ADD_FAILURE() << name << " left behind\n" << run.output;
+    }
+    for (const auto& [name, bytes] : before.files)
+        if (!run.files.count(name) && clean.files.count(name)) ADD_FAILURE() << name << " lost\n" << run.output;
     if (c.keepsWork && !before.work.empty()) {
         ASSERT_EQ(before.work.size(), run.work.size());
         for (Range r : kSettings)

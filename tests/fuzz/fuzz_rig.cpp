@@ -75,6 +75,10 @@ pc98::System& Rig::Boot() {
 }
 
 void Rig::WriteFile(const std::string& name, const std::string& bytes) {
+    // A new file rather than the old one cut short: the host's file system
+    // would write the old one out at every close.
+    std::error_code ec;
+    fs::remove(fs::path(drive_) / name, ec);
     std::ofstream(fs::path(drive_) / name, std::ios::binary) << bytes;
 }
 

@@ -31,6 +31,10 @@ TEST(FileName, Split) {
         // 表 and ソ end in 5Ch: not a separator
         {"\x95\x5c\\\x83\x5c.CUR", "", "\x95\x5c\\", "\x83\x5c", ".CUR", kHasDirectory | kHasFilename | kHasExtension},
         {"\x95\x5c", "", "", "\x95\x5c", "", kHasFilename},
+        // A first byte without its second is a character of its own.
+        {"AB\x83", "", "", "AB\x83", "", kHasFilename},
+        {"AB\x83.NZM", "", "", "AB\x83", ".NZM", kHasFilename | kHasExtension},
+        {"D\x83/X\xE0", "", "D\x83/", "X\xE0", "", kHasDirectory | kHasFilename},
         {"", "", "", "", "", 0},
     };
     for (const Case& c : cases) {

@@ -1,4 +1,5 @@
 // nzmdec end to end: the pieces it writes and what stays on disk when it fails.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,19 @@ TEST_F(Nzmdec, WritesScriptCommentAndOnePicturePerFrame) {
     script += "\r\n;[END]\r\n";
     EXPECT_EQ(Read("CURS/ARROW.NZS"), script);
     EXPECT_EQ(Read("CURS/ARROW.CMT"), "hi\x1A");
+}
+
+TEST_F(Nzmdec, ANameEndingInAFirstByteOfShiftJisKeepsItsPiecesBesideIt) {
+    Write("AB\x83.NZM", Set());
+    ASSERT_EQ(Run("NZMDEC AB\x83"), 0) << out;
+    for (const char* piece : {"AB\x83.NZS", "AB\x83.CMT", "AB\x83.000", "AB\x83.002"}) {
+        SCOPED_TRACE(piece);
+        EXPECT_TRUE(Exists(piece));
+    }
+    EXPECT_EQ(FileCount(), 6);
+    EXPECT_NE(Read("AB\x83.NZS")->find("FILENAME=AB\x83.NZM\r\nUSER"), std::string::npos);
+    ASSERT_EQ(Run("NZMMK AB\x83"), 0) << out;
+    EXPECT_EQ(Read("AB\x83.NZM"), Set());
 }
 
 TEST_F(Nzmdec, HeaderFieldsAsScriptValues) {
@@ -98,7 +112,7 @@ TEST_F(Nzmdec, FailuresAndWhatStaysOnDisk) {
         // neither closes with its message nor ends with status 0.
         {"a picture cannot be created", Set(), 3, 1, "ERROR!<cur file handle>\n", "", true, false},
         // Writes: the comment file's, then one per picture.
-        {"a picture cannot be written whole", Set(), 0, 1, "ERROR!<cur file write>\n", "", true, true, 2},
+        {"a picture cannot be written whole", Set(), 0, 1, "ERROR!<cur file write>\n", "", true, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,8 +132,7 @@ TEST_F(Nzmdec, FailuresAndWhatStaysOnDisk) {
         }
         EXPECT_EQ(Exists("S.CMT"), c.comment);
         EXPECT_EQ(Exists("S.000"), c.pictures);
-        if (c.shortWrite) {  // the picture keeps what was written; the run went on
-            EXPECT_LT(Read("S.000")->size(), 256u);
+        if (c.shortWrite) {  // no half picture is left; the run went on
             EXPECT_EQ(Read("S.002"), frames[2].picture);
         }
     }
@@ -131,6 +144,17 @@ TEST_F(Nzmdec, FailuresAndWhatStaysOnDisk) {
         EXPECT_EQ(out, kBanner + "ERROR! nzm file has the name of an output file\n");
         EXPECT_EQ(Read(name), Set());
         Remove(name);
+    }
+    // A piece's name that leads to the set through a symbolic link.
+    for (const char* piece : {"S.NZS", "S.CMT", "S.000", "S.359"}) {
+        SCOPED_TRACE(piece);
+        Remove(piece);
+        Write("S.NZM", Set());
+        std::filesystem::create_symlink("S.NZM", dir / piece);
+        EXPECT_EQ(Run("NZMDEC S"), 1);
+        EXPECT_EQ(out, kBanner + "ERROR! nzm file has the name of an output file\n");
+        EXPECT_EQ(Read("S.NZM"), Set());
+        Remove(piece);
     }
     // No picture of a set is named past .359: such a set is taken apart.
     for (const char* name : {"T.360", "T.1234", "T.12"}) {

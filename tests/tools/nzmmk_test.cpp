@@ -1,4 +1,5 @@
 // nzmmk end to end: scripts against the exact set bytes and console output.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -153,14 +154,24 @@ TEST_F(Nzmmk, CommentFiles) {
     EXPECT_EQ(Run("NZMMK S"), 1);
     EXPECT_EQ(out, kBanner + "ERROR! cmt file handle\n");
     EXPECT_EQ(Read("S.NZM"), HeaderBytes("PC98", "tester"));
+    // The header is left only where no set stood: an earlier set stays whole.
+    Write("S.NZM", "an earlier set");
+    EXPECT_EQ(Run("NZMMK S"), 1);
+    EXPECT_EQ(out, kBanner + "ERROR! cmt file handle\n");
+    EXPECT_EQ(Read("S.NZM"), "an earlier set");
 }
 
 TEST_F(Nzmmk, OutputNeverOverwritesAnInput) {
     const std::string script = "VER=01\r\nN=1\r\nCUR(0)=A.CUR\r\nCMT=NOTE.CMT\r\nNEXT(0)=0\r\n";
     Write("NOTE.CMT", "note\x1A");
+    // Other names of the same files: symbolic links on the drive.
+    std::filesystem::create_directories(dir / "SUB");
+    std::filesystem::create_symlink("NOTE.CMT", dir / "OUT.NZM");
+    std::filesystem::create_symlink("../A.CUR", dir / "SUB" / "PIC.NZM");
+    std::filesystem::create_symlink("SUB", dir / "LINKDIR");
     // The same files under other names DOS resolves to them.
     for (const char* name : {"S.NZS", "s.nzs", "a.cur", "NOTE.CMT", "A:S.NZS", ".\\a.cur", "A:\\NOTE.CMT",
-                             "/s.nzs", "X\\..\\S.NZS"}) {
+                             "/s.nzs", "X\\..\\S.NZS", "OUT.NZM", "sub\\pic.nzm", "LINKDIR\\PIC.NZM"}) {
         SCOPED_TRACE(name);
         Write("S.NZS", script + "FILENAME=" + name + "\r\n");
         EXPECT_EQ(Run("NZMMK S"), 1);

@@ -1,5 +1,7 @@
 #include "tests/util/nzmut_fixture.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 
@@ -16,7 +18,8 @@ void NzmutTest::SetUp() {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
         if (c == '/') c = '_';
-    dir_ = std::filesystem::temp_directory_path() / ("nzmut_" + name);
+    // The process id keeps runs of other build folders on this machine apart.
+    dir_ = std::filesystem::temp_directory_path() / ("nzmut_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
 }

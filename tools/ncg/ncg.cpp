@@ -123,11 +123,13 @@ void Mask(CursorPicture& picture, int x, int y, int maskValue) {
 }
 
 int Save(const NcgData& d) {
-    rt::File* f = rt::fopen(d.name, "wb");
+    // A new file that takes the old one's place only when whole.
+    rt::File* f = rt::freplacing(d.name, "wb");
     bool saved = f != nullptr;
     if (saved) {
         saved = rt::fwrite(d.picture.pixels, 1, kPictureBytes, f) == size_t(kPictureBytes);
-        if (rt::fclose(f) != 0) saved = false;
+        if (!saved) rt::fclose(f);
+        else if (rt::freplace(f) != 0) saved = false;
     }
     if (!saved) {
         rt::printf("<%s>に保存できねっす.(T_T)\n", d.name);

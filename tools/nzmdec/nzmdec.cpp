@@ -28,19 +28,38 @@ bool CommentToFile(uint8_t byte, void* context) {
     return rt::fputc(byte, static_cast<rt::File*>(context)) != rt::kEof;
 }
 
-// True when the set's own name is one of the names the pieces get (the
-// script, the comment, a picture ".000" to ".359"), so that writing a piece
-// would destroy the set.
-bool NamedLikeAPiece(const char* setPath) {
+// True when writing a piece would destroy the set: the set's own name is
+// one of the names the pieces get (the script, the comment, a picture
+// ".000" to ".359"), or one of those names leads to the set's file (DOS's
+// true names follow symbolic links).
+bool NamedLikeAPiece(NzmdecData& d) {
     char ext[rt::kMaxExt];
-    rt::fnsplit(setPath, nullptr, nullptr, nullptr, ext);
+    rt::fnsplit(d.setPath, nullptr, nullptr, nullptr, ext);
     if (rt::stricmp(ext, ".NZS") == 0 || rt::stricmp(ext, ".CMT") == 0) return true;
+    bool numbered = ext[4] == 0;
     int frame = 0;
-    for (int i = 1; i <= 3; ++i) {
-        if (!rt::isdigit(uint8_t(ext[i]))) return false;
+    for (int i = 1; i <= 3 && numbered; ++i) {
+        numbered = rt::isdigit(uint8_t(ext[i]));
         frame = frame * 10 + (ext[i] - '0');
     }
-    return ext[4] == 0 && frame < kMaxCursorFrames;
+    if (numbered && frame < kMaxCursorFrames) return true;
+
+    char* names = static_cast<char*>(rt::malloc(2 * rt::kMaxTrueName));
+    if (names == nullptr || !rt::truename(d.setPath, names)) {
+        rt::free(names);
+        return false;
+    }
+    char* piece = names + rt::kMaxTrueName;
+    bool same = false;
+    for (int i = -2; i < kMaxCursorFrames && !same; ++i) {
+        if (i == -2) rt::strcpy(d.extension, ".NZS");
+        else if (i == -1) rt::strcpy(d.extension, ".CMT");
+        else rt::snprintf(d.extension, sizeof d.extension, ".%03d", i);
+        same = ChangeExtension(d.setPath, d.extension, d.picturePath) && rt::truename(d.picturePath, piece) &&
+               rt::strcmp(names, piece) == 0;
+    }
+    rt::free(names);
+    return same;
 }
 
 // A header field as a script value: up to a NUL, and also up to a CR, LF or
@@ -55,12 +74,13 @@ void FieldValue(const char* field, int width, char* out) {
     }
 }
 
-// Writes the comment file; 0, or 1 after the message.
+// Writes the comment file; 0, or 1 after the message.  A comment cut
+// short by the end of the set is left only where no comment file stood.
 int WriteComment(NzmdecData& d, rt::File* in) {
-    rt::File* comment = rt::fopen(d.commentPath, "wb");
+    rt::File* comment = rt::freplacing(d.commentPath, "wb");
     if (comment == nullptr) return Fail("ERROR! cmt file handle\n");
     SetReadResult copied = ReadSetComment(in, CommentToFile, comment);
-    bool closed = rt::fclose(comment) == 0;
+    bool closed = rt::freplace(comment, copied == kSetOk ? rt::kReplaceAlways : rt::kReplaceIfAbsent) == 0;
     if (copied == kSetEnded) return Fail("ERROR! broken nzm file\n");
     if (copied != kSetOk || !closed) return Fail("ERROR! cmt file write\n");
     return 0;
@@ -127,11 +147,14 @@ int Main(int argc, char** argv) {
 
     rt::File* in = rt::fopen(d.setPath, "rb");
     if (in == nullptr) return Fail("ERROR! no nzm file\n");
-    if (NamedLikeAPiece(d.setPath)) {
+    if (NamedLikeAPiece(d)) {
         rt::fclose(in);
         return Fail("ERROR! nzm file has the name of an output file\n");
     }
-    rt::File* script = rt::fopen(d.scriptPath, "w");
+    // Every piece takes the place of a file of its name only when whole; a
+    // script that stops early, as a failure leaves it, stands only where no
+    // script stood.
+    rt::File* script = rt::freplacing(d.scriptPath, "w");
     if (script == nullptr) {
         rt::fclose(in);
         return Fail("ERROR! nzs file handle\n");
@@ -142,8 +165,7 @@ int Main(int argc, char** argv) {
 
     int result = Decompile(d, in, script);
     rt::fclose(in);
-    bool scriptWritten = rt::ferror(script) == 0;
-    if (rt::fclose(script) != 0) scriptWritten = false;
+    bool scriptWritten = rt::freplace(script, result == 1 ? rt::kReplaceIfAbsent : rt::kReplaceAlways) == 0;
     if (result == 1) return result;
     if (!scriptWritten) return Fail("ERROR! nzs file write\n");
     // Every other piece is written, but a missing picture leaves the set

@@ -82,15 +82,18 @@ void WarnAboutSteps(const CursorFrame* frames, int count) {
     }
 }
 
+// The set goes to a new file that takes the old one's place only when it
+// is whole: a failure never costs the set that stood there.  A comment file
+// that cannot be read leaves the header alone where no file stood before.
 int WriteSet(NzmmkData& d, const CursorSetHeader& header, bool hasComment, bool addCommentEnd,
              const CursorFrame* frames, int count) {
-    rt::File* out = rt::fopen(d.outputPath, "wb");
+    rt::File* out = rt::freplacing(d.outputPath, "wb");
     if (out == nullptr) return Fail("ERROR! nzm file handle\n");
     bool written = WriteSetHeader(out, header) == 0;
     if (written && hasComment) {
         int copied = CopyCommentFile(out, d.commentPath, addCommentEnd);
         if (copied == 1) {
-            rt::fclose(out);
+            rt::freplace(out, rt::kReplaceIfAbsent);
             return Fail("ERROR! cmt file handle\n");
         }
         written = copied == 0;
@@ -98,7 +101,8 @@ int WriteSet(NzmmkData& d, const CursorSetHeader& header, bool hasComment, bool 
         written = WriteDefaultComment(out) == 0;
     }
     if (written) written = WriteFrameTable(out, frames, count) == 0;
-    if (rt::fclose(out) != 0) written = false;
+    if (!written) rt::fclose(out);
+    else if (rt::freplace(out) != 0) written = false;
     if (!written) return Fail("ERROR! nzm file write\n");
     rt::printf("コンパイル終了.\n");
     return 0;

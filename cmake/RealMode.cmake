@@ -1,0 +1,52 @@
+# The real-mode build of the programs (configured through
+# cmake/RealModeToolchain.cmake by the `dos` target of the host build).
+# Program code is compiled as 16-bit code for a 386 and linked, with no
+# library but its own, as one .COM image per program into NZ_COM_DIR.  The
+# rules of program code fail the build here: only <cstdint>, <cstddef> and
+# <cstdarg> exist, floating point does not compile, new/delete, __cxa_*
+# and 64-bit division helpers stay undefined at link time, and the linker
+# script refuses vtables, type information and dynamic initialisation.
+# Arguments go in registers (-mregparm=3) and the stack is kept 4-byte
+# aligned: smaller and faster code, all of it built alike.
+set(NZ_COM_DIR ${CMAKE_BINARY_DIR}/com CACHE PATH "Where the .COM files go")
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
+                OUTPUT_VARIABLE NZ_GCC_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+add_compile_definitions(NZ_REAL_MODE)
+add_compile_options(-m16 -march=i386 -Os -ffreestanding -fno-pic -fno-pie -fno-exceptions -fno-rtti
+  -ffunction-sections -fdata-sections -fno-stack-protector -fno-threadsafe-statics
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -mgeneral-regs-only
+  -nostdinc -nostdinc++ -mpreferred-stack-boundary=2 -mregparm=3)
+# The compiler's own header folder is given as an option: CMake drops it from
+# the include directories as one of the compiler's implicit ones.
+include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/realmode/include)
+add_compile_options(-isystem ${NZ_GCC_INCLUDE})
+find_program(NZ_OBJCOPY NAMES objcopy REQUIRED)
+
+# nz_add_com(target SYMBOL kSomethingProgram [STACK bytes]) links the
+# program library `target` as NZ_COM_DIR/<TARGET>.COM.
+function(nz_add_com target)
+  cmake_parse_arguments(ARG "" "SYMBOL;STACK" "" ${ARGN})
+  if(NOT ARG_STACK)
+    set(ARG_STACK 4096)
+  endif()
+  string(TOUPPER ${target} name)
+  set(entry ${CMAKE_CURRENT_BINARY_DIR}/${target}_image.cpp)
+  file(CONFIGURE OUTPUT ${entry} CONTENT "// Generated: the program image that the start-up runs.
+#include \"platform/program_image.h\"
+extern const pc98::ProgramImage ${ARG_SYMBOL};
+extern \"C\" const pc98::ProgramImage* const nz_image = &${ARG_SYMBOL};
+extern \"C\" const unsigned short nz_stack_bytes = ${ARG_STACK};
+")
+  add_executable(${target}_com ${entry})
+  target_link_libraries(${target}_com PRIVATE ${target} nz_realmode)
+  set_target_properties(${target}_com PROPERTIES OUTPUT_NAME ${name} SUFFIX .elf
+    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/realmode.ld)
+  target_link_options(${target}_com PRIVATE -m16 -nostdlib -static -no-pie
+    -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/realmode.ld -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none
+    -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+  add_custom_command(TARGET ${target}_com POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${NZ_COM_DIR}
+    COMMAND ${NZ_OBJCOPY} -O binary $<TARGET_FILE:${target}_com> ${NZ_COM_DIR}/${name}.COM
+    VERBATIM)
+endfunction()

@@ -1,0 +1,36 @@
+/* A real-mode .COM program: one segment, loaded by DOS at 0100h after the
+   PSP.  The first 256 bytes are the code window (a jump to the start-up,
+   later the handler entries); code, constants and data follow; the zeroed
+   data (the near areas among it) and the stack lie after the image and are
+   not part of the file.  Sections that only C++ features outside the
+   programs' rules produce are collected and must stay empty. */
+OUTPUT_FORMAT("elf32-i386")
+OUTPUT_ARCH(i386)
+ENTRY(nz_com_entry)
+
+SECTIONS
+{
+  . = 0x100;
+  .window : { KEEP(*(.nz.window)) . = 0x100; }
+  .text : { *(.text.nz_start) *(.text .text.*) }
+  .vtables : { *(.rodata._ZTV* .data.rel.ro._ZTV* .data.rel.ro.local._ZTV* .data._ZTV*) }
+  .typeinfo : { *(.rodata._ZTI* .rodata._ZTS* .data.rel.ro._ZTI* .data.rel.ro.local._ZTI*) }
+  .initarray : { KEEP(*(.init_array .init_array.* .ctors .ctors.* .preinit_array .preinit_array.*)) }
+  .guards : { *(.bss._ZGV* .data._ZGV*) }
+  .rodata : { *(.rodata .rodata.*) }
+  .data : { *(.data .data.*) }
+  __image_end = .;
+  .bss (NOLOAD) : ALIGN(16) {
+    __bss_start = .;
+    *(.bss .bss.*) *(COMMON)
+    . = ALIGN(16);
+    __bss_end = .;
+  }
+  /DISCARD/ : { *(.eh_frame .eh_frame_hdr .comment .note .note.* .fini_array .fini_array.* .dtors .dtors.*) }
+}
+
+ASSERT(SIZEOF(.vtables) == 0, "program code uses virtual functions")
+ASSERT(SIZEOF(.typeinfo) == 0, "program code uses run-time type information")
+ASSERT(SIZEOF(.initarray) == 0, "program code has dynamically initialised globals")
+ASSERT(SIZEOF(.guards) == 0, "program code has dynamically initialised statics")
+ASSERT(__image_end <= 0xFF00, "image does not fit one 64 KiB segment")

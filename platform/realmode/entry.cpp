@@ -1,0 +1,251 @@
+// The program's first bytes, the handler entry and the register-frame call,
+// in assembly: they run where the compiler's assumptions (DS = ES = SS = CS,
+// upper half of ESP zero, DF clear) do not hold yet or no longer hold.
+#include "platform/realmode/realmode.h"
+
+// Offsets in a Regs frame: ax bx cx dx si di bp ds es flags.
+static_assert(offsetof(Regs, ax) == 0 && offsetof(Regs, si) == 8 && offsetof(Regs, ds) == 14 &&
+              offsetof(Regs, flags) == 18 && sizeof(Regs) == 20);
+
+// The code window: DOS starts the program at 0100h, where a jump leads to
+// the start-up; handler entries are written over these bytes later.
+asm(R"(
+    .pushsection .nz.window, "ax", @progbits
+    .code16
+    .globl nz_com_entry
+nz_com_entry:
+    jmp nz_start
+    .code16gcc
+    .popsection
+)");
+
+// Start-up: nz_layout (on the stack DOS gave) checks the block and returns
+// the top of the program's own stack; nz_run continues there.
+asm(R"(
+    .pushsection .text.nz_start, "ax", @progbits
+    .code16
+nz_start:
+    cld
+    movzwl %sp, %esp
+    calll nz_layout
+    movzwl %ax, %esp
+    pushl %eax
+    calll nz_run
+    .code16gcc
+    .popsection
+)");
+
+// A handler entry written by bindHandler is "call nz_entry" followed by its
+// descriptor (handler, stack bottom, stack size).  nz_entry saves every
+// register of the interrupted code (32-bit halves, FS and GS too), builds the
+// Regs frame on the interrupted stack, switches to the chosen stack (copying
+// the frame there and back), loads DS/ES, calls the handler and returns with
+// IRET.  The IRET frame keeps the interrupted code's IF, TF and DF: only the
+// status flags come from the frame, whatever a chained handler left in it.
+// GS (untouched by compiled code) keeps the interrupted SS, EBX its SP.
+//
+// Interrupted stack from B = frame + 20 up: gs B+0, fs B+2, pushal B+4..B+36
+// (edi esi ebp esp ebx edx ecx eax), es B+36, ds B+38, descriptor B+40,
+// ip B+42, cs B+44, flags B+46.
+asm(R"(
+    .pushsection .text.nz_entry, "ax", @progbits
+    .code16
+    .globl nz_entry
+nz_entry:
+    pushw %ds
+    pushw %es
+    pushal
+    pushw %fs
+    pushw %gs
+    movw %sp, %bp
+    pushw 46(%bp)
+    pushw %es
+    pushw %ds
+    pushw 12(%bp)
+    pushw %di
+    pushw %si
+    pushw %dx
+    pushw %cx
+    pushw %bx
+    pushw %ax
+    cld
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    movw 40(%bp), %si
+    movzwl (%si), %ebp
+    movw %ss, %dx
+    movw %dx, %gs
+    movzwl %sp, %ebx
+    movw 4(%si), %cx
+    jcxz 1f
+    cmpw %ax, %dx
+    jne 2f
+    movw 2(%si), %di
+    cmpw %di, %bx
+    jb 2f
+    addw %cx, %di
+    cmpw %di, %bx
+    jbe 4f
+2:  movw 2(%si), %dx
+    addw %cx, %dx
+    jmp 3f
+1:  cmpw %ax, %dx
+    je 4f
+    movw nz_stack_top, %dx
+3:  movw %ax, %ss
+    movzwl %dx, %esp
+    subw $20, %sp
+    movw %sp, %di
+    movw %gs, %ax
+    movw %ax, %ds
+    movw %bx, %si
+    movw $10, %cx
+    rep movsw
+    movw %es, %ax
+    movw %ax, %ds
+4:  movzwl %sp, %esp
+    movzwl %sp, %eax
+    pushl %eax
+    calll *%ebp
+    addw $4, %sp
+    movw %ss, %ax
+    movw %gs, %dx
+    cmpw %ax, %dx
+    jne 5f
+    cmpw %sp, %bx
+    je 6f
+5:  movw %sp, %si
+    movw %dx, %es
+    movw %bx, %di
+    movw $10, %cx
+    cld
+    rep movsw
+    movw %dx, %ss
+    movw %bx, %sp
+6:  movw %sp, %bp
+    movw 18(%bp), %ax
+    andw $0x08D5, %ax
+    andw $0xF72A, 66(%bp)
+    orw %ax, 66(%bp)
+    movw 0(%bp), %ax
+    movw %ax, 52(%bp)
+    movw 2(%bp), %ax
+    movw %ax, 40(%bp)
+    movw 4(%bp), %ax
+    movw %ax, 48(%bp)
+    movw 6(%bp), %ax
+    movw %ax, 44(%bp)
+    movw 8(%bp), %ax
+    movw %ax, 28(%bp)
+    movw 10(%bp), %ax
+    movw %ax, 24(%bp)
+    movw 12(%bp), %ax
+    movw %ax, 32(%bp)
+    movw 14(%bp), %ax
+    movw %ax, 58(%bp)
+    movw 16(%bp), %ax
+    movw %ax, 56(%bp)
+    addw $20, %sp
+    popw %gs
+    popw %fs
+    popal
+    popw %es
+    popw %ds
+    addw $2, %sp
+    iret
+    .code16gcc
+    .popsection
+)");
+
+// nz_regs_call(r, how, viaInt): loads the frame's registers and, with the
+// status flags of the frame and the caller's IF, either executes "int how"
+// (through a three-byte "int n; retf" built on the stack, so that nested calls
+// never share a patched instruction) or pushes the flags and calls the far
+// address `how` (segment:offset).  Then stores registers and flags back.
+// The frame pointer stays 4 bytes above the call target on the stack.
+asm(R"(
+    .pushsection .text.nz_regs_call, "ax", @progbits
+    .code16
+    .macro NZ_LOAD_REGS
+    pushfw
+    popw %ax
+    andw $0xF72A, %ax
+    movw 18(%bx), %cx
+    andw $0x08D5, %cx
+    orw %cx, %ax
+    pushw %ax
+    pushw 14(%bx)
+    movw 0(%bx), %ax
+    movw 4(%bx), %cx
+    movw 6(%bx), %dx
+    movw 8(%bx), %si
+    movw 10(%bx), %di
+    movw 12(%bx), %bp
+    movw 16(%bx), %es
+    movw 2(%bx), %bx
+    popw %ds
+    popfw
+    .endm
+    .macro NZ_STORE_REGS
+    movzwl %sp, %esp
+    pushfw
+    pushw %bx
+    movw 8(%esp), %bx
+    movw %ax, %ss:0(%bx)
+    popw %ax
+    movw %ax, %ss:2(%bx)
+    popw %ax
+    movw %ax, %ss:18(%bx)
+    movw %cx, %ss:4(%bx)
+    movw %dx, %ss:6(%bx)
+    movw %si, %ss:8(%bx)
+    movw %di, %ss:10(%bx)
+    movw %bp, %ss:12(%bx)
+    movw %ds, %ss:14(%bx)
+    movw %es, %ss:16(%bx)
+    .endm
+    .globl nz_regs_call
+nz_regs_call:
+    pushl %ebp
+    movl %esp, %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    pushw %ds
+    pushw %es
+    movw 8(%ebp), %bx
+    movl 12(%ebp), %eax
+    cmpl $0, 16(%ebp)
+    je 1f
+    pushw $0x90CB
+    movb %al, %ah
+    movb $0xCD, %al
+    pushw %ax
+    movw %sp, %ax
+    pushw %bx
+    pushw %ss
+    pushw %ax
+    NZ_LOAD_REGS
+    lcallw *(%esp)
+    NZ_STORE_REGS
+    addw $10, %sp
+    jmp 2f
+1:  pushw %bx
+    pushl %eax
+    NZ_LOAD_REGS
+    pushfw
+    lcallw *2(%esp)
+    NZ_STORE_REGS
+    addw $6, %sp
+2:  cld
+    popw %es
+    popw %ds
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    retl
+    .code16gcc
+    .popsection
+)");

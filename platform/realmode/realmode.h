@@ -1,0 +1,36 @@
+// What the real-mode implementation's files share: the assembly routines of
+// entry.cpp, the values the start-up leaves, and the fatal-error exit.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/api.h"
+#include "platform/program_image.h"
+
+// The routines called from assembly, or calling into it, take their
+// arguments on the stack whatever the build's register convention.
+#define NZ_STACK_ARGS __attribute__((regparm(0)))
+
+extern "C" {
+// Loads the frame's registers, then executes `int how` (viaInt) or pushes
+// the flags and calls the far address how = segment:offset; stores the
+// registers and flags back into the frame.
+NZ_STACK_ARGS void nz_regs_call(Regs* r, uint32_t how, uint32_t viaInt);
+// Start-up (see start.cpp).
+NZ_STACK_ARGS uint16_t nz_layout();
+[[noreturn]] NZ_STACK_ARGS void nz_run(uint16_t top);
+// The shared part of every handler entry that bindHandler writes; it passes
+// the frame's address both in EAX and on the stack.
+void nz_entry();
+// Top of the stack the program started on (the handlers' "caller's stack"
+// when they are called from another program).
+extern uint16_t nz_stack_top;
+// Defined per program by the build: its image and its stack size.
+extern const pc98::ProgramImage* const nz_image;
+extern const uint16_t nz_stack_bytes;
+}
+
+namespace realmode {
+// Writes "program error: <what>" to standard error and ends the program.
+[[noreturn]] void Fail(const char* what);
+}  // namespace realmode

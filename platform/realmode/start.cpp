@@ -1,0 +1,80 @@
+// Start-up of a real-mode program: DOS has loaded the .COM image at 0100h
+// of a block that holds all free memory.  The program keeps only what it
+// is: image, zeroed data (its near areas among them) and its own stack; the
+// block is shrunk to that before anything can stay resident.
+#include "platform/realmode/realmode.h"
+
+extern "C" {
+extern uint8_t __bss_start[];
+extern uint8_t __bss_end[];
+uint16_t nz_stack_top = 0;
+}
+
+namespace {
+
+constexpr uint16_t kPspBlockEnd = 0x02;  // word: first segment past the block
+constexpr uint8_t kNoMemoryExit = 8;     // DOS's error number for too little memory
+
+void WriteError(const char* text) {
+    uint16_t n = 0;
+    while (text[n]) ++n;
+    Regs r;
+    r.ax = 0x4000;
+    r.bx = 2;
+    r.cx = n;
+    r.dx = sys::nearOffset(text);
+    r.ds = sys::ownSegment();
+    sys::intr(0x21, r);
+}
+
+[[noreturn]] void Exit(uint8_t code) {
+    Regs r;
+    r.ax = uint16_t(0x4C00 | code);
+    for (;;) sys::intr(0x21, r);
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs on the stack DOS gave: returns the top of the program's own stack,
+// or ends the program when the block cannot hold it.
+uint16_t nz_layout() {
+    uint16_t psp = sys::ownSegment();
+    uint16_t end = sys::peek16(MakeFar(psp, kPspBlockEnd));
+    uint32_t available = end > psp ? uint32_t(end - psp) * 16u : 0;
+    if (available > 0x10000u) available = 0x10000u;
+    uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(__bss_end)) + nz_stack_bytes;
+    if (top > 0xFFF0u || top > available) {
+        WriteError("Not enough memory\r\n");
+        Exit(kNoMemoryExit);
+    }
+    return uint16_t(top);
+}
+
+// Runs on the program's own stack (top as nz_layout gave it).
+[[noreturn]] void nz_run(uint16_t top) {
+    uint8_t* p = __bss_start;
+    while (p < __bss_end) *p++ = 0;
+    nz_stack_top = top;
+    Regs r;
+    r.ax = 0x4A00;
+    r.es = sys::ownSegment();
+    r.bx = uint16_t((uint32_t(top) + 15u) >> 4);
+    sys::intr(0x21, r);
+    nz_image->start();
+    Exit(0);
+}
+
+}  // extern "C"
+
+namespace realmode {
+
+void Fail(const char* what) {
+    WriteError("program error: ");
+    WriteError(what);
+    WriteError("\r\n");
+    Exit(0xFF);
+}
+
+}  // namespace realmode

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Writes what goes onto a PC-98: the .COM files, the example cursor set
+# (sources and compiled), a Shift-JIS README.TXT with CR LF, and NEZMO.HDM,
+# a raw 1.25 MB 2HD floppy image (1232 sectors of 1024 bytes, 8 per track,
+# 2 heads; FAT12 with media byte FEh, 2 FATs of 2 sectors, 192 root entries)
+# holding the same files.
+# Usage: scripts/dist.sh [BUILD_DIR [OUT_DIR]]   (defaults: build, dist)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath -m "${1:-build}")
+out=$(realpath -m "${2:-dist}")
+programs=(NEZMO NZMUT NCG NZMMK NZMDEC PAL98 HOOKVEC)
+
+missing=0
+for p in "${programs[@]}"; do [ -f "$build/dos/$p.COM" ] || missing=1; done
+[ -x "$build/host/commands/nzmmk" ] || missing=1
+if [ $missing -eq 1 ]; then
+  [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja >/dev/null
+  cmake --build "$build" --target dos host_nzmmk >/dev/null
+fi
+
+rm -rf "$out"
+mkdir -p "$out/COMPASS"
+for p in "${programs[@]}"; do cp "$build/dos/$p.COM" "$out/"; done
+cp examples/compass/COMPASS.NZS examples/compass/COMPASS.CMT examples/compass/COMPASS?.CUR "$out/COMPASS/"
+# The set compiles from the folder above the script, as on the floppy.
+(cd "$out" && "$build/host/commands/nzmmk" COMPASS/COMPASS.NZS >/dev/null)
+iconv -f UTF-8 -t CP932 scripts/dist/README.TXT | sed 's/$/\r/' >"$out/README.TXT"
+
+image="$out/NEZMO.HDM"
+export MTOOLS_SKIP_CHECK=1 MTOOLS_NO_VFAT=1
+truncate -s 1261568 "$image"
+mformat -i "$image" -T 1232 -h 2 -s 8 -M 1024 -c 1 -r 6 -m 0xFE -L 2 -N 19980401 -v NEZMO ::
+for f in "$out"/*; do
+  case "$f" in
+    "$image") ;;
+    */COMPASS) mmd -i "$image" ::COMPASS && mcopy -m -i "$image" "$f"/* ::COMPASS/ ;;
+    *) mcopy -m -i "$image" "$f" :: ;;
+  esac
+done
+echo "dist: $(cd "$out" && ls | tr '\n' ' ')"
