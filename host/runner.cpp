@@ -79,19 +79,33 @@ void Runner::flushConsole() {
     err_.flush();
 }
 
-void Runner::queueText(const std::string& text) {
+bool Runner::queueText(const std::string& text) {
     pc98::Machine& m = machine();
+    bool all = true;
     for (char c : text) {
         KeyStroke k{};
         if (!AsciiKey(c, k)) continue;  // the parser has refused such text
-        if (k.shift) m.queueKey(kScanShift, true);
-        m.queueKey(k.scan, true);
-        m.queueKey(k.scan, false);
-        if (k.shift) m.queueKey(kScanShift, false);
+        if (k.shift) all &= m.queueKey(kScanShift, true);
+        all &= m.queueKey(k.scan, true);
+        all &= m.queueKey(k.scan, false);
+        if (k.shift) all &= m.queueKey(kScanShift, false);
     }
+    return all;
 }
 
 Outcome Runner::execute(const Directive& d, std::string* error) {
+    try {
+        return carryOut(d, error);
+    } catch (const pc98::DispatchOverflow& o) {
+        // Between programs (a resident handler calling itself during a wait):
+        // the interrupt is abandoned and the machine goes on.
+        flushConsole();
+        *error = o.describe() + "; the interrupt was abandoned";
+        return Outcome::Failed;
+    }
+}
+
+Outcome Runner::carryOut(const Directive& d, std::string* error) {
     pc98::MachineScope scope(machine());
     pc98::Machine& m = machine();
     switch (d.op) {
@@ -104,31 +118,35 @@ Outcome Runner::execute(const Directive& d, std::string* error) {
         if (system_->run(d.text) == pc98::System::kRunStopped) {
             flushConsole();
             if (commandListener_) commandListener_("");
-            *error = "program still running after " + std::to_string(options_.runLimitSeconds) +
-                     " s of virtual time; stopped (see --limit)";
+            *error = system_->stopReason();
+            if (error->empty())
+                *error = "program still running after " + std::to_string(options_.runLimitSeconds) +
+                         " s of virtual time; stopped (see --limit)";
             return Outcome::Failed;
         }
         flushConsole();
         if (commandListener_) commandListener_("");
         break;
     case Op::Mouse:
-        m.queueMouseMotion(d.dx, d.dy);
-        break;
     case Op::Button:
-        m.queueMouseButton(d.button, d.down);
-        break;
     case Op::Key:
-        if (d.edge != KeyEdge::Up) m.queueKey(d.code, true);
-        if (d.edge != KeyEdge::Down) m.queueKey(d.code, false);
+    case Op::Type: {
+        bool queued = true;
+        if (d.op == Op::Mouse) queued = m.queueMouseMotion(d.dx, d.dy);
+        if (d.op == Op::Button) queued = m.queueMouseButton(d.button, d.down);
+        if (d.op == Op::Key && d.edge != KeyEdge::Up) queued &= m.queueKey(d.code, true);
+        if (d.op == Op::Key && d.edge != KeyEdge::Down) queued &= m.queueKey(d.code, false);
+        if (d.op == Op::Type) queued = queueText(d.text);
+        if (!queued) {
+            *error = "input queue full (" + std::to_string(pc98::Machine::kInputQueueLimit) +
+                     " events waiting for the device): input dropped; let the machine take them with .wait";
+            return Outcome::Failed;
+        }
         break;
-    case Op::Type:
-        queueText(d.text);
-        break;
+    }
     case Op::Wait:
-        m.runFor(pc98::Nanos(d.count) * m.mouseInterruptPeriod());
-        break;
     case Op::WaitMs:
-        m.runFor(pc98::Nanos(d.count) * 1'000'000);
+        wait(d.op == Op::Wait ? pc98::Nanos(d.count) * m.mouseInterruptPeriod() : pc98::Nanos(d.count) * 1'000'000);
         break;
     case Op::Int:
         printInt(d);
@@ -195,6 +213,20 @@ Outcome Runner::execute(const Directive& d, std::string* error) {
     }
     out_.flush();
     return Outcome::Continue;
+}
+
+// A wait never runs longer than a program may: with the driver resident a
+// long wait costs host time for every mouse interrupt in it.
+void Runner::wait(pc98::Nanos span) {
+    const pc98::Nanos limit = pc98::Nanos(options_.runLimitSeconds) * 1'000'000'000;
+    if (limit != 0 && span > limit) {
+        flushConsole();
+        err_ << "pc98: a wait of " << span / 1'000'000 << " ms cut to the limit of " << options_.runLimitSeconds
+             << " s (see --limit)\n";
+        err_.flush();
+        span = limit;
+    }
+    machine().runFor(span);
 }
 
 void Runner::printInt(const Directive& d) {

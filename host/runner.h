@@ -20,7 +20,8 @@ struct RunnerOptions {
     pc98::SystemSettings settings;
     bool raw = false;  // console bytes as written instead of UTF-8
     // Virtual seconds a program may run before it is stopped and the script
-    // fails (a program waiting for input that never comes); 0 = no limit.
+    // fails (a program waiting for input that never comes), and the longest
+    // a wait may last; 0 = no limit.
     unsigned runLimitSeconds = 0;
     // Puts the programs on drive A: of every machine booted.
     std::function<void(pc98::System&)> registerPrograms;
@@ -55,7 +56,9 @@ public:
 
 private:
     void boot();
-    void queueText(const std::string& text);
+    Outcome carryOut(const Directive& d, std::string* error);
+    bool queueText(const std::string& text);  // false: some of it did not fit the queue
+    void wait(pc98::Nanos span);
     void printInt(const Directive& d);
     void printPeek(const Directive& d);
     void printMcb();

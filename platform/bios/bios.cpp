@@ -46,7 +46,6 @@ void Bios::boot(const CalendarTime& clock) {
     for (int i = 0; i < 4; ++i) mem[kGrcgTiles + i] = 0;
     for (int i = 0; i < 16; ++i) mem[kKeyStateMap + i] = 0;
     ResetKeyBuffer(mem);
-    m_.setKeyAcceptor([this] { return !KeyBufferFull(m_.memory()); });
 
     m_.out(kPicMasterMask, 0x7D);
     m_.out(kPicSlaveMask, 0x71);

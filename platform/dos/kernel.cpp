@@ -31,9 +31,13 @@ void Kernel::boot() {
         m_.bind(at, std::move(h), kDosSegment);
         return at;
     };
-    m_.setVector(0x20, bindAt(kInt20Entry, [](Regs&) { throw ProgramEnd{0, false}; }));
+    m_.setVector(0x20, bindAt(kInt20Entry, [this](Regs&) {
+        if (noProgramToEnd("INT 20h")) return;
+        throw ProgramEnd{0, false};
+    }));
     m_.setVector(0x21, bindAt(kInt21Entry, [this](Regs& r) { int21(r); }));
     m_.setVector(0x27, bindAt(kInt27Entry, [this](Regs& r) {
+        if (noProgramToEnd("INT 27h")) return;
         keepResident(uint16_t((uint32_t(r.dx) + 15) / 16));
         throw ProgramEnd{0, true};
     }));
@@ -84,6 +88,15 @@ void Kernel::boot() {
     pending_.clear();
     screen_.clear();
     keys_.reset();
+}
+
+// The command shell parents every program and has no one to return to: an
+// ending call made outside any program (from the host, or from a resident
+// handler between programs) is refused and said so.
+bool Kernel::noProgramToEnd(const char* call) {
+    if (currentPsp_ != shellPsp_) return false;
+    std::fprintf(stderr, "dos: %s with no program running: nothing to end\n", call);
+    return true;
 }
 
 void Kernel::setLinkFlag() {
@@ -244,6 +257,10 @@ bool Kernel::processService(Regs& r) {
             r.cx = 0;
             return true;
         case 0x31:
+            if (noProgramToEnd("INT 21h function 31h")) {
+                fail(r, kErrInvalidFunction);
+                return true;
+            }
             keepResident(r.dx);
             returnCode_ = uint16_t(0x0300 | r.al());
             throw ProgramEnd{r.al(), true};
@@ -251,6 +268,10 @@ bool Kernel::processService(Regs& r) {
             if (r.al() == 0) r.setDl(0);
             return true;
         case 0x4C:
+            if (noProgramToEnd("INT 21h function 4Ch")) {
+                fail(r, kErrInvalidFunction);
+                return true;
+            }
             returnCode_ = r.al();
             throw ProgramEnd{r.al(), false};
         case 0x4D:

@@ -72,6 +72,8 @@ public:
     using DirectiveHook = System::DirectiveHook;
     void setDirectiveHook(DirectiveHook hook) { directiveHook_ = std::move(hook); }
     int lastExitCode() const { return lastExit_; }
+    // Why the last run was stopped other than by its time limit ("" else).
+    const std::string& stopReason() const { return stopReason_; }
     void setRunLimit(Nanos limit) { runLimit_ = limit; }
 
     void setEnv(const std::string& name, const std::string& value);
@@ -110,6 +112,7 @@ private:
     static void fail(Regs& r, uint16_t error);
 
     uint16_t freeBlock(uint16_t segment);
+    bool noProgramToEnd(const char* call);
     void endProgram(uint16_t psp);
     void keepResident(uint16_t paragraphs);
     uint16_t launch(const ProgramImage& image, const std::vector<uint8_t>& env,
@@ -135,6 +138,7 @@ private:
     uint16_t shellPsp_ = 0;
     uint16_t currentPsp_ = 0;
     int lastExit_ = 0;
+    std::string stopReason_;
     Nanos runLimit_ = 0;          // virtual time a program may run; 0 = no limit
     uint64_t runGeneration_ = 0;  // tells a limit of an ended run from the current one
     int depth_ = 0;               // programs running, one inside the other

@@ -180,6 +180,7 @@ uint16_t Kernel::launch(const ProgramImage& image, const std::vector<uint8_t>& e
     returnCode_ = 0;
     ProgramEnd ending{0, false};
     const bool nested = depth_++ > 0;
+    if (!nested) stopReason_.clear();
     if (!nested && runLimit_ != 0) {
         // A program that waits for input that never comes (polling the
         // mouse, say) is taken out once its time is up, as the STOP key
@@ -201,6 +202,9 @@ uint16_t Kernel::launch(const ProgramImage& image, const std::vector<uint8_t>& e
             image.start();
         } catch (const ProgramEnd& e) {
             ending = e;
+        } catch (const DispatchOverflow& o) {
+            ending = ProgramEnd{0, false, true};
+            stopReason_ = o.describe() + "; program stopped";
         }
         for (int i = 0; i < 4096 && m_.context().segment != kContextMark; ++i) m_.popContext();
         m_.popContext();

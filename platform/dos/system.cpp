@@ -42,6 +42,7 @@ void System::writeConsole(const std::string& bytes) {
 }
 int System::lastExitCode() const { return impl_->kernel.lastExitCode(); }
 void System::setRunLimit(Nanos limit) { impl_->kernel.setRunLimit(limit); }
+std::string System::stopReason() const { return impl_->kernel.stopReason(); }
 void System::setConsoleSink(ConsoleSink sink) { impl_->kernel.setConsoleSink(std::move(sink)); }
 
 std::vector<std::string> System::textScreenRows() const { return impl_->kernel.screen().rows(); }

@@ -70,6 +70,9 @@ public:
     // value, means no limit); run() then returns kRunStopped.
     static constexpr int kRunStopped = -2;
     void setRunLimit(Nanos limit);
+    // Why the last kRunStopped run was stopped, when not by the time limit
+    // (handlers nesting without end); "" otherwise.
+    std::string stopReason() const;
     int lastExitCode() const;
 
     // Console bytes as programs write them: handle 1 stdout, 2 stderr.

@@ -37,7 +37,10 @@ uint8_t Machine::Impl::in(uint16_t p) {
         case port::kMasterData: v = master.readData(); break;
         case port::kSlaveCommand: v = slave.readCommand(); break;
         case port::kSlaveData: v = slave.readData(); break;
-        case port::kKeyboardData: v = keyboard.readData(); break;
+        case port::kKeyboardData:
+            if (keyboard.received()) ++inputCounts.keysRead;
+            v = keyboard.readData();
+            break;
         case port::kKeyboardStatus: v = keyboard.status(); break;
         case port::kTextGdcStatus:
             v = textGdc.status(crt::VerticalSync(now), crt::HorizontalBlank(now));

@@ -92,8 +92,16 @@ struct Binding {
 
 struct InputEvent {
     enum Kind : uint8_t { Motion, Button, Key } kind;
-    int a;        // dx, button, scan code
-    int b;        // dy, down
+    int a;           // dx, button, scan code
+    int b;           // dy, down
+    uint64_t order;  // place among all events queued
+};
+
+// The events waiting for one device, in order, and since when the first of
+// them has been held back (kNever: it is not).
+struct InputLane {
+    std::deque<InputEvent> events;
+    Nanos heldSince = kNever;
 };
 
 struct Machine::Impl {
@@ -214,10 +222,11 @@ struct Machine::Impl {
     std::vector<ProgramContext> contexts;
     uint64_t softCounts[256] = {};
     bool interruptFlag = true;
-    int delivering = 0;
+    int dispatchDepth = 0;     // handlers running, outermost first
     void syncCascade() { master.setLevel(irq::kCascade, slave.pendingLine() >= 0); }
-    // Acknowledges the request the controllers pass on; -1 when none.
-    int acknowledge();
+    // Acknowledges the request the controllers pass on and says which lines
+    // went into service (-1: none); returns its vector, -1 when none.
+    int acknowledge(int& masterLine, int& slaveLine);
     void deliverPending();
     void runAt(FarPtr target, Regs& r);
     FarPtr vector(uint8_t n) const;
@@ -230,11 +239,12 @@ struct Machine::Impl {
     uint64_t mouseTickIndex = 1;
     Nanos nextMouseTick = 0;
     Nanos nextVsyncIrq = kNever;  // armed by a write to the vsync-clear port
-    std::deque<InputEvent> input;
+    InputLane keyInput, mouseInput;
+    uint64_t inputOrder = 0;
     Nanos nextInput = kNever;
     Nanos lastInput = 0;
     bool anyInputYet = false;
-    std::function<bool()> keyAcceptor;
+    InputCounts inputCounts;
     std::map<std::pair<Nanos, uint64_t>, std::function<void()>> scheduled;
     uint64_t scheduleSeq = 0;
 
@@ -257,8 +267,12 @@ struct Machine::Impl {
         return (s.irr & ~s.imr) != 0;
     }
     void processDue();
+    // platform/machine/input.cpp
     void processInput();
-    void queueInput(InputEvent e);
+    bool heldBack(const InputEvent& e) const;
+    bool deliverFrom(InputLane& lane);
+    bool queueInput(InputLane& lane, InputEvent e);
+    size_t inputWaiting() const { return keyInput.events.size() + mouseInput.events.size(); }
 };
 
 // The board of the machine current on this thread (MachineScope), or null.

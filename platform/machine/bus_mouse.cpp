@@ -12,6 +12,16 @@ void Feed(int8_t& count, int32_t& pending) {
     pending = sum - clamped;
 }
 
+// Adds motion to what is pending, saturating at the limit.
+void Accumulate(int32_t& pending, int d) {
+    int64_t sum = int64_t(pending) + d;
+    if (sum > BusMouse::kPendingLimit) sum = BusMouse::kPendingLimit;
+    if (sum < -BusMouse::kPendingLimit) sum = -BusMouse::kPendingLimit;
+    pending = int32_t(sum);
+}
+
+uint64_t Magnitude(int v) { return v < 0 ? uint64_t(-int64_t(v)) : uint64_t(v); }
+
 }  // namespace
 
 void BusMouse::feedPending() {
@@ -20,8 +30,9 @@ void BusMouse::feedPending() {
 }
 
 void BusMouse::move(int dx, int dy) {
-    s_.pendingX += dx;
-    s_.pendingY += dy;
+    moved_ += Magnitude(dx) + Magnitude(dy);
+    Accumulate(s_.pendingX, dx);
+    Accumulate(s_.pendingY, dy);
     feedPending();
 }
 
@@ -37,6 +48,7 @@ void BusMouse::portCWritten(uint8_t before, uint8_t after) {
     if ((after & 0x80) && !(before & 0x80)) {
         s_.latchX = s_.countX;
         s_.latchY = s_.countY;
+        latched_ += Magnitude(s_.latchX) + Magnitude(s_.latchY);
         s_.countX = 0;
         s_.countY = 0;
         feedPending();

@@ -14,7 +14,9 @@
 //               running count (bit 7 clear)
 //
 // Counts are limited to -128..127.  Motion beyond that is kept pending and
-// fed into the count again after each latch, so nothing moved is lost.
+// fed into the count again after each latch, so nothing moved is lost, up to
+// kPendingLimit counts each way (more than any screen needs); what goes past
+// that is dropped, as a full counter drops it.
 // Not modelled: the mouse's own quadrature signals and the DIP switches on
 // port C's low half (read as 0).
 #pragma once
@@ -25,6 +27,8 @@ namespace pc98 {
 
 class BusMouse {
 public:
+    static constexpr int32_t kPendingLimit = 65535;
+
     struct State {
         int8_t countX = 0, countY = 0;       // running counts
         int8_t latchX = 0, latchY = 0;       // taken at the last latch
@@ -47,10 +51,14 @@ public:
     bool buttonChangeSeen() const { return buttonsSeen_; }
 
     const State& state() const { return s_; }
+    // Motion counts (|dx| + |dy|) given to the mouse, and taken by latches.
+    uint64_t countsMoved() const { return moved_; }
+    uint64_t countsLatched() const { return latched_; }
 
 private:
     void feedPending();
     State s_;
+    uint64_t moved_ = 0, latched_ = 0;
     mutable bool buttonsSeen_ = true;
 };
 

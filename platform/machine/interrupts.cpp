@@ -7,6 +7,13 @@
 
 namespace pc98 {
 
+std::string DispatchOverflow::describe() const {
+    char b[120];
+    std::snprintf(b, sizeof b, "interrupt handlers nested %d deep at %04X:%04X (a handler that calls itself?)",
+                  depth, address.seg, address.off);
+    return b;
+}
+
 FarPtr Machine::Impl::vector(uint8_t n) const {
     const uint8_t* v = mem.data() + n * 4u;
     return FarPtr{uint16_t(v[0] | v[1] << 8), uint16_t(v[2] | v[3] << 8)};
@@ -15,36 +22,59 @@ FarPtr Machine::Impl::vector(uint8_t n) const {
 void Machine::Impl::runAt(FarPtr target, Regs& r) {
     auto it = bindings.find(target.linear());
     if (it == bindings.end()) return;  // nothing bound: a bare IRET
+    if (dispatchDepth >= kMaxDispatchDepth) throw DispatchOverflow{target, dispatchDepth};
     // Held while it runs: the handler may unbind itself (a resident program
     // freeing its block).
     std::shared_ptr<Binding> b = it->second;
+    const size_t outerContexts = contexts.size();
     contexts.push_back({b->owner});
-    b->handler(r);
+    ++dispatchDepth;
+    try {
+        b->handler(r);
+    } catch (...) {
+        // Left without its IRET (a program ending, a runaway nesting).
+        contexts.resize(outerContexts);
+        --dispatchDepth;
+        throw;
+    }
+    --dispatchDepth;
     contexts.pop_back();
 }
 
-int Machine::Impl::acknowledge() {
-    int line = master.pendingLine();
-    if (line < 0) return -1;
-    if (line == irq::kCascade) {
-        int s = slave.pendingLine();
-        master.acknowledge(line);
-        slave.acknowledge(s);
+int Machine::Impl::acknowledge(int& masterLine, int& slaveLine) {
+    masterLine = master.pendingLine();
+    slaveLine = -1;
+    if (masterLine < 0) return -1;
+    if (masterLine == irq::kCascade) {
+        slaveLine = slave.pendingLine();
+        master.acknowledge(masterLine);
+        slave.acknowledge(slaveLine);
         syncCascade();
-        return slave.vectorFor(s);
+        return slave.vectorFor(slaveLine);
     }
-    master.acknowledge(line);
-    return master.vectorFor(line);
+    master.acknowledge(masterLine);
+    return master.vectorFor(masterLine);
 }
 
 void Machine::Impl::deliverPending() {
     while (interruptFlag) {
-        int v = acknowledge();
+        int masterLine, slaveLine;
+        int v = acknowledge(masterLine, slaveLine);
         if (v < 0) return;
         now += kHardInterruptCost;
         Regs r;
         interruptFlag = false;
-        runAt(vector(uint8_t(v)), r);
+        try {
+            runAt(vector(uint8_t(v)), r);
+        } catch (...) {
+            // A handler that never returns leaves nothing in service behind
+            // it, or its line and every lower one would stay blocked.
+            master.writeCommand(uint8_t(0x60 | masterLine));
+            if (slaveLine >= 0) slave.writeCommand(uint8_t(0x60 | slaveLine));
+            syncCascade();
+            interruptFlag = true;
+            throw;
+        }
         interruptFlag = true;
         if (now >= nextEvent) processDue();
     }
@@ -86,7 +116,12 @@ void Machine::softInterrupt(uint8_t n, Regs& r) {
     // The flags the handler sees are the caller's, as INT pushes them.
     r.flags = uint16_t(saved ? (r.flags | Regs::kInterrupt) : (r.flags & ~Regs::kInterrupt));
     m.interruptFlag = false;
-    m.runAt(m.vector(n), r);
+    try {
+        m.runAt(m.vector(n), r);
+    } catch (...) {
+        m.interruptFlag = saved;
+        throw;
+    }
     setInterruptFlag(saved);
 }
 
@@ -94,7 +129,12 @@ void Machine::callFar(FarPtr target, Regs& r) {
     Impl& m = *impl_;
     m.charge(kSoftInterruptCost);
     bool saved = m.interruptFlag;
-    m.runAt(target, r);
+    try {
+        m.runAt(target, r);
+    } catch (...) {
+        m.interruptFlag = saved;
+        throw;
+    }
     setInterruptFlag(saved);  // the handler's IRET pops the flags pushed before the call
 }
 

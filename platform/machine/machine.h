@@ -49,6 +49,28 @@ struct UnmodelledAccess {
     std::string what;
 };
 
+// Thrown when handlers nest deeper than any program could (a handler that
+// chains to itself, say): the dispatch is abandoned.  Every level it unwinds
+// restores its program context and interrupt flag, and a hardware interrupt
+// it leaves is ended at its controller, so the machine stays usable.
+struct DispatchOverflow {
+    FarPtr address;   // the handler that would have nested once more
+    int depth;
+    std::string describe() const;  // "interrupt handlers nested 256 deep at SSSS:OOOO ..."
+};
+
+// What became of queued input: what reached the devices and what the
+// programs took from them.
+struct InputCounts {
+    uint64_t motions = 0, buttons = 0, keys = 0;  // events delivered
+    uint64_t refused = 0;          // queued past kInputQueueLimit
+    uint64_t keysRead = 0;         // bytes read from the keyboard while fresh
+    uint64_t keysOverwritten = 0;  // delivered over a byte nobody had read
+    uint64_t countsMoved = 0;      // |dx| + |dy| delivered to the mouse
+    uint64_t countsLatched = 0;    // |x| + |y| taken from it by latches
+    Nanos lastDelivery = 0;        // virtual time of the last event delivered
+};
+
 // The context a piece of guest code runs in: its own segment (PSP) and
 // whether it may touch near data.  Pushed by DOS at program start and by the
 // machine around every bound handler.
@@ -99,6 +121,9 @@ public:
     // INT n calls made so far (the host watches programs that poll).
     uint64_t softInterruptCount(uint8_t n) const;
     void callFar(FarPtr target, Regs& r);    // far call with flags pushed
+    // Nested dispatches (interrupts and far calls into handlers) beyond
+    // which the next one throws DispatchOverflow.
+    static constexpr int kMaxDispatchDepth = 256;
     bool interruptFlag() const;
     void setInterruptFlag(bool on);          // sti delivers anything pending
 
@@ -117,18 +142,26 @@ public:
     Nanos mouseInterruptPeriod() const;
 
     // ---- input events (queued, delivered kEventSpacing apart) ----------------
+    // Keys and the mouse wait in lanes of their own, so that an event one
+    // device holds back never holds back the other's.  A key goes to the
+    // keyboard at its time whatever the BIOS buffer holds (the BIOS drops a
+    // stroke that finds it full); it waits only while the previous byte is
+    // unread and the keyboard interrupt unmasked.  A button change waits
+    // until the previous one has been read from the mouse (a sample at the
+    // slowest rate comes within 67 ms); motion waits while the mouse
+    // interrupt is in service, so that one sample's count reads and its
+    // latch see it whole.  Nothing is held more than kHoldLimit.
     static constexpr Nanos kEventSpacing = 10'000'000;  // 10 ms
-    // A button event waits until the previous button change has been read
-    // from the mouse (a sample at the slowest rate comes within 67 ms), at
-    // most this long after the event before it.
-    static constexpr Nanos kButtonHoldLimit = 200'000'000;
-    void queueMouseMotion(int dx, int dy);
-    void queueMouseButton(int button, bool down);        // 0 left, 1 right, 2 middle
-    void queueKey(uint8_t scanCode, bool down);          // PC-98 make code, release = down false
+    static constexpr Nanos kHoldLimit = 200'000'000;
+    // Events that may wait at once for each of the two devices.  Beyond
+    // that, motion is added to the last motion queued and anything else is
+    // refused (the call returns false, and the refusal is counted).
+    static constexpr size_t kInputQueueLimit = 4096;
+    bool queueMouseMotion(int dx, int dy);
+    bool queueMouseButton(int button, bool down);        // 0 left, 1 right, 2 middle
+    bool queueKey(uint8_t scanCode, bool down);          // PC-98 make code, release = down false
     bool inputPending() const;
-    // The BIOS tells whether its key buffer can take another stroke; a key
-    // event waits while this answers false.
-    void setKeyAcceptor(std::function<bool()> ready);
+    InputCounts inputCounts() const;
 
     // ---- display state for the host ------------------------------------------
     int displayLines() const;                 // 400, 409, ... from the last SYNC

@@ -1,5 +1,5 @@
 // The virtual clock and what happens on it: the mouse timer, the vertical
-// sync interrupt, queued input events and scheduled host work.  Idle time is
+// sync interrupt, queued input events (input.cpp) and scheduled host work.  Idle time is
 // skipped straight to the next event.
 #include <algorithm>
 
@@ -70,45 +70,6 @@ void Machine::Impl::processDue() {
     }
 }
 
-void Machine::Impl::processInput() {
-    const InputEvent e = input.front();
-    // A button change waits until the previous one has been read from the
-    // mouse, so that a press and its release queued 10 ms apart are both
-    // seen at the slower mouse rates; a mouse that nobody reads holds the
-    // buttons back only so long.
-    if (e.kind == InputEvent::Button && !mouse.buttonChangeSeen() && now - lastInput < kButtonHoldLimit) {
-        nextInput = now + kEventSpacing;
-        return;
-    }
-    if (e.kind == InputEvent::Key) {
-        // A stroke waits while the BIOS buffer is full or the previous one
-        // has not been read by the keyboard interrupt yet.
-        bool unread = keyboard.received() && !(master.readData() & (1u << irq::kKeyboard));
-        if ((keyAcceptor && !keyAcceptor()) || unread) {
-            nextInput = now + kEventSpacing;
-            return;
-        }
-        keyboard.receive(uint8_t(e.a));
-        master.raise(irq::kKeyboard);
-    } else if (e.kind == InputEvent::Motion) {
-        mouse.move(e.a, e.b);
-    } else {
-        mouse.setButton(e.a, e.b != 0);
-    }
-    input.pop_front();
-    lastInput = now;
-    anyInputYet = true;
-    nextInput = input.empty() ? kNever : now + kEventSpacing;
-}
-
-void Machine::Impl::queueInput(InputEvent e) {
-    input.push_back(e);
-    if (input.size() == 1) {
-        nextInput = anyInputYet ? std::max(now, lastInput + kEventSpacing) : now;
-        recomputeNext();
-    }
-}
-
 Nanos Machine::now() const { return impl_->now; }
 void Machine::charge(Nanos cost) { impl_->charge(cost); }
 
@@ -132,14 +93,5 @@ Nanos Machine::mouseInterruptPeriod() const {
     return (kSecond << impl_->mouseRate) / kMouseBaseHz;
 }
 
-void Machine::queueMouseMotion(int dx, int dy) { impl_->queueInput({InputEvent::Motion, dx, dy}); }
-void Machine::queueMouseButton(int button, bool down) {
-    impl_->queueInput({InputEvent::Button, button, down ? 1 : 0});
-}
-void Machine::queueKey(uint8_t scanCode, bool down) {
-    impl_->queueInput({InputEvent::Key, down ? (scanCode & 0x7F) : (scanCode | 0x80), 0});
-}
-bool Machine::inputPending() const { return !impl_->input.empty(); }
-void Machine::setKeyAcceptor(std::function<bool()> ready) { impl_->keyAcceptor = std::move(ready); }
 
 }  // namespace pc98

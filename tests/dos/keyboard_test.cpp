@@ -74,16 +74,19 @@ TEST_F(KeyboardTest, ShiftByteAndLockingKeys) {
     EXPECT_TRUE(Drain().empty()) << "shift keys put nothing in the buffer";
 }
 
-TEST_F(KeyboardTest, FullBufferHoldsKeysBackUntilThereIsRoom) {
-    for (int i = 0; i < 20; ++i) machine().queueKey(0x1D, true);
-    machine().runFor(Machine::kEventSpacing * 30);
-    EXPECT_EQ(mem()[0x0528], 16);
-    EXPECT_TRUE(machine().inputPending());
-    EXPECT_EQ(Drain().size(), 16u);
-    machine().runFor(Machine::kEventSpacing * 10);
-    EXPECT_EQ(Drain().size(), 4u);
+TEST_F(KeyboardTest, FullBufferDropsStrokesAndHoldsNothingBack) {
+    for (int i = 0; i < 20; ++i) machine().queueKey(uint8_t(0x10 + i), true);
+    machine().queueMouseMotion(5, 0);
+    machine().runFor(Machine::kEventSpacing * 22);
+    EXPECT_FALSE(machine().inputPending()) << "the keys past the sixteenth went to the keyboard too";
+    EXPECT_EQ(machine().inputCounts().keys, 20u);
+    EXPECT_EQ(machine().inputCounts().motions, 1u);
+    std::vector<uint16_t> got = Drain();
+    ASSERT_EQ(got.size(), 16u);
+    EXPECT_EQ(got.back() >> 8, 0x1F) << "the BIOS dropped the strokes that found it full";
     EXPECT_EQ(Word(0x0524), Word(0x0526));
-    EXPECT_EQ(Word(0x0524), 0x0502 + 2 * (20 % 16));
+    Tap(0x1D);
+    EXPECT_EQ(Drain(), std::vector<uint16_t>{0x1D61}) << "room again";
 }
 
 TEST_F(KeyboardTest, AHandlerChainedBeforeTheBiosSeesEveryKeyFirst) {

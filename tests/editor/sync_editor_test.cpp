@@ -275,6 +275,22 @@ TEST(SyncEditor, AFileThatCannotBeCreatedIsReportedNotSaved) {
     EXPECT_EQ(m.console().find("セーブしたよ"), std::string::npos);
 }
 
+TEST(SyncEditor, AFailedSaveKeepsTheFileThatStood) {
+    EditorMachine m;
+    ScreenAt failed("セーブできなかったよ");
+    failed.watch(m);
+    m.writeFile("K.SNC", kDefaults);
+    m.press(kAnyKey);
+    Edit(m, "1");
+    m.system().injectFault(pc98::DosFault::ShortWrite, 1);  // the disk is full
+    SaveOver(m);
+    m.press(kEsc);
+    ASSERT_EQ(m.run("EDIT K"), 0);
+    EXPECT_EQ(m.readFile("K.SNC"), kDefaults);
+    ASSERT_TRUE(failed.taken);
+    EXPECT_EQ(failed.rows[23], "セーブできなかったよ.[hit any key]");
+}
+
 // Each letter command answers to its upper case, lower case and kana forms.
 TEST(SyncEditor, LettersWorkInEveryCase) {
     enum Form { kLower, kUpper, kKana };

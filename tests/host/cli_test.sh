@@ -48,6 +48,15 @@ check "class and upper memory from the command line" 0 \
 check "a program that never ends is stopped at the limit" 1 "" \
   "pc98: line 2: program still running after 5 s of virtual time; stopped" -- \
   sh -c "printf 'nezmo\nncg x.cur\n.echo never\n' | '$pc98' --limit 5 - >/dev/null"
+check "a driver chaining to itself stops the program it interrupts" 1 "" \
+  "pc98: line 4: interrupt handlers nested 256 deep at 0198:0110 (a handler that calls itself?); program stopped" -- \
+  sh -c "printf '.poke 0000:0024 10 01 98 01\nnezmo\n.key 3A\nncg x.cur\n.echo never\n' | '$pc98' - >/dev/null"
+check "program ends with no program running are refused" 0 "goes on" \
+  "dos: INT 20h with no program running: nothing to end" -- \
+  sh -c "printf '.int 20\n.echo goes on\n' | '$pc98' - | tail -n 1"
+check "a wait longer than the limit is cut to it" 0 "done" \
+  "ms cut to the limit of 5 s (see --limit)" -- \
+  sh -c "printf 'nezmo\n.wait 100000000\n.echo done\n' | '$pc98' --limit 5 - | tail -n 1"
 check "bad time limit" 2 "" "pc98: bad time limit 'soon'" -- "$pc98" --limit soon
 
 if [ "$failures" -ne 0 ]; then

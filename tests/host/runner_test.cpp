@@ -39,6 +39,8 @@ void EchoStart() {
     sys::intr(0x21, r);
 }
 const pc98::ProgramImage kEcho{"ECHOSJ", EchoStart, sizeof(EchoData)};
+// What "echosj" and ".exit" print.
+const char* const kEchoRun = "\xe3\x83\x9e\xe3\x82\xa6\xe3\x82\xb9\nexit=7\n";
 
 class RunnerTest : public testing::Test {
 protected:
@@ -70,7 +72,7 @@ protected:
 };
 
 TEST_F(RunnerTest, ProgramOutputArrivesAsUtf8AndTheExitCodeIsKept) {
-    EXPECT_EQ(Run("echosj\n.exit\n"), "\xe3\x83\x9e\xe3\x82\xa6\xe3\x82\xb9\nexit=7\n");
+    EXPECT_EQ(Run("echosj\n.exit\n"), kEchoRun);
     EXPECT_EQ(Run("nosuch\n.exit\n"), "Bad command or file name\nexit=-1\n");
 }
 
@@ -182,6 +184,46 @@ TEST_F(RunnerTest, FailuresStopTheScriptWithTheLineNumber) {
               0u)
         << err_.str();
     EXPECT_EQ(Run(".echo a\nexit\n.echo b\n"), "a\n");
+}
+
+TEST_F(RunnerTest, EndingCallsOutsideAProgramAreRefusedAndChangeNothing) {
+    const std::string chain = Run(".mcb\n");
+    for (const char* line : {".int 20", ".int 27 DX=0100", ".int 21 AX=4C00", ".int 21 AX=3100 DX=0010"}) {
+        SCOPED_TRACE(line);
+        std::string got = Run(std::string(line) + "\n.echo next\n");
+        EXPECT_NE(got.find("next\n"), std::string::npos) << "the script goes on";
+        EXPECT_EQ(Run(".mcb\n"), chain);
+    }
+    EXPECT_EQ(Run(".int 21 AX=4C00\n"), "AX=0001 BX=0000 CX=0000 DX=0000 SI=0000 DI=0000 BP=0000 ES=0000\n");
+    EXPECT_EQ(Run("echosj\n.exit\n"), kEchoRun) << "programs still start and end";
+}
+
+TEST_F(RunnerTest, AHandlerCallingItselfFailsTheLineAndTheMachineGoesOn) {
+    pc98::Machine& m = runner_->machine();
+    const FarPtr at = MakeFar(0x9000, 0x0100);
+    m.bind(at, [&m](Regs& r) { m.callFar(m.vector(0x09), r); }, 0x9000);
+    m.setVector(0x09, at);
+    Run(".key 3A\n.wait 10\n.echo never\n", 1);
+    EXPECT_NE(err_.str().find("pc98: line 2: interrupt handlers nested 256 deep at 9000:0100"), std::string::npos)
+        << err_.str();
+    EXPECT_EQ(Run("echosj\n.exit\n"), kEchoRun) << "programs still run";
+}
+
+TEST_F(RunnerTest, InputPastTheQueueBoundFailsTheLineButMotionIsKept) {
+    std::string keys;
+    for (size_t i = 0; i < pc98::Machine::kInputQueueLimit / 2; ++i) keys += ".key 1E\n";
+    std::string mice;
+    for (size_t i = 0; i < pc98::Machine::kInputQueueLimit + 10; ++i) mice += ".mouse 1 0\n";
+    Run(keys + mice + ".key 1E\n.echo never\n", 1);
+    const size_t lines = pc98::Machine::kInputQueueLimit / 2 + pc98::Machine::kInputQueueLimit + 11;
+    EXPECT_NE(err_.str().find("pc98: line " + std::to_string(lines) + ": input queue full"), std::string::npos)
+        << err_.str();
+    pc98::Machine& m = runner_->machine();
+    m.out(0x7FDD, 0x00);
+    m.runFor(2 * (pc98::Machine::kInputQueueLimit + 10) * pc98::Machine::kEventSpacing);
+    EXPECT_FALSE(m.inputPending());
+    EXPECT_EQ(m.inputCounts().countsMoved, pc98::Machine::kInputQueueLimit + 10) << "no motion lost";
+    EXPECT_EQ(m.inputCounts().refused, 2u) << "the last stroke's press and release";
 }
 
 }  // namespace

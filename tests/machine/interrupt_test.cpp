@@ -218,6 +218,36 @@ TEST_F(InterruptTest, SoftwareInterruptRunsTheBoundCodeInItsOwnersContext) {
     EXPECT_EQ(r.ax, 44);
 }
 
+TEST_F(InterruptTest, HandlerCallingItselfIsAbandonedWithTheMachineIntact) {
+    int depth = 0, keys = 0;
+    onVector(0x09, [&](Regs& r) {
+        ++depth;
+        m.callFar(m.vector(0x09), r);  // "the previous handler" is itself
+    });
+    m.queueKey(0x3A, true);
+    try {
+        m.runFor(Machine::kEventSpacing);
+        ADD_FAILURE() << "no overflow";
+    } catch (const DispatchOverflow& o) {
+        EXPECT_EQ(o.depth, Machine::kMaxDispatchDepth);
+        EXPECT_EQ(o.address, MakeFar(0x2000, 0x09 * 4));
+    }
+    EXPECT_EQ(depth, Machine::kMaxDispatchDepth);
+    EXPECT_TRUE(m.interruptFlag());
+    EXPECT_EQ(inService(0x00), 0x00) << "the abandoned interrupt is not left in service";
+    EXPECT_EQ(sys::ownSegment(), kProgramSegment);
+
+    // The keyboard goes on working once a sound handler is in place.
+    onVector(0x09, [&](Regs&) {
+        ++keys;
+        m.in(0x41);
+        m.out(0x00, 0x20);
+    });
+    m.queueKey(0x3A, false);
+    m.runFor(Machine::kHoldLimit + 2 * Machine::kEventSpacing);
+    EXPECT_EQ(keys, 1);
+}
+
 TEST_F(InterruptTest, HandlerMayUnbindItselfWhileRunning) {
     int runs = 0;
     FarPtr at = MakeFar(0x4000, 0x100);

@@ -47,28 +47,33 @@ TEST_F(KeyboardTest, EventsAreDeliveredInOrderSpacedApart) {
     EXPECT_GE(when[1] - when[0], 2 * Machine::kEventSpacing);
 }
 
-TEST_F(KeyboardTest, StrokesWaitWhileTheBufferIsFullOrTheLastIsUnread) {
+TEST_F(KeyboardTest, StrokesWaitForTheLastToBeReadButHoldBackNoMouse) {
     installReader();
-    bool room = false;
-    m.setKeyAcceptor([&] { return room; });
-    m.queueKey(0x01, true);
-    m.queueKey(0x02, true);
-    m.runFor(10 * Machine::kEventSpacing);
-    EXPECT_TRUE(codes.empty());
-    room = true;
-    m.runFor(3 * Machine::kEventSpacing);
-    EXPECT_EQ(codes, (std::vector<uint8_t>{0x01, 0x02}));
-
-    // Interrupts off for a long while: typed-ahead keys are held, not overwritten.
-    codes.clear();
+    // Interrupts off for a while: typed-ahead keys are held, not overwritten,
+    // and the mouse motion queued behind them goes ahead.
     m.setInterruptFlag(false);
     m.queueKey(0x03, true);
     m.queueKey(0x04, true);
     m.queueKey(0x05, true);
+    m.queueMouseMotion(7, 0);
     m.runFor(10 * Machine::kEventSpacing);
+    EXPECT_EQ(m.inputCounts().motions, 1u);
+    m.out(0x7FDD, 0x00);
+    EXPECT_EQ(m.in(0x7FD9) & 0x0F, 7);
     m.setInterruptFlag(true);
     m.runFor(10 * Machine::kEventSpacing);
     EXPECT_EQ(codes, (std::vector<uint8_t>{0x03, 0x04, 0x05}));
+    EXPECT_EQ(m.inputCounts().keysOverwritten, 0u);
+
+    // A keyboard interrupt that never reads holds a stroke back only so long.
+    codes.clear();
+    onVector(0x09, [&](Regs&) { m.out(0x00, 0x20); });
+    m.queueKey(0x06, true);
+    m.queueKey(0x07, true);
+    m.runFor(Machine::kHoldLimit + 2 * Machine::kEventSpacing);
+    EXPECT_FALSE(m.inputPending());
+    EXPECT_EQ(m.in(0x41), 0x07);
+    EXPECT_EQ(m.inputCounts().keysOverwritten, 1u);
 }
 
 TEST_F(KeyboardTest, StatusShowsAByteWaiting) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/machine/bus_mouse.h"
 #include "tests/machine/fixture.h"
 
 namespace pc98::test {
@@ -143,7 +144,7 @@ TEST_F(MouseTest, ButtonsNobodyReadsAreHeldBackOnlySoLong) {
     m.queueMouseButton(0, true);
     m.queueMouseButton(0, false);
     m.queueMouseMotion(5, 0);
-    m.runFor(Machine::kButtonHoldLimit + 2 * Machine::kEventSpacing);
+    m.runFor(Machine::kHoldLimit + 2 * Machine::kEventSpacing);
     EXPECT_EQ(m.in(0x7FD9) & 0x80, 0x80);  // released
     EXPECT_FALSE(m.inputPending());
 }
@@ -158,6 +159,49 @@ TEST_F(MouseTest, InterfaceStartsWithItsInterruptOff) {
     m.out(0x7FDF, 0x08);  // port C bit 4 reset through the control port
     m.runFor(m.mouseInterruptPeriod());
     EXPECT_EQ(count, 1);
+}
+
+TEST_F(MouseTest, MotionArrivingDuringASampleIsSeenWholeByTheNext) {
+    // Motion falling due between a sample's count reads and its latch (here
+    // queued right after the Y reads) would be zeroed by the latch half seen.
+    int totalX = 0, totalY = 0, samples = 0;
+    onVector(0x15, [&](Regs&) {
+        uint8_t v[4];
+        const uint8_t select[4] = {0x70, 0x50, 0x30, 0x10};
+        for (int i = 0; i < 4; ++i) {
+            m.out(0x7FDD, select[i]);
+            v[i] = m.in(0x7FD9);
+            if (i == 1 && samples == 0) m.queueMouseMotion(100, 50);
+        }
+        m.out(0x7FDD, 0x80);
+        totalX += int8_t((v[2] & 0x0F) << 4 | (v[3] & 0x0F));
+        totalY += int8_t((v[0] & 0x0F) << 4 | (v[1] & 0x0F));
+        ++samples;
+        endSlaveInterrupt();
+    });
+    m.out(0x0A, 0x51);
+    m.out(0x7FDD, 0x00);
+    m.runFor(10 * m.mouseInterruptPeriod());
+    EXPECT_EQ(totalX, 100);
+    EXPECT_EQ(totalY, 50);
+}
+
+TEST(BusMouseTest, MotionPastWhatCanBePendingSaturatesWithoutWrapping) {
+    BusMouse mouse;
+    for (int i = 0; i < 70000; ++i) mouse.move(32767, -32767);
+    int64_t x = 0, y = 0;
+    for (int i = 0; i < 1000; ++i) {
+        mouse.portCWritten(0x00, 0x80);
+        x += mouse.state().latchX;
+        y += mouse.state().latchY;
+        mouse.portCWritten(0x80, 0x00);
+    }
+    EXPECT_GE(x, BusMouse::kPendingLimit);
+    EXPECT_LE(x, BusMouse::kPendingLimit + 127);
+    EXPECT_LE(y, -BusMouse::kPendingLimit);
+    EXPECT_GE(y, -BusMouse::kPendingLimit - 128);
+    EXPECT_EQ(mouse.state().pendingX, 0);
+    EXPECT_EQ(mouse.state().pendingY, 0);
 }
 
 }  // namespace

@@ -145,8 +145,9 @@ TEST_F(Nzmdec, FailuresAndWhatStaysOnDisk) {
         EXPECT_EQ(Read(name), Set());
         Remove(name);
     }
-    // A piece's name that leads to the set through a symbolic link.
-    for (const char* piece : {"S.NZS", "S.CMT", "S.000", "S.359"}) {
+    // A piece's name that leads to the set through a symbolic link (the set
+    // has three pictures: S.000 to S.002).
+    for (const char* piece : {"S.NZS", "S.CMT", "S.000", "S.002"}) {
         SCOPED_TRACE(piece);
         Remove(piece);
         Write("S.NZM", Set());

@@ -28,22 +28,25 @@ bool CommentToFile(uint8_t byte, void* context) {
     return rt::fputc(byte, static_cast<rt::File*>(context)) != rt::kEof;
 }
 
-// True when writing a piece would destroy the set: the set's own name is
-// one of the names the pieces get (the script, the comment, a picture
-// ".000" to ".359"), or one of those names leads to the set's file (DOS's
-// true names follow symbolic links).
-bool NamedLikeAPiece(NzmdecData& d) {
+// True when the set's own name is one of the names the pieces get (the
+// script, the comment, a picture ".000" to ".359"), so that writing a piece
+// would destroy the set.
+bool NamedLikeAPiece(const char* setPath) {
     char ext[rt::kMaxExt];
-    rt::fnsplit(d.setPath, nullptr, nullptr, nullptr, ext);
+    rt::fnsplit(setPath, nullptr, nullptr, nullptr, ext);
     if (rt::stricmp(ext, ".NZS") == 0 || rt::stricmp(ext, ".CMT") == 0) return true;
-    bool numbered = ext[4] == 0;
     int frame = 0;
-    for (int i = 1; i <= 3 && numbered; ++i) {
-        numbered = rt::isdigit(uint8_t(ext[i]));
+    for (int i = 1; i <= 3; ++i) {
+        if (!rt::isdigit(uint8_t(ext[i]))) return false;
         frame = frame * 10 + (ext[i] - '0');
     }
-    if (numbered && frame < kMaxCursorFrames) return true;
+    return ext[4] == 0 && frame < kMaxCursorFrames;
+}
 
+// True when the name of piece `first` or of a later one up to `end` (-2 the
+// script, -1 the comment, 0 on the pictures) leads to the set's own file, as
+// another name of it would (DOS's true names follow symbolic links).
+bool APieceLeadsToTheSet(NzmdecData& d, int first, int end) {
     char* names = static_cast<char*>(rt::malloc(2 * rt::kMaxTrueName));
     if (names == nullptr || !rt::truename(d.setPath, names)) {
         rt::free(names);
@@ -51,7 +54,7 @@ bool NamedLikeAPiece(NzmdecData& d) {
     }
     char* piece = names + rt::kMaxTrueName;
     bool same = false;
-    for (int i = -2; i < kMaxCursorFrames && !same; ++i) {
+    for (int i = first; i < end && !same; ++i) {
         if (i == -2) rt::strcpy(d.extension, ".NZS");
         else if (i == -1) rt::strcpy(d.extension, ".CMT");
         else rt::snprintf(d.extension, sizeof d.extension, ".%03d", i);
@@ -130,6 +133,8 @@ int Decompile(NzmdecData& d, rt::File* in, rt::File* script) {
     int count = 0;
     read = ReadFrameRecords(in, table, frames, kMaxSetRecordBytes, &count);
     if (read != kSetOk) return Fail("ERROR! broken nzm file\n");
+    // The pictures' names are known now; none may be another name of the set.
+    if (APieceLeadsToTheSet(d, 0, count)) return Fail("ERROR! nzm file has the name of an output file\n");
 
     rt::fprintf(script, "N=%d\n", count);
     bool allSaved = WriteFrames(d, script, frames, count);
@@ -147,7 +152,7 @@ int Main(int argc, char** argv) {
 
     rt::File* in = rt::fopen(d.setPath, "rb");
     if (in == nullptr) return Fail("ERROR! no nzm file\n");
-    if (NamedLikeAPiece(d)) {
+    if (NamedLikeAPiece(d.setPath) || APieceLeadsToTheSet(d, -2, 0)) {
         rt::fclose(in);
         return Fail("ERROR! nzm file has the name of an output file\n");
     }

@@ -21,12 +21,12 @@ int ReadSyncValues(const char* path, uint16_t values[kSyncParameterCount]) {
     return n;
 }
 
+// The new file takes the old one's place only when whole.
 bool WriteSyncValues(const char* path, const uint16_t values[kSyncParameterCount]) {
-    rt::File* f = rt::fopen(path, "wt");
+    rt::File* f = rt::freplacing(path, "wt");
     if (f == nullptr) return false;
     const uint16_t* v = values;
     rt::fprintf(f, kSyncFilePattern, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12],
                 v[13], v[14], v[15], v[16], v[17], v[18]);
-    bool written = rt::ferror(f) == 0 && rt::fflush(f) == 0;
-    return rt::fclose(f) == 0 && written;
+    return rt::freplace(f) == 0;
 }

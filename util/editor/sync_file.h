@@ -10,8 +10,9 @@
 // numbers outside their range take the PC-9801 default value.
 int ReadSyncValues(const char* path, uint16_t values[kSyncParameterCount]);
 
-// Creates the file and writes the 19 values on one line without a line end;
-// false when it could not be created or written.
+// Writes the 19 values on one line without a line end into a new file that
+// takes the place of an old one only when whole; false when it could not be
+// created, written or put in place (an old file then stays as it was).
 bool WriteSyncValues(const char* path, const uint16_t values[kSyncParameterCount]);
 
 // The PC-9801 default values (the driver's 400-line start values).
