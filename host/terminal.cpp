@@ -92,9 +92,9 @@ void TerminalFrontEnd::tick() {
     noteMousePolling();
     if (inputClosed_ || !terminal_mode::Enter()) return;
     std::vector<TerminalKey> keys;
-    if (terminal_mode::TakeInterrupts() == 0)
-        readKeys(pacer_.wait(runner_.machine().now(), RealNow()), keys);
-    for (int n = terminal_mode::TakeInterrupts(); n > 0; --n) keys.push_back(kStopKey);
+    int stops = terminal_mode::TakeInterrupts();
+    if (stops == 0) readKeys(pacer_.wait(runner_.machine().now(), RealNow()), keys);
+    for (stops += terminal_mode::TakeInterrupts(); stops > 0; --stops) keys.push_back(kStopKey);
     queue(keys);
     if (screen_ && dirty_ && RealNow() - lastRender_ >= kRenderInterval) render();
 }
@@ -209,10 +209,9 @@ bool TerminalFrontEnd::keyWait() {
     if (inputClosed_ || !terminal_mode::Enter()) return false;
     if (screen_ && (dirty_ || !mirror_.drawn())) render();
     std::vector<TerminalKey> keys;
-    if (terminal_mode::TakeInterrupts() == 0) {
-        readKeys(pacer_.wait(runner_.machine().now(), RealNow()), keys);
-    }
-    for (int n = terminal_mode::TakeInterrupts(); n > 0; --n) keys.push_back(kStopKey);
+    int stops = terminal_mode::TakeInterrupts();
+    if (stops == 0) readKeys(pacer_.wait(runner_.machine().now(), RealNow()), keys);
+    for (stops += terminal_mode::TakeInterrupts(); stops > 0; --stops) keys.push_back(kStopKey);
     queue(keys);
     return !keys.empty() || !inputClosed_;
 }
