@@ -1,8 +1,8 @@
 /* A real-mode .COM program: one segment, loaded by DOS at 0100h after the
    PSP.  The first 256 bytes are the code window (a jump to the start-up,
-   later the handler entries); code, constants and data follow; the zeroed
-   data (the near areas among it) and the stack lie after the image and are
-   not part of the file.  Sections that only C++ features outside the
+   later the handler entries); the near areas, code, constants and data
+   follow; other zeroed data and the stack lie after the image and are not
+   part of the file.  Sections that only C++ features outside the
    programs' rules produce are collected and must stay empty. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
@@ -12,6 +12,11 @@ SECTIONS
 {
   . = 0x100;
   .window : { KEEP(*(.nz.window)) . = 0x100; }
+  /* The near areas at the offsets the host build gives them, so that far
+     addresses into a program's data are the same in both builds.  They are
+     zeros in the file. */
+  .nearrt 0x200 : { *(.bss._ZZN3sys11RuntimeData*) }
+  .nearprogram 0x1200 : { *(.bss._ZZN3sys11ProgramData*) }
   .text : { *(.text.nz_start) *(.text .text.*) }
   .vtables : { *(.rodata._ZTV* .data.rel.ro._ZTV* .data.rel.ro.local._ZTV* .data._ZTV*) }
   .typeinfo : { *(.rodata._ZTI* .rodata._ZTS* .data.rel.ro._ZTI* .data.rel.ro.local._ZTI*) }
@@ -33,4 +38,5 @@ ASSERT(SIZEOF(.vtables) == 0, "program code uses virtual functions")
 ASSERT(SIZEOF(.typeinfo) == 0, "program code uses run-time type information")
 ASSERT(SIZEOF(.initarray) == 0, "program code has dynamically initialised globals")
 ASSERT(SIZEOF(.guards) == 0, "program code has dynamically initialised statics")
+ASSERT(SIZEOF(.nearrt) <= 0x1000, "the runtime's near data is larger than its area")
 ASSERT(__image_end <= 0xFF00, "image does not fit one 64 KiB segment")

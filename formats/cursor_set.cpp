@@ -1,5 +1,7 @@
 #include "formats/cursor_set.h"
 
+#include "rt/rt.h"
+
 const char kSetMagic[kSetMagicBytes + 1] = "NZMC01  ";
 const char kDefaultComment[] = "NZM Maker V0.01A\x1A";
 static_assert(sizeof(kDefaultComment) == kDefaultCommentBytes + 1);
@@ -15,8 +17,8 @@ void PutText(char* bytes, int at, const char* text) {
     for (int i = at; i < kHeaderBytes && *text != 0; ++i) bytes[i] = *text++;
 }
 
-bool StepLeaves(const CursorFrame& frame, int index, int count) {
-    int target = index + int(frame.next.get());
+bool StepLeaves(int16_t next, int index, int count) {
+    int target = index + int(next);
     return target < 0 || target >= count;
 }
 
@@ -70,7 +72,7 @@ int FrameCountFromRecords(uint8_t countByte, uint32_t records, int maxRecords) {
 
 int CheckFrameSteps(const CursorFrame* frames, int count) {
     for (int i = 0; i < count; ++i) {
-        if (StepLeaves(frames[i], i, count)) return i;
+        if (StepLeaves(frames[i].next.get(), i, count)) return i;
     }
     return -1;
 }
@@ -78,8 +80,19 @@ int CheckFrameSteps(const CursorFrame* frames, int count) {
 int FixFrameSteps(CursorFrame* frames, int count) {
     int changed = 0;
     for (int i = 0; i < count; ++i) {
-        if (!StepLeaves(frames[i], i, count)) continue;
+        if (!StepLeaves(frames[i].next.get(), i, count)) continue;
         frames[i].next = int16_t(-i);
+        ++changed;
+    }
+    return changed;
+}
+
+int FixFrameSteps(FarPtr frames, int count) {
+    int changed = 0;
+    for (int i = 0; i < count; ++i) {
+        FarPtr next = rt::farAdvance(frames, uint32_t(i) * kCursorFrameSize + offsetof(CursorFrame, next));
+        if (!StepLeaves(int16_t(sys::peek16(next)), i, count)) continue;
+        sys::poke16(next, uint16_t(-i));
         ++changed;
     }
     return changed;

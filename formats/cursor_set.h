@@ -12,6 +12,7 @@
 
 #include "common/cursor_frame.h"
 #include "common/le.h"
+#include "platform/api.h"
 
 constexpr uint8_t kCommentEnd = 0x1A;
 constexpr int kSetMagicBytes = 8;
@@ -76,3 +77,5 @@ int CheckFrameSteps(const CursorFrame* frames, int count);
 // Makes every step that leaves the set lead back to frame 0, so that the
 // driver never reads outside it; returns the number of frames changed.
 int FixFrameSteps(CursorFrame* frames, int count);
+// The same for records in far memory.
+int FixFrameSteps(FarPtr frames, int count);

@@ -29,14 +29,14 @@ SetReadResult ReadFrameTableHeader(rt::File* in, FrameTableHeader& header) {
     return kSetOk;
 }
 
-SetReadResult ReadFrameRecords(rt::File* in, const FrameTableHeader& header, void* buffer,
+SetReadResult ReadFrameRecords(rt::File* in, const FrameTableHeader& header, FarPtr buffer,
                                uint32_t bufferSize, int* frames) {
     uint32_t size = header.recordSize.get();
     if (size == 0) return kSetEnded;
     uint32_t maxRecords = bufferSize / size;
     if (maxRecords > uint32_t(kMaxCursorFrames)) maxRecords = kMaxCursorFrames;
     uint32_t room = maxRecords * size;
-    uint32_t got = room == 0 ? 0 : uint32_t(rt::fread(buffer, 1, room, in));
+    uint32_t got = room == 0 ? 0 : rt::freadFar(buffer, room, in);
     if (got == room && rt::fgetc(in) != rt::kEof) return kSetTooLarge;
     if (got % size != 0) return kSetEnded;
     uint32_t records = got / size;
@@ -57,10 +57,11 @@ int WriteDefaultComment(rt::File* out) {
     return WriteAll(out, kDefaultComment, kDefaultCommentBytes) ? 0 : 1;
 }
 
-int WriteFrameTable(rt::File* out, const CursorFrame* frames, int count) {
+int WriteFrameTable(rt::File* out, FarPtr frames, int count) {
     FrameTableHeader table = MakeFrameTableHeader(count);
     if (!WriteAll(out, &table, sizeof table)) return 1;
-    return WriteAll(out, frames, uint32_t(count) * kCursorFrameSize) ? 0 : 1;
+    uint32_t bytes = uint32_t(count) * kCursorFrameSize;
+    return rt::fwriteFar(frames, bytes, out) == bytes ? 0 : 1;
 }
 
 CommentFileCheck CheckCommentFile(const char* path) {

@@ -37,11 +37,11 @@ SetReadResult ReadSetComment(rt::File* in, CommentByteSink sink, void* context);
 SetReadResult ReadFrameTableHeader(rt::File* in, FrameTableHeader& header);
 
 // Reads every remaining byte as records of the header's size (which must not
-// be 0) into `buffer` and sets `*frames` to their number.  The file must end
+// be 0) into far memory at `buffer` and sets `*frames` to their number.  The file must end
 // with the last whole record, and that number must agree with the count byte
 // (FrameCountFromRecords); at most kMaxCursorFrames records, and no more than
 // `bufferSize` bytes are ever stored.
-SetReadResult ReadFrameRecords(rt::File* in, const FrameTableHeader& header, void* buffer,
+SetReadResult ReadFrameRecords(rt::File* in, const FrameTableHeader& header, FarPtr buffer,
                                uint32_t bufferSize, int* frames);
 
 // Bytes a buffer needs for the largest set of 176-byte records.
@@ -50,7 +50,8 @@ constexpr uint32_t kMaxSetRecordBytes = uint32_t(kMaxCursorFrames) * kCursorFram
 // Writers: 0 when every byte went out, 1 otherwise (nothing printed).
 int WriteSetHeader(rt::File* out, const CursorSetHeader& header);
 int WriteDefaultComment(rt::File* out);
-int WriteFrameTable(rt::File* out, const CursorFrame* frames, int count);
+// The table header and `count` records from far memory.
+int WriteFrameTable(rt::File* out, FarPtr frames, int count);
 
 // A comment file must end with 1Ah and hold no other 1Ah.  One whose only
 // fault is a missing final 1Ah is taken with the 1Ah added.

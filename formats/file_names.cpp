@@ -28,7 +28,6 @@ bool ChangeExtension(const char* path, const char* ext, char* out) {
 namespace {
 
 constexpr int kFullBytes = 2 * rt::kMaxPath;  // a directory and a path after it
-constexpr int kCurrentDirBytes = 64;          // what DOS gives for a current directory
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -103,25 +102,13 @@ bool Normalise(const char* path, NormalName& name) {
 
 // Puts the drive's current directory in front of a relative name.
 bool FromRoot(NormalName& name) {
-    char* dir = static_cast<char*>(rt::malloc(kCurrentDirBytes));
-    if (dir == nullptr) return false;
-    Regs r;
-    r.ax = 0x4700;
-    r.dx = uint16_t(name.drive + 1);
-    FarPtr at = rt::farAddress(dir);
-    r.ds = at.seg;
-    r.si = at.off;
-    bool failed = rt::dos(r);
+    char dir[rt::kMaxCurrentDir];
+    if (!rt::getcurdir(name.drive + 1, dir)) return false;
     NormalName full;
     full.drive = name.drive;
     full.fromRoot = true;
     full.parts[0] = 0;
-    if (!failed) {
-        dir[kCurrentDirBytes - 1] = 0;
-        failed = !AddParts(full, dir) || !AddParts(full, name.parts);
-    }
-    rt::free(dir);
-    if (failed) return false;
+    if (!AddParts(full, dir) || !AddParts(full, name.parts)) return false;
     name = full;
     return true;
 }

@@ -125,27 +125,29 @@ void setVector(uint8_t vector, FarPtr value);
 // its near data segment is the same (as for a .COM program).
 uint16_t ownSegment();
 
-// Layout of a program's block: PSP, then a code window for handler
-// addresses (in both builds, so a handler's far address is the same), the
-// runtime's near area and the program's own near data.  In the host build
-// the near areas sit at fixed offsets after the window; in the real-mode
-// build the window is the first 256 bytes of the image (start-up jumps over
-// it) and the near areas follow the image where the linker puts them.
+// Layout of a program's block: PSP, a code window for handler addresses,
+// the runtime's near area, then the program's own near data.  The same in
+// both builds, so that far addresses into a program's data are too: in the
+// real-mode build the window is the first 256 bytes of the image (start-up
+// jumps over it) and the linker script puts the near areas at their offsets,
+// ahead of the code.
 constexpr uint16_t kCodeWindowStart = 0x0100;
 constexpr uint16_t kCodeWindowEnd = 0x0200;
 constexpr uint16_t kHandlerEntryBytes = 9;
-constexpr uint16_t kRuntimeNearSize = 0x1000;
-#if !defined(NZ_REAL_MODE)
 constexpr uint16_t kRuntimeNearOffset = 0x0200;
+constexpr uint16_t kRuntimeNearSize = 0x1000;
 constexpr uint16_t kProgramNearOffset = kRuntimeNearOffset + kRuntimeNearSize;
-#endif
 
 // Offset of a pointer into the program's own segment.
 uint16_t nearOffset(const void* p);
 inline FarPtr farOf(const void* p) { return FarPtr{nearOffset(p), ownSegment()}; }
 
 #if defined(NZ_REAL_MODE)
-// The near areas are ordinary zero-initialised objects of the image.
+// Pointer to own-segment:offset (the runtime's heap is addressed by offset).
+inline void* nearPointer(uint16_t offset, size_t) { return reinterpret_cast<void*>(uintptr_t(offset)); }
+
+// The near areas are ordinary zero-initialised objects of the image, which
+// the linker script places at kRuntimeNearOffset and kProgramNearOffset.
 template <class T>
 T& ProgramData() {
     static T data;
@@ -179,12 +181,8 @@ T& RuntimeData() {
 // A private handler stack: `size` bytes of the program's near data at `buffer`.
 inline HandlerStack PrivateStack(void* buffer, uint16_t size) { return HandlerStack{nearOffset(buffer), size}; }
 
-// ---- for rt/ only: heap blocks from DOS are reached with host pointers, as
-// far pointers of a large memory model would be -------------------------------
-// Host pointer to n bytes at a far address (null when they would leave memory).
-void* hostPointer(FarPtr p, size_t n);
-// The far address (normalised: offset below 16) of a host pointer into the
-// machine's memory; null when p does not point there.
-FarPtr farFromHost(const void* p);
-
 }  // namespace sys
+
+#if defined(NZ_REAL_MODE)
+#include "platform/realmode/inline_access.h"
+#endif

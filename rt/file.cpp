@@ -37,18 +37,6 @@ int RawGet(File* f) {
     return f->buf[f->pos++];
 }
 
-}  // namespace
-
-bool FlushBuffer(File* f) {
-    if (!(f->flags & kFileWrite) || f->len == 0) return (f->flags & kFileError) == 0;
-    uint16_t n = f->len;
-    f->len = 0;
-    if (DosWriteNear(f->handle, sys::nearOffset(f->buf), n) != n) f->flags |= kFileError;
-    return (f->flags & kFileError) == 0;
-}
-
-namespace {
-
 bool RawPut(File* f, uint8_t c) {
     if (f->flags & kFileError) return false;
     if (f->len == kFileBufferSize && !FlushBuffer(f)) return false;
@@ -96,17 +84,6 @@ bool CreateHandle(uint16_t* handle) {
     return true;
 }
 
-}  // namespace
-
-bool CloseHandle(uint16_t handle) {
-    Regs r;
-    r.ax = 0x3E00;
-    r.bx = handle;
-    return !Dos(r);
-}
-
-namespace {
-
 // Appending in text mode writes over a Ctrl-Z that ends the file, so that
 // readers see the new text.
 void SeekToAppend(File* f, bool text) {
@@ -118,7 +95,28 @@ void SeekToAppend(File* f, bool text) {
     Seek(f->handle, 2, n == 1 && f->buf[0] == kCtrlZ ? -1 : 0);
 }
 
+void FlushToFile(Sink& s) {
+    auto* f = static_cast<File*>(s.target);
+    for (size_t i = 0; i < s.len; ++i) Put(f, uint8_t(s.buf[i]));
+    s.len = 0;
+}
+
 }  // namespace
+
+bool FlushBuffer(File* f) {
+    if (!(f->flags & kFileWrite) || f->len == 0) return (f->flags & kFileError) == 0;
+    uint16_t n = f->len;
+    f->len = 0;
+    if (DosWriteNear(f->handle, sys::nearOffset(f->buf), n) != n) f->flags |= kFileError;
+    return (f->flags & kFileError) == 0;
+}
+
+bool CloseHandle(uint16_t handle) {
+    Regs r;
+    r.ax = 0x3E00;
+    r.bx = handle;
+    return !Dos(r);
+}
 
 bool ParseMode(const char* mode, Mode* m) {
     if (!mode || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) return false;
@@ -144,16 +142,6 @@ void SetUpFile(File* f, uint16_t handle, const Mode& m) {
     f->handle = handle;
     f->flags = uint8_t(kFileOpen | (m.kind == 'r' ? kFileRead : kFileWrite) | (m.text ? kFileText : 0));
 }
-
-namespace {
-
-void FlushToFile(Sink& s) {
-    auto* f = static_cast<File*>(s.target);
-    for (size_t i = 0; i < s.len; ++i) Put(f, uint8_t(s.buf[i]));
-    s.len = 0;
-}
-
-}  // namespace
 
 int FileGet(File* f) {
     if (!(f->flags & kFileRead)) return kEof;
@@ -328,6 +316,56 @@ bool fileExists(const char* path) {
     uint16_t handle = 0, error = 0;
     if (!OpenHandle(0, &handle, &error)) return false;
     CloseHandle(handle);
+    return true;
+}
+
+uint32_t freadFar(FarPtr dst, uint32_t n, File* f) {
+    if (!Valid(f) || n == 0) return 0;
+    uint32_t got = 0;
+    if (!(f->flags & kFileText)) {
+        if (f->flags & kFilePushback) sys::poke8(farAdvance(dst, got++), uint8_t(FileGet(f)));
+        while (got < n && !(f->flags & kFileEof)) {
+            if (f->pos >= f->len && !Fill(f)) break;
+            uint32_t k = uint32_t(f->len - f->pos);
+            if (k > n - got) k = n - got;
+            sys::copyToFar(farAdvance(dst, got), f->buf + f->pos, k);
+            f->pos = uint16_t(f->pos + k);
+            got += k;
+        }
+    } else {
+        for (int c; got < n && (c = FileGet(f)) != kEof;) sys::poke8(farAdvance(dst, got++), uint8_t(c));
+    }
+    return got;
+}
+
+uint32_t fwriteFar(FarPtr src, uint32_t n, File* f) {
+    if (!Valid(f) || !(f->flags & kFileWrite)) return 0;
+    uint32_t done = 0;
+    if (!(f->flags & kFileText)) {
+        while (done < n && !(f->flags & kFileError)) {
+            if (f->len == kFileBufferSize && !FlushBuffer(f)) break;
+            uint32_t k = uint32_t(kFileBufferSize - f->len);
+            if (k > n - done) k = n - done;
+            sys::copyFromFar(f->buf + f->len, farAdvance(src, done), k);
+            f->len = uint16_t(f->len + k);
+            done += k;
+        }
+    } else {
+        while (done < n && Put(f, sys::peek8(farAdvance(src, done)))) ++done;
+    }
+    return done;
+}
+
+bool getcurdir(int drive, char* dir) {
+    if (!dir || drive < 0 || drive > 26) return false;
+    Regs r;
+    r.ax = 0x4700;
+    r.dx = uint16_t(drive);
+    r.ds = sys::ownSegment();
+    r.si = sys::nearOffset(St().name);
+    if (Dos(r)) return false;
+    St().name[kMaxCurrentDir - 1] = 0;
+    strcpy(dir, St().name);
     return true;
 }
 

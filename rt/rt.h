@@ -2,8 +2,10 @@
 // written on platform/api.h so that files, memory and console always go
 // through DOS (INT 21h).  Freestanding headers only.
 //
-// Pointers returned by malloc point into the machine's memory (a DOS block
-// owned by the program), as far pointers of a large memory model would.
+// Every pointer the runtime hands out or takes is near: it reaches only the
+// program's own 64 KiB segment, as in a small-model DOS program.  Memory
+// elsewhere (far blocks, the environment, other programs' data) is reached
+// through the far accessors of platform/api.h only.
 #pragma once
 
 #include <cstdarg>
@@ -83,7 +85,10 @@ bool isSjisLead(uint8_t c);
 size_t sjisCharBytes(const char* s);
 
 // ---- environment ------------------------------------------------------------------
-// The value of NAME in the program's environment block, or nullptr.
+// The value of NAME in the program's environment block, or nullptr.  The
+// value is copied into a near buffer of the runtime (cut to kMaxEnvValue - 1
+// bytes), which the next call overwrites.
+constexpr int kMaxEnvValue = 256;
 const char* getenv(const char* name);
 
 // ---- file names ---------------------------------------------------------------------
@@ -121,6 +126,14 @@ int ferror(File* f);
 int fflush(File* f);
 // True when a file of that name can be opened for reading.
 bool fileExists(const char* path);
+// Bytes between a file and far memory, through the file's near buffer, with
+// the modes' conversions as fread/fwrite; they return the bytes moved.
+uint32_t freadFar(FarPtr dst, uint32_t n, File* f);
+uint32_t fwriteFar(FarPtr src, uint32_t n, File* f);
+// The current directory of a drive (0 = current, 1 = A:) without drive and
+// leading '\' into dir (at least kMaxCurrentDir bytes); false on error.
+constexpr int kMaxCurrentDir = 64;
+bool getcurdir(int drive, char* dir);
 // DOS's one name for the file that `path` leads to (function 60h), such as
 // "A:\\SETS\\ARROW.NZM": two names of one file give the same one.  `out`
 // holds kMaxTrueName bytes; false when DOS finds no such place.
@@ -143,14 +156,30 @@ enum ReplaceWhen : uint8_t {
 // in place (it is kept under its own name, the old one may be gone).
 int freplace(File* f, ReplaceWhen when = kReplaceAlways);
 
-// ---- heap -----------------------------------------------------------------------------------
-// Memory from DOS (function 48h) in the program's name; nullptr when DOS has
-// none left.  Freed when the program ends, as DOS frees its blocks.
+// ---- memory ---------------------------------------------------------------------------------
+// Two kinds, as near pointers reach only the program's own segment.
+//
+// The near heap (malloc, calloc, free) holds small buffers: plain pointers
+// whose far address (sys::farOf) may go to DOS or the BIOS.  The first
+// request for memory of either kind grows the program's block (DOS 4Ah) to
+// the whole segment, or to what DOS has, and the heap takes what lies above
+// the block as it was (image, near data and stack).  A program that never
+// asks for memory (the resident driver) keeps its block as it is.  nullptr
+// when the heap is full or DOS refused the growth.
 void* malloc(size_t n);
 void* calloc(size_t count, size_t size);
-void free(void* p);
-// The far address of a pointer malloc returned or of near data.
-FarPtr farAddress(const void* p);
+void free(void* p);   // ignores nullptr and anything malloc did not give
+
+// Far blocks hold large buffers: DOS blocks (48h) of up to 64 KiB in the
+// program's name, used from offset 0 of the returned segment and reached only
+// through the far accessors (and freadFar/fwriteFar).  0 when DOS has no
+// room (or refused the heap's growth that comes first); DOS frees what is
+// left when the program ends.
+constexpr uint32_t kMaxFarBlock = 0x10000;
+uint16_t farAlloc(uint32_t bytes);
+void farFree(uint16_t segment);   // ignores 0 and blocks that are not the program's
+// p advanced by n bytes, normalised so that n may cross 64 KiB.
+FarPtr farAdvance(FarPtr p, uint32_t n);
 
 // ---- DOS calls in the program's name ------------------------------------------------------
 // INT 21h with the frame; returns the carry flag (true = error).

@@ -143,16 +143,27 @@ const char* getenv(const char* name) {
     if (env == 0) return nullptr;
     uint32_t limit = EnvironmentLimit(env);
     size_t nameLength = strlen(name);
+    if (nameLength + 1 >= size_t(kMaxEnvValue)) return nullptr;
+    char* value = St().envValue;
     uint32_t i = 0;
     while (i < limit) {
         uint32_t start = i;
         while (i < limit && sys::peek8(MakeFar(env, uint16_t(i))) != 0) ++i;
         if (i >= limit) return nullptr;       // a string without its NUL
         if (i == start) return nullptr;       // the empty string ends the block
-        const char* entry = static_cast<const char*>(sys::hostPointer(MakeFar(env, uint16_t(start)), i - start + 1));
-        if (!entry) return nullptr;
-        if (i - start > nameLength && entry[nameLength] == '=' && strnicmp(entry, name, nameLength) == 0)
-            return entry + nameLength + 1;
+        if (i - start > nameLength) {
+            // The entry's name and '=' are compared in near memory, then
+            // its value takes their place.
+            sys::copyFromFar(value, MakeFar(env, uint16_t(start)), nameLength + 1);
+            if (value[nameLength] == '=' && strnicmp(value, name, nameLength) == 0) {
+                uint32_t from = start + nameLength + 1;
+                uint32_t n = i - from;
+                if (n > uint32_t(kMaxEnvValue - 1)) n = kMaxEnvValue - 1;
+                sys::copyFromFar(value, MakeFar(env, uint16_t(from)), n);
+                value[n] = 0;
+                return value;
+            }
+        }
         ++i;
     }
     return nullptr;

@@ -61,13 +61,17 @@ constexpr uint16_t kStateMagic = 0x5452;  // "RT"
 struct __attribute__((packed)) State {
     uint16_t magic;                        // kStateMagic once initialised
     uint8_t resident;                      // KeepResident was called
-    uint8_t reserved[13];
+    uint8_t heapReady;                     // how far the near heap is set up (heap.cpp)
+    uint16_t heapBegin;                    // near heap: offsets in the own segment
+    uint16_t heapEnd;
+    uint8_t reserved[8];
     char name[kNameBufferSize];            // file name handed to DOS
     uint8_t console[kConsoleChunk];        // bytes handed to DOS function 40h
     char argText[kArgTextSize];            // argv strings, NUL separated
     File files[kMaxFiles];
-    char* argv[kMaxArgs + 2];              // host pointers into argText
+    char* argv[kMaxArgs + 2];              // pointers into argText
     Replacing replacing[kMaxReplacing];    // names handed to DOS on replacing
+    char envValue[kMaxEnvValue];           // what getenv returned last
 };
 static_assert(offsetof(State, name) == 16);
 static_assert(offsetof(State, console) == 16 + kNameBufferSize);

@@ -31,18 +31,18 @@ uint32_t MostFrames(uint8_t countByte) {
     return most;
 }
 
-// Reads the set into a heap buffer; returns it with its size, or nullptr
-// after a message.
-CursorFrame* ReadSet(rt::File* f, const char* path, uint16_t* setBytes) {
+// Reads the set into a far block; returns its segment with the set's size,
+// or 0 after a message.
+uint16_t ReadSet(rt::File* f, const char* path, uint16_t* setBytes) {
     CursorSetHeader header;
     SetReadResult result = ReadSetHeader(f, header);
     if (result == kSetNotASet) {
         WrongFormat(path);
-        return nullptr;
+        return 0;
     }
     if (result != kSetOk) {
         Broken(path);
-        return nullptr;
+        return 0;
     }
     rt::printf("ユーザーカーソル登録\n");
     rt::printf("対象ファイル >%s\n", path);
@@ -54,17 +54,17 @@ CursorFrame* ReadSet(rt::File* f, const char* path, uint16_t* setBytes) {
         // The comment ran to the end of the file: its text may not end a line.
         rt::printf("\n");
         Broken(path);
-        return nullptr;
+        return 0;
     }
     if (ReadFrameTableHeader(f, table) != kSetOk) {
         Broken(path);
-        return nullptr;
+        return 0;
     }
     switch (CheckFrameTableHeader(table)) {
         case kTableOk: break;
-        case kTableNotASet: WrongFormat(path); return nullptr;
-        case kTableNoRecordSize: Broken(path); return nullptr;
-        case kTableUnsupported: Unsupported(path); return nullptr;
+        case kTableNotASet: WrongFormat(path); return 0;
+        case kTableNoRecordSize: Broken(path); return 0;
+        case kTableUnsupported: Unsupported(path); return 0;
         // The driver steps through records of its own frame size only.  A
         // count byte of 0 is the broken-set check, which comes first.
         case kTableOtherRecordSize:
@@ -72,24 +72,24 @@ CursorFrame* ReadSet(rt::File* f, const char* path, uint16_t* setBytes) {
                 Broken(path);
             else
                 Unsupported(path);
-            return nullptr;
+            return 0;
     }
 
     uint32_t room = MostFrames(table.count) * kCursorFrameSize;
-    auto* frames = static_cast<CursorFrame*>(rt::malloc(room));
-    if (frames == nullptr) {
+    uint16_t frames = rt::farAlloc(room);
+    if (frames == 0) {
         rt::printf("メモリーが確保できませんでした.");
-        return nullptr;
+        return 0;
     }
     int count = 0;
-    if (ReadFrameRecords(f, table, frames, room, &count) != kSetOk) {
-        rt::free(frames);
+    if (ReadFrameRecords(f, table, MakeFar(frames, 0), room, &count) != kSetOk) {
+        rt::farFree(frames);
         Broken(path);
-        return nullptr;
+        return 0;
     }
     uint32_t size = uint32_t(count) * kCursorFrameSize;
     rt::printf("使用メモリー >%ld\n", long(size));
-    int fixed = FixFrameSteps(frames, count);
+    int fixed = FixFrameSteps(MakeFar(frames, 0), count);
     if (fixed != 0) rt::printf("セットの外へ進むフレーム%d個を先頭へ戻しました.\n", fixed);
     *setBytes = uint16_t(size);
     return frames;
@@ -119,12 +119,12 @@ int LoadCursorSet(const char* fileName) {
         return 1;
     }
     uint16_t size = 0;
-    CursorFrame* set = ReadSet(f, path, &size);
+    uint16_t set = ReadSet(f, path, &size);
     rt::fclose(f);
-    if (set == nullptr) return 1;
+    if (set == 0) return 1;
 
-    uint16_t segment = AllocNamedBlock(size, set, "DIVADARO");
-    rt::free(set);
+    uint16_t segment = AllocNamedBlock(size, MakeFar(set, 0), "DIVADARO");
+    rt::farFree(set);
     if (segment == 0) {
         rt::printf("%s", kDosMemoryFailed);
         return 1;

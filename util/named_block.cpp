@@ -32,9 +32,9 @@ bool UpperMemoryExists() {
     return DosProductClass() == 5 && UpperMemoryListed(DosListOfLists());
 }
 
-}  // namespace
-
-uint16_t AllocNamedBlock(uint16_t size, const void* source, const char* name) {
+// A block of size / 16 paragraphs, given to the driver and named; 0 when DOS
+// has none.
+uint16_t AllocateForDriver(uint16_t size, const char* name) {
     uint16_t paragraphs = uint16_t(size / 16);
     uint16_t savedStrategy = GetStrategy();
     bool linkedHere = false;
@@ -57,10 +57,23 @@ uint16_t AllocNamedBlock(uint16_t size, const void* source, const char* name) {
         FarPtr mcb = MakeFar(uint16_t(segment - 1), 0);
         sys::poke16(mcb + kMcbOwner, WorkGet16(WORK_FIELD(driverPsp)));
         sys::copyToFar(mcb + kMcbName, name, kNameBytes);
-        sys::copyToFar(MakeFar(segment, 0), source, size_t(paragraphs) * 16u);
     }
 
     SetStrategy(savedStrategy);
     if (linkedHere) SetUpperMemoryLink(false);
+    return segment;
+}
+
+}  // namespace
+
+uint16_t AllocNamedBlock(uint16_t size, const void* source, const char* name) {
+    uint16_t segment = AllocateForDriver(size, name);
+    if (segment != 0) sys::copyToFar(MakeFar(segment, 0), source, size & 0xFFF0u);
+    return segment;
+}
+
+uint16_t AllocNamedBlock(uint16_t size, FarPtr source, const char* name) {
+    uint16_t segment = AllocateForDriver(size, name);
+    if (segment != 0) sys::copyFar(MakeFar(segment, 0), source, size & 0xFFF0u);
     return segment;
 }

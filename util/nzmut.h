@@ -71,6 +71,7 @@ int OptionK(const char* arg);
 // copies the paragraphs from `source`.  Returns the segment, 0 when DOS has
 // no memory; the allocation strategy and upper-memory link are as before.
 uint16_t AllocNamedBlock(uint16_t size, const void* source, const char* name);
+uint16_t AllocNamedBlock(uint16_t size, FarPtr source, const char* name);
 
 // Option C: loads a cursor-set file into a "DIVADARO" block for the driver.
 int LoadCursorSet(const char* fileName);

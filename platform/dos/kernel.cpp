@@ -185,7 +185,11 @@ bool Kernel::memoryService(Regs& r) {
         case 0x4A: {
             ArenaBlock before{};
             bool known = arena_.findBlock(r.es, &before);
-            if ((err = arena_.resize(r.es, r.bx, &largest)) != kOk) {
+            // Growing a block asks for memory as 48h does, and fails with it.
+            if (known && r.bx > before.size && fault(DosFault::Allocate)) {
+                fail(r, kErrNoMemory);
+                r.bx = before.size;
+            } else if ((err = arena_.resize(r.es, r.bx, &largest)) != kOk) {
                 fail(r, err);
                 if (err == kErrNoMemory) r.bx = largest;  // other errors leave BX as it was
             } else if (known && r.bx < before.size) {

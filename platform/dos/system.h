@@ -35,6 +35,7 @@ struct SystemSettings {
 };
 
 // Fault injection for tests: the nth call (counting from 1) of a kind fails.
+// Allocate counts 48h and the 4Ah calls that grow a block.
 enum class DosFault { Allocate, Create, Open, Read, Write, ShortRead, ShortWrite };
 
 class System {

@@ -205,3 +205,13 @@ private:
 Machine* CurrentMachine();
 
 }  // namespace pc98
+
+// Host-side views of the current machine's memory, for tests and tools on the
+// host (program code reaches far memory through the accessors only).
+namespace sys {
+// Host pointer to n bytes at a far address (null when they would leave memory).
+void* hostPointer(FarPtr p, size_t n);
+// The far address (normalised: offset below 16) of a host pointer into the
+// machine's memory; null when p does not point there.
+FarPtr farFromHost(const void* p);
+}  // namespace sys

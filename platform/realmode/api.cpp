@@ -2,7 +2,8 @@
 // a segment register (FS for single accesses; DS/ES for string moves, put
 // back at once because the compiler's code takes CS = DS = ES = SS), software
 // interrupts and far calls through the register-frame routine of entry.cpp.
-// Offsets wrap within their segment as 16-bit address arithmetic does.
+// Offsets wrap within their segment as 16-bit address arithmetic does.  The
+// small accessors are inline (inline_access.h).
 #include "platform/api.h"
 
 #include "platform/realmode/realmode.h"
@@ -10,59 +11,16 @@
 namespace sys {
 namespace {
 
-// Longest string move done at once; longer ones go on from where it stopped.
-constexpr uint16_t kChunk = 0xFF00;
-
-inline uint16_t Chunk(size_t n) { return n > kChunk ? kChunk : uint16_t(n); }
-
 // True when [linear, linear + n) lies below the graphic planes and inside
 // conventional memory, where a backward move is as good as a forward one.
 inline bool PlainMemory(FarPtr p, size_t n) { return p.off + n <= 0x10000u && p.linear() + n <= 0xA0000u; }
 
 }  // namespace
 
-uint8_t inp(uint16_t port) {
-    uint8_t v;
-    asm volatile("inb %w1, %0" : "=a"(v) : "Nd"(port) : "memory");
-    return v;
-}
-
-void outp(uint16_t port, uint8_t value) { asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port) : "memory"); }
-
-void cli() { asm volatile("cli" : : : "memory"); }
-void sti() { asm volatile("sti" : : : "memory"); }
-
 bool interruptsEnabled() {
     uint16_t flags;
     asm volatile("pushfw\n\tpopw %0" : "=r"(flags) : : "memory");
     return (flags & Regs::kInterrupt) != 0;
-}
-
-uint8_t peek8(FarPtr p) {
-    uint8_t v;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(v) : "r"(p.seg), "b"(p.off) : "memory");
-    return v;
-}
-
-uint16_t peek16(FarPtr p) {
-    // A word at offset FFFFh would leave the segment: two bytes, wrapped.
-    if (p.off == 0xFFFF) return uint16_t(peek8(p) | peek8(p + 1) << 8);
-    uint16_t v;
-    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %0" : "=r"(v) : "r"(p.seg), "b"(p.off) : "memory");
-    return v;
-}
-
-void poke8(FarPtr p, uint8_t v) {
-    asm volatile("movw %w0, %%fs\n\tmovb %1, %%fs:(%2)" : : "r"(p.seg), "q"(v), "b"(p.off) : "memory");
-}
-
-void poke16(FarPtr p, uint16_t v) {
-    if (p.off == 0xFFFF) {
-        poke8(p, uint8_t(v));
-        poke8(p + 1, uint8_t(v >> 8));
-        return;
-    }
-    asm volatile("movw %w0, %%fs\n\tmovw %1, %%fs:(%2)" : : "r"(p.seg), "r"(v), "b"(p.off) : "memory");
 }
 
 FarPtr peekFar(FarPtr p) { return FarPtr{peek16(p), peek16(p + 2)}; }
@@ -72,29 +30,25 @@ void pokeFar(FarPtr p, FarPtr v) {
     poke16(p + 2, v.seg);
 }
 
-void copyToFar(FarPtr dst, const void* src, size_t n) {
-    uint16_t di = dst.off, si = nearOffset(src);
-    while (n) {
-        uint16_t cx = Chunk(n);
-        n -= cx;
-        asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep movsb\n\tpopw %%es"
-                     : "+D"(di), "+S"(si), "+c"(cx)
-                     : "r"(dst.seg)
-                     : "memory");
-    }
+// The long moves: piece after piece, each going on where the last stopped.
+namespace realmode_detail {
+
+void copyToFarLong(FarPtr dst, const void* src, size_t n) {
+    for (size_t done = 0; done < n; done += kLongCopy)
+        copyToFar(dst + uint16_t(done), static_cast<const uint8_t*>(src) + done, n - done < kLongCopy ? n - done : kLongCopy);
 }
 
-void copyFromFar(void* dst, FarPtr src, size_t n) {
-    uint16_t di = nearOffset(dst), si = src.off;
-    while (n) {
-        uint16_t cx = Chunk(n);
-        n -= cx;
-        asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\trep movsb\n\tpopw %%ds"
-                     : "+D"(di), "+S"(si), "+c"(cx)
-                     : "r"(src.seg)
-                     : "memory");
-    }
+void copyFromFarLong(void* dst, FarPtr src, size_t n) {
+    for (size_t done = 0; done < n; done += kLongCopy)
+        copyFromFar(static_cast<uint8_t*>(dst) + done, src + uint16_t(done), n - done < kLongCopy ? n - done : kLongCopy);
 }
+
+void fillFarLong(FarPtr dst, uint8_t v, size_t n) {
+    for (size_t done = 0; done < n; done += kLongCopy)
+        fillFar(dst + uint16_t(done), v, n - done < kLongCopy ? n - done : kLongCopy);
+}
+
+}  // namespace realmode_detail
 
 void copyFar(FarPtr dst, FarPtr src, size_t n) {
     uint32_t d = dst.linear(), s = src.linear();
@@ -111,7 +65,7 @@ void copyFar(FarPtr dst, FarPtr src, size_t n) {
     }
     uint16_t di = dst.off, si = src.off;
     while (n) {
-        uint16_t cx = Chunk(n);
+        uint16_t cx = n > realmode_detail::kLongCopy ? uint16_t(realmode_detail::kLongCopy) : uint16_t(n);
         n -= cx;
         asm volatile(
             "pushw %%ds\n\tpushw %%es\n\tmovw %w3, %%ds\n\tmovw %w4, %%es\n\t"
@@ -119,18 +73,6 @@ void copyFar(FarPtr dst, FarPtr src, size_t n) {
             : "+D"(di), "+S"(si), "+c"(cx)
             : "r"(src.seg), "r"(dst.seg)
             : "memory");
-    }
-}
-
-void fillFar(FarPtr dst, uint8_t v, size_t n) {
-    uint16_t di = dst.off;
-    while (n) {
-        uint16_t cx = Chunk(n);
-        n -= cx;
-        asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep stosb\n\tpopw %%es"
-                     : "+D"(di), "+c"(cx)
-                     : "a"(v), "r"(dst.seg)
-                     : "memory");
     }
 }
 
@@ -165,14 +107,6 @@ void setVector(uint8_t vector, FarPtr value) {
     pokeFar(MakeFar(0, uint16_t(vector * 4u)), value);
     asm volatile("pushw %0\n\tpopfw" : : "r"(flags) : "memory", "cc");
 }
-
-uint16_t ownSegment() {
-    uint16_t cs;
-    asm("movw %%cs, %0" : "=r"(cs));
-    return cs;
-}
-
-uint16_t nearOffset(const void* p) { return uint16_t(reinterpret_cast<uintptr_t>(p)); }
 
 void* hostPointer(FarPtr p, size_t n) {
     uint32_t base = uint32_t(ownSegment()) * 16u, linear = p.linear();

@@ -36,43 +36,43 @@ nz_start:
 )");
 
 // A handler entry written by bindHandler is "call nz_entry" followed by its
-// descriptor (handler, stack bottom, stack size).  nz_entry saves every
-// register of the interrupted code (32-bit halves, FS and GS too), builds the
-// Regs frame on the interrupted stack, switches to the chosen stack (copying
-// the frame there and back), loads DS/ES, calls the handler and returns with
-// IRET.  The IRET frame keeps the interrupted code's IF, TF and DF: only the
-// status flags come from the frame, whatever a chained handler left in it.
-// GS (untouched by compiled code) keeps the interrupted SS, EBX its SP.
+// descriptor (handler, stack bottom, stack size).  nz_entry builds the Regs
+// frame on the interrupted stack, saves every register of the interrupted
+// code below it (32-bit halves, FS and GS too), switches to the chosen stack
+// (copying the frame there and back), loads DS/ES, calls the handler and
+// returns with IRET: POPAL gives back the upper halves, the frame's 16-bit
+// pops the values the handler left.  The IRET frame keeps the interrupted
+// code's IF, TF and DF: only the status flags come from the frame, whatever a
+// chained handler left in it.  GS (untouched by compiled code) keeps the
+// interrupted SS, EBX the SP.
 //
-// Interrupted stack from B = frame + 20 up: gs B+0, fs B+2, pushal B+4..B+36
-// (edi esi ebp esp ebx edx ecx eax), es B+36, ds B+38, descriptor B+40,
-// ip B+42, cs B+44, flags B+46.
+// Interrupted stack from its SP up: gs +0, fs +2, pushal +4..+36, Regs
+// +36..+56, bp +56, descriptor +58, ip +60, cs +62, flags +64.
 asm(R"(
     .pushsection .text.nz_entry, "ax", @progbits
     .code16
     .globl nz_entry
 nz_entry:
-    pushw %ds
-    pushw %es
-    pushal
-    pushw %fs
-    pushw %gs
+    pushw %bp
     movw %sp, %bp
-    pushw 46(%bp)
+    pushw 8(%bp)
     pushw %es
     pushw %ds
-    pushw 12(%bp)
+    pushw 0(%bp)
     pushw %di
     pushw %si
     pushw %dx
     pushw %cx
     pushw %bx
     pushw %ax
+    pushal
+    pushw %fs
+    pushw %gs
     cld
     movw %cs, %ax
     movw %ax, %ds
     movw %ax, %es
-    movw 40(%bp), %si
+    movw 2(%bp), %si
     movzwl (%si), %ebp
     movw %ss, %dx
     movw %dx, %gs
@@ -99,60 +99,50 @@ nz_entry:
     movw %sp, %di
     movw %gs, %ax
     movw %ax, %ds
-    movw %bx, %si
+    leaw 36(%bx), %si
     movw $10, %cx
     rep movsw
     movw %es, %ax
     movw %ax, %ds
-4:  movzwl %sp, %esp
     movzwl %sp, %eax
-    pushl %eax
+    jmp 5f
+4:  leal 36(%ebx), %eax
+    movzwl %sp, %esp
+5:  pushl %eax
     calll *%ebp
     addw $4, %sp
     movw %ss, %ax
     movw %gs, %dx
     cmpw %ax, %dx
-    jne 5f
+    jne 6f
     cmpw %sp, %bx
-    je 6f
-5:  movw %sp, %si
+    je 7f
+6:  movw %sp, %si
     movw %dx, %es
-    movw %bx, %di
+    leaw 36(%bx), %di
     movw $10, %cx
     cld
     rep movsw
     movw %dx, %ss
     movw %bx, %sp
-6:  movw %sp, %bp
-    movw 18(%bp), %ax
+7:  movw %sp, %bp
+    movw 54(%bp), %ax
     andw $0x08D5, %ax
-    andw $0xF72A, 66(%bp)
-    orw %ax, 66(%bp)
-    movw 0(%bp), %ax
-    movw %ax, 52(%bp)
-    movw 2(%bp), %ax
-    movw %ax, 40(%bp)
-    movw 4(%bp), %ax
-    movw %ax, 48(%bp)
-    movw 6(%bp), %ax
-    movw %ax, 44(%bp)
-    movw 8(%bp), %ax
-    movw %ax, 28(%bp)
-    movw 10(%bp), %ax
-    movw %ax, 24(%bp)
-    movw 12(%bp), %ax
-    movw %ax, 32(%bp)
-    movw 14(%bp), %ax
-    movw %ax, 58(%bp)
-    movw 16(%bp), %ax
-    movw %ax, 56(%bp)
-    addw $20, %sp
+    andw $0xF72A, 64(%bp)
+    orw %ax, 64(%bp)
     popw %gs
     popw %fs
     popal
-    popw %es
+    popw %ax
+    popw %bx
+    popw %cx
+    popw %dx
+    popw %si
+    popw %di
+    popw %bp
     popw %ds
-    addw $2, %sp
+    popw %es
+    addw $6, %sp
     iret
     .code16gcc
     .popsection

@@ -2,10 +2,13 @@
 # A set of 360 frames, more than its 8-bit count byte holds, from a host
 # shell through every reader: nzmmk compiles it, nzmdec takes it apart,
 # nzmmk gives back the same bytes, and on the machine nzmut /C loads all of
-# it, so that the driver's animation reaches the frames past 255.
-#   sets_360.sh NZMMK NZMDEC PC98
+# it, so that the driver's animation reaches the frames past 255.  With a
+# folder of real program files, NZMMK.COM and NZMDEC.COM compile and take
+# apart the same set on the machine and must write the same bytes as the
+# host tools, and the driver run uses the real NEZMO.COM and NZMUT.COM.
+#   sets_360.sh NZMMK NZMDEC PC98 [COM_DIR]
 set -u
-nzmmk=$1 nzmdec=$2 pc98=$3
+nzmmk=$1 nzmdec=$2 pc98=$3 com=${4:-}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
@@ -32,6 +35,23 @@ grep -q $'^N=360\r$' back/BIG.NZS || fail "the decompiled script lost the count"
 rm back/BIG.NZM
 (cd back && "$nzmmk" BIG.NZS > out.txt) || fail "nzmmk again: $(cat back/out.txt)"
 cmp -s BIG.NZM back/BIG.NZM || fail "the round trip changed the set"
+
+if [ -n "$com" ]; then
+  # The real tools, each on a drive of its own with its input only.
+  mkdir real real/back
+  cp "$com/NZMMK.COM" LOW.CUR HIGH.CUR BIG.NZS real/
+  printf 'nzmmk BIG.NZS\n.exit\n' > real/run.pc98
+  (cd real && "$pc98" --drive . run.pc98 > out.txt) || fail "NZMMK.COM: $(cat real/out.txt)"
+  cmp -s BIG.NZM real/BIG.NZM || fail "NZMMK.COM wrote another set than the host nzmmk"
+  cp "$com/NZMDEC.COM" BIG.NZM real/back/
+  printf 'nzmdec BIG.NZM\n.exit\n' > real/back/run.pc98
+  (cd real/back && "$pc98" --drive . run.pc98 > out.txt) || fail "NZMDEC.COM: $(cat real/back/out.txt)"
+  for f in back/*; do
+    case "$f" in back/out.txt) continue ;; esac
+    cmp -s "$f" "real/$f" || fail "NZMDEC.COM wrote another ${f#back/} than the host nzmdec"
+  done
+  cp "$com/NEZMO.COM" "$com/NZMUT.COM" .
+fi
 
 # Pointer at (320, 200), hot spot 0: the picture's first row is bytes
 # 3EA8h-3EA9h of each plane.  After 300 interrupts frame 300 is on show.

@@ -42,7 +42,7 @@ Setup gSetup;
 Outcome gOutcome;
 
 void KeyCall(uint8_t function, uint16_t key, void* data) {
-    FarPtr p = rt::farAddress(data);
+    FarPtr p = sys::farOf(data);
     Regs r;
     r.ax = key;
     r.cx = function;
@@ -72,7 +72,7 @@ int LineMain(int, char**) {
     auto* buffer = static_cast<char*>(rt::calloc(1, 300));
     rt::memcpy(buffer, gSetup.text.data(), gSetup.text.size());
     LineInputField f{};
-    f.text = rt::farAddress(buffer);
+    f.text = sys::farOf(buffer);
     f.maxLength = uint16_t(gSetup.maxLength);
     f.left = uint8_t(gSetup.left);
     f.right = uint8_t(gSetup.right);

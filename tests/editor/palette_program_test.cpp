@@ -219,7 +219,8 @@ TEST(SyncEditorEnd, ShortOfMemoryTheScreenIsNotSavedAndNothingIsHeld) {
         if (s.find("memoryが足りません") == std::string::npos) return;
         bigBlocksAtMessage = 0;
         for (const pc98::McbInfo& b : m.system().memoryChain()) {
-            if (b.owner != 0 && b.size >= 32720 / 16) ++bigBlocksAtMessage;
+            // The program's own block holds its near heap; only far blocks count.
+            if (b.owner != 0 && b.owner != b.segment + 1 && b.size >= 32720 / 16) ++bigBlocksAtMessage;
         }
     };
     m.system().injectFault(pc98::DosFault::Allocate, 3);   // the second screen buffer

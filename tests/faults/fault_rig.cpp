@@ -75,6 +75,12 @@ FarPtr WorkAreaOf(pc98::System& s) {
     return r.ax == 0 ? FarPtr{r.dx, r.bx} : FarPtr{};
 }
 
+// The size word of the control block in front of a block.
+uint16_t BlockParagraphs(pc98::Machine& m, uint16_t segment) {
+    const uint8_t* mcb = m.memory() + (uint32_t(segment) - 1) * 16u;
+    return uint16_t(mcb[3] | mcb[4] << 8);
+}
+
 bool DriverResident(pc98::System& s) {
     for (const pc98::McbInfo& b : s.memoryChain())
         if (b.name == "NEZMO04G" && b.owner != 0) return true;
@@ -140,6 +146,9 @@ std::array<int, kFaultKinds> FaultRig::CountCalls(const FaultCase& c, Outcome* c
         bool file = r.bx >= kFirstFileHandle;
         switch (r.ah()) {
         case 0x48: ++counts[size_t(pc98::DosFault::Allocate)]; break;
+        case 0x4A:
+            if (r.bx > BlockParagraphs(m, r.es)) ++counts[size_t(pc98::DosFault::Allocate)];
+            break;
         case 0x3C:
         case 0x5A: ++counts[size_t(pc98::DosFault::Create)]; break;
         case 0x3D: ++counts[size_t(pc98::DosFault::Open)]; break;

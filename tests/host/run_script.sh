@@ -14,6 +14,8 @@
 #   --file NAME=FILE     after the run, drive file NAME must equal FILE (repeatable)
 #   --keep DIR           copy the drive folder to DIR afterwards (for a look)
 #   --arg ARG            pass ARG to pc98 before the script (repeatable)
+#   --com FILE           put the program file FILE onto the drive, where DOS
+#                        finds it before the built-in program (repeatable)
 # Exit status: 0 when everything matches, 1 otherwise (with a diff).
 set -uo pipefail
 
@@ -24,6 +26,7 @@ stderr_expected=
 keep=
 files=()
 args=()
+coms=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --pc98) pc98=$2; shift 2 ;;
@@ -32,6 +35,7 @@ while [ $# -gt 0 ]; do
     --file) files+=("$2"); shift 2 ;;
     --keep) keep=$2; shift 2 ;;
     --arg) args+=("$2"); shift 2 ;;
+    --com) coms+=("$2"); shift 2 ;;
     --) shift; break ;;
     -*) echo "run_script.sh: unknown option $1" >&2; exit 1 ;;
     *) break ;;
@@ -56,6 +60,10 @@ if [ -n "$fixture" ]; then
   [ -d "$fixture" ] || { echo "run_script.sh: no fixture folder $fixture" >&2; exit 1; }
   cp -R "$fixture"/. "$drive"/
 fi
+for com in "${coms[@]}"; do
+  [ -f "$com" ] || { echo "run_script.sh: no program file $com" >&2; exit 1; }
+  cp "$com" "$drive"/
+done
 
 (cd "$drive" && "$pc98" --drive "$drive" "${args[@]}" "$script" </dev/null >"$out" 2>"$err")
 got=$?

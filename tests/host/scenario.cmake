@@ -1,10 +1,35 @@
-# nz_add_scenario(NAME SCRIPT EXPECTED [FIXTURE dir] [OPTIONS run_script options...])
+# nz_add_scenario(NAME SCRIPT EXPECTED [FIXTURE dir] [OPTIONS run_script options...]
+#                 [HOST_ONLY])
 # adds a CTest test (label "scenario") that runs SCRIPT with the built pc98 on
 # a fresh copy of the FIXTURE folder and compares standard output with
-# EXPECTED.  Relative paths are taken from the calling folder.
+# EXPECTED.  Relative paths are taken from the calling folder.  Where the
+# programs are also built as real .COM files and the machine runs them, a
+# second test NAME_com runs the same script with the .COM files on the drive
+# and must give the same output (HOST_ONLY leaves it out).
 #   include(${CMAKE_SOURCE_DIR}/tests/host/scenario.cmake)
+
+# True when the scenarios get their twins on real program files.
+set(NZ_COM_TWINS OFF)
+if(TARGET dos AND NZ_CPU_RUNS_PROGRAM_FILES)
+  set(NZ_COM_TWINS ON)
+endif()
+
+# nz_com_options(VAR [NAMES...]) sets VAR to run_script.sh options that put
+# the named .COM files (all seven when none is named) onto the drive.
+function(nz_com_options var)
+  set(names ${ARGN})
+  if(NOT names)
+    set(names ${NZ_DOS_PROGRAMS})
+  endif()
+  set(options "")
+  foreach(n ${names})
+    list(APPEND options --com ${NZ_DOS_DIR}/${n}.COM)
+  endforeach()
+  set(${var} ${options} PARENT_SCOPE)
+endfunction()
+
 function(nz_add_scenario name script expected)
-  cmake_parse_arguments(ARG "" "FIXTURE" "OPTIONS" ${ARGN})
+  cmake_parse_arguments(ARG "HOST_ONLY" "FIXTURE" "OPTIONS" ${ARGN})
   if(NOT TARGET pc98)
     return()
   endif()
@@ -18,4 +43,11 @@ function(nz_add_scenario name script expected)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/host/run_script.sh --pc98 $<TARGET_FILE:pc98>
                    ${ARG_OPTIONS} ${script} ${expected} ${fixture})
   set_tests_properties(${name} PROPERTIES LABELS scenario)
+  if(NZ_COM_TWINS AND NOT ARG_HOST_ONLY)
+    nz_com_options(coms)
+    add_test(NAME ${name}_com
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/host/run_script.sh --pc98 $<TARGET_FILE:pc98>
+                     ${coms} ${ARG_OPTIONS} ${script} ${expected} ${fixture})
+    set_tests_properties(${name}_com PROPERTIES LABELS scenario)
+  endif()
 endfunction()

@@ -203,6 +203,64 @@ TEST_F(RtDos, FailedWritesAndReadsAreReported) {
     EXPECT_TRUE(o.readError);
 }
 
+// Far memory to and from files in pieces of the file's buffer, a piece
+// crossing the end of the source's 64 KiB, text conversions, short writes.
+TEST_F(RtDos, FarBytesGoThroughTheFileBuffer) {
+    std::string pattern;
+    for (int i = 0; i < 1000; ++i) pattern += char(i * 7);
+    struct Outcome {
+        uint32_t written = 0, read = 0, past = 0, text = 0, shortWritten = 0;
+        bool same = false, shortError = false;
+        std::string textRead;
+    } o;
+    Run("", [&](int, char**) {
+        uint16_t block = rt::farAlloc(0x10000);
+        FarPtr src = MakeFar(block, 0xFF00);   // 256 bytes before the offset wraps
+        sys::copyToFar(src, pattern.data(), 256);
+        sys::copyToFar(MakeFar(uint16_t(block + 0x1000), 0), pattern.data() + 256, 744);
+        rt::File* f = rt::fopen("F.BIN", "wb");
+        o.written = rt::fwriteFar(src, 1000, f);
+        rt::fclose(f);
+
+        f = rt::fopen("F.BIN", "rb");
+        FarPtr dst = MakeFar(block, 0x0100);
+        o.read = rt::freadFar(dst, 999, f);
+        o.past = rt::freadFar(rt::farAdvance(dst, 999), 10, f);
+        rt::fclose(f);
+        std::string back(1000, 0);
+        sys::copyFromFar(back.data(), dst, 1000);
+        o.same = back == pattern;
+
+        sys::copyToFar(src, "a\nb\r\nc", 6);
+        f = rt::fopen("T.TXT", "w");
+        o.text = rt::fwriteFar(src, 6, f);
+        rt::fclose(f);
+        f = rt::fopen("T.TXT", "r");
+        uint32_t n = rt::freadFar(dst, 100, f);
+        rt::fclose(f);
+        o.textRead.resize(n);
+        sys::copyFromFar(o.textRead.data(), dst, n);
+
+        system_->injectFault(pc98::DosFault::ShortWrite, 1);
+        f = rt::fopen("S.BIN", "wb");
+        o.shortWritten = rt::fwriteFar(src, 1000, f);
+        o.shortError = rt::ferror(f);
+        rt::fclose(f);
+        system_->clearFaults();
+        return 0;
+    });
+    EXPECT_EQ(o.written, 1000u);
+    EXPECT_EQ(ReadHostFile("F.BIN"), pattern);
+    EXPECT_EQ(o.read, 999u);
+    EXPECT_EQ(o.past, 1u);
+    EXPECT_TRUE(o.same);
+    EXPECT_EQ(o.text, 6u);
+    EXPECT_EQ(ReadHostFile("T.TXT"), "a\r\nb\r\r\nc");
+    EXPECT_EQ(o.textRead, "a\nb\r\nc");
+    EXPECT_LT(o.shortWritten, 1000u);
+    EXPECT_TRUE(o.shortError);
+}
+
 TEST_F(RtDos, FilesLeftOpenAreWrittenAtTheEnd) {
     Run("", [&](int, char**) {
         rt::File* f = rt::fopen("OPEN.TXT", "w");

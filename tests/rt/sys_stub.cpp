@@ -14,6 +14,4 @@ uint16_t peek16(FarPtr) { std::abort(); }
 void copyToFar(FarPtr, const void*, size_t) { std::abort(); }
 void copyFromFar(void*, FarPtr, size_t) { std::abort(); }
 void fillFar(FarPtr, uint8_t, size_t) { std::abort(); }
-void* hostPointer(FarPtr, size_t) { std::abort(); }
-FarPtr farFromHost(const void*) { std::abort(); }
 }  // namespace sys

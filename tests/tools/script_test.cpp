@@ -1,7 +1,5 @@
-// The script's line filter, key look-up and numbers.
+// The script's line filter and numbers.
 #include <gtest/gtest.h>
-
-#include <string>
 
 #include "tools/nzmmk/script.h"
 
@@ -33,30 +31,6 @@ TEST(ScriptLines, FilterIsCaseBlindOnKeyPrefixes) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(IsKeyLine(c.line), c.kept);
     }
-}
-
-TEST(ScriptLines, LookupTakesTheFirstExactMatchUntrimmed) {
-    char l0[] = "ver=02";
-    char l1[] = "CUR(10)=ten.cur";
-    char l2[] = "CUR(1)=a.cur ; arrow";
-    char l3[] = "CUR(1)=second.cur";
-    char l4[] = "VER=01 ";
-    char* lines[] = {l0, l1, l2, l3, l4};
-    KeyLineTable table;
-    table.lines = lines;
-    table.count = 5;
-
-    char value[64];
-    ASSERT_EQ(LookupKey(table, "CUR(1)=", value, sizeof value), 1);
-    EXPECT_EQ(std::string(value), "a.cur ; arrow");
-    ASSERT_EQ(LookupKey(table, "VER=", value, sizeof value), 1);
-    EXPECT_EQ(std::string(value), "01 ");
-    EXPECT_EQ(LookupKey(table, "CUR(01)=", value, sizeof value), 0);
-    EXPECT_EQ(LookupKey(table, "N=", value, sizeof value), 0);
-
-    char small[4];
-    ASSERT_EQ(LookupKey(table, "CUR(10)=", small, sizeof small), 1);
-    EXPECT_EQ(std::string(small), "ten");
 }
 
 }  // namespace

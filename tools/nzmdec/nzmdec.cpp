@@ -89,12 +89,14 @@ int WriteComment(NzmdecData& d, rt::File* in) {
     return 0;
 }
 
-// Writes the pictures and their script lines; false when a picture could
-// not be written (its message is printed and the others still are).
-bool WriteFrames(NzmdecData& d, rt::File* script, const CursorFrame* frames, int count) {
+// Writes the pictures and their script lines from the records in far memory;
+// false when a picture could not be written (its message is printed and the
+// others still are).
+bool WriteFrames(NzmdecData& d, rt::File* script, FarPtr frames, int count) {
     bool allSaved = true;
     for (int i = 0; i < count; ++i) {
-        const CursorFrame& f = frames[i];
+        CursorFrame f;
+        sys::copyFromFar(&f, rt::farAdvance(frames, uint32_t(i) * kCursorFrameSize), sizeof f);
         rt::snprintf(d.extension, sizeof d.extension, ".%03d", i);
         ChangeExtension(d.setPath, d.extension, d.picturePath);
         if (SaveCursorPicture(f.image, d.picturePath) != 0) allSaved = false;
@@ -128,17 +130,17 @@ int Decompile(NzmdecData& d, rt::File* in, rt::File* script) {
     if (ReadFrameTableHeader(in, table) != kSetOk) return Fail("ERROR! broken nzm file\n");
     if (CheckFrameTableHeader(table) != kTableOk) return Fail("ERROR! 未対応 nzm file\n");
 
-    auto* frames = static_cast<CursorFrame*>(rt::malloc(kMaxSetRecordBytes));
-    if (frames == nullptr) return Fail("ERROR! not enough memory\n");
+    uint16_t frames = rt::farAlloc(kMaxSetRecordBytes);
+    if (frames == 0) return Fail("ERROR! not enough memory\n");
     int count = 0;
-    read = ReadFrameRecords(in, table, frames, kMaxSetRecordBytes, &count);
+    read = ReadFrameRecords(in, table, MakeFar(frames, 0), kMaxSetRecordBytes, &count);
     if (read != kSetOk) return Fail("ERROR! broken nzm file\n");
     // The pictures' names are known now; none may be another name of the set.
     if (APieceLeadsToTheSet(d, 0, count)) return Fail("ERROR! nzm file has the name of an output file\n");
 
     rt::fprintf(script, "N=%d\n", count);
-    bool allSaved = WriteFrames(d, script, frames, count);
-    rt::free(frames);
+    bool allSaved = WriteFrames(d, script, MakeFar(frames, 0), count);
+    rt::farFree(frames);
     rt::fprintf(script, "\n;[END]\n");
     return allSaved ? 0 : 2;
 }

@@ -41,10 +41,13 @@ int16_t FrameNumber(const KeyLineTable& table, NzmmkData& d, const char* format,
     return ReadScriptNumber(d.value);
 }
 
-// Reads every frame's picture and numbers; 1 when a picture fails.
-int BuildFrames(const KeyLineTable& table, NzmmkData& d, CursorFrame* frames, int count) {
+FarPtr FrameAt(uint16_t frames, int i) { return rt::farAdvance(MakeFar(frames, 0), uint32_t(i) * kCursorFrameSize); }
+
+// Builds every frame's record from its picture and numbers into the far
+// block; 1 when a picture fails.
+int BuildFrames(const KeyLineTable& table, NzmmkData& d, uint16_t frames, int count) {
     for (int i = 0; i < count; ++i) {
-        CursorFrame& f = frames[i];
+        CursorFrame f;
         rt::snprintf(d.key, sizeof d.key, "CUR(%d)=", i);
         if (!LookupKey(table, d.key, d.value, sizeof d.value))
             rt::snprintf(d.value, sizeof d.value, "noname%02d.cur", i);
@@ -55,6 +58,7 @@ int BuildFrames(const KeyLineTable& table, NzmmkData& d, CursorFrame* frames, in
         f.hotY = FrameNumber(table, d, "HOT_Y(%d)=", i, 0);
         f.next = FrameNumber(table, d, "NEXT(%d)=", i, 1);
         for (u16le& w : f.reserved1) w = 0;
+        sys::copyToFar(FrameAt(frames, i), &f, sizeof f);
     }
     return 0;
 }
@@ -74,11 +78,11 @@ bool OutputIsAnInput(const KeyLineTable& table, NzmmkData& d, int count, bool ha
 
 // A step that leaves the set is compiled as written (the loader makes it
 // safe) but named, so that the author can mend the script.
-void WarnAboutSteps(const CursorFrame* frames, int count) {
+void WarnAboutSteps(uint16_t frames, int count) {
     for (int i = 0; i < count; ++i) {
-        int target = i + int(frames[i].next.get());
-        if (target < 0 || target >= count)
-            rt::printf("WARNING! NEXT(%d)=%d leaves the set\n", i, int(frames[i].next.get()));
+        int next = int16_t(sys::peek16(FrameAt(frames, i) + uint16_t(offsetof(CursorFrame, next))));
+        int target = i + next;
+        if (target < 0 || target >= count) rt::printf("WARNING! NEXT(%d)=%d leaves the set\n", i, next);
     }
 }
 
@@ -86,7 +90,7 @@ void WarnAboutSteps(const CursorFrame* frames, int count) {
 // is whole: a failure never costs the set that stood there.  A comment file
 // that cannot be read leaves the header alone where no file stood before.
 int WriteSet(NzmmkData& d, const CursorSetHeader& header, bool hasComment, bool addCommentEnd,
-             const CursorFrame* frames, int count) {
+             uint16_t frames, int count) {
     rt::File* out = rt::freplacing(d.outputPath, "wb");
     if (out == nullptr) return Fail("ERROR! nzm file handle\n");
     bool written = WriteSetHeader(out, header) == 0;
@@ -100,7 +104,7 @@ int WriteSet(NzmmkData& d, const CursorSetHeader& header, bool hasComment, bool 
     } else if (written) {
         written = WriteDefaultComment(out) == 0;
     }
-    if (written) written = WriteFrameTable(out, frames, count) == 0;
+    if (written) written = WriteFrameTable(out, MakeFar(frames, 0), count) == 0;
     if (!written) rt::fclose(out);
     else if (rt::freplace(out) != 0) written = false;
     if (!written) return Fail("ERROR! nzm file write\n");
@@ -125,8 +129,8 @@ int Main(int argc, char** argv) {
     int count = ReadScriptNumber(d.value);
     if (count <= 0 || count > kMaxCursorFrames) return FailCompile("<macro \"N=[1-360]>\"\n");
 
-    auto* frames = static_cast<CursorFrame*>(rt::calloc(size_t(count), sizeof(CursorFrame)));
-    if (frames == nullptr) return Fail("ERROR! not enough memory\n");
+    uint16_t frames = rt::farAlloc(uint32_t(count) * kCursorFrameSize);
+    if (frames == 0) return Fail("ERROR! not enough memory\n");
 
     if (!LookupKey(table, "SAVER=", d.saver, sizeof d.saver)) rt::strcpy(d.saver, "PC98");
     if (!LookupKey(table, "USER=", d.user, sizeof d.user)) {

@@ -2,14 +2,12 @@
 
 #include "rt/rt.h"
 
-// Kept lines are packed into chunks from the heap; a chunk is a DOS block, so
-// one per line would cost a control block per line.
-struct KeyLineChunk {
-    uint32_t used;
-    char bytes[16384 - 16];
-};
-
 namespace {
+
+// Kept lines are packed into chunks; a chunk is a DOS block, so one per line
+// would cost a control block per line.
+constexpr uint16_t kChunkBytes = 16384;
+constexpr int kBatchEntries = 32;   // table entries looked at per far copy
 
 const char* const kKeyPrefixes[] = {
     "VER=", "CMT=", "N=", "USER=", "FILENAME=", "SAVER=",
@@ -18,20 +16,62 @@ const char* const kKeyPrefixes[] = {
 
 bool IsBlank(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 
-// A copy of `line` in the table's chunks, or null when the heap is out.
-char* StoreLine(KeyLineTable& table, const char* line) {
-    size_t n = rt::strlen(line) + 1;
-    KeyLineChunk* chunk = table.chunk;
-    if (chunk == nullptr || chunk->used + n > sizeof chunk->bytes) {
-        chunk = static_cast<KeyLineChunk*>(rt::malloc(sizeof(KeyLineChunk)));
-        if (chunk == nullptr) return nullptr;
-        chunk->used = 0;
-        table.chunk = chunk;
+// A hash of the key a line starts with: its bytes up to and including the
+// first '=' (the whole line when there is none).  A key ending with its only
+// '=' can match only lines of the same hash.
+uint16_t KeyHash(const char* s) {
+    uint16_t h = 0;
+    for (; *s != 0; ++s) {
+        h = uint16_t(h * 31u + uint8_t(*s));
+        if (*s == '=') break;
     }
-    char* at = chunk->bytes + chunk->used;
-    rt::memcpy(at, line, n);
-    chunk->used += uint32_t(n);
-    return at;
+    return h;
+}
+
+struct Entry {
+    uint8_t hash[2];
+    uint8_t off[2];
+    uint8_t seg[2];
+};
+static_assert(sizeof(Entry) == kKeyEntryBytes);
+
+uint16_t Word(const uint8_t* b) { return uint16_t(b[0] | b[1] << 8); }
+void SetWord(uint8_t* b, uint16_t v) {
+    b[0] = uint8_t(v);
+    b[1] = uint8_t(v >> 8);
+}
+
+FarPtr EntryAt(const KeyLineTable& table, int i) {
+    return rt::farAdvance(MakeFar(table.entries, 0), uint32_t(i) * kKeyEntryBytes);
+}
+
+// Keeps a copy of `line` in the table's chunks and adds its entry; false
+// when DOS has no block for a new chunk.
+bool StoreLine(KeyLineTable& table, const char* line) {
+    size_t n = rt::strlen(line) + 1;
+    if (table.chunk == 0 || table.chunkUsed + n > kChunkBytes) {
+        uint16_t chunk = rt::farAlloc(kChunkBytes);
+        if (chunk == 0) return false;
+        table.chunk = chunk;
+        table.chunkUsed = 0;
+    }
+    FarPtr at = MakeFar(table.chunk, table.chunkUsed);
+    sys::copyToFar(at, line, n);
+    table.chunkUsed = uint16_t(table.chunkUsed + n);
+    Entry e;
+    SetWord(e.hash, KeyHash(line));
+    SetWord(e.off, at.off);
+    SetWord(e.seg, at.seg);
+    sys::copyToFar(EntryAt(table, table.count), &e, sizeof e);
+    ++table.count;
+    return true;
+}
+
+// True when the far line starts with the n bytes of key.
+bool StartsWith(FarPtr line, const char* key, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (sys::peek8(line + uint16_t(i)) != uint8_t(key[i])) return false;
+    return true;
 }
 
 }  // namespace
@@ -47,8 +87,8 @@ bool IsKeyLine(const char* line) {
 ScriptLoadResult LoadScript(const char* path, KeyLineTable& table) {
     rt::File* f = rt::fopen(path, "rt");
     if (f == nullptr) return kScriptUnreadable;
-    table.lines = static_cast<char**>(rt::malloc(sizeof(char*) * kMaxKeyLines));
-    if (table.lines == nullptr) {
+    table.entries = rt::farAlloc(uint32_t(kMaxKeyLines) * kKeyEntryBytes);
+    if (table.entries == 0) {
         rt::fclose(f);
         return kScriptNoMemory;
     }
@@ -63,12 +103,10 @@ ScriptLoadResult LoadScript(const char* path, KeyLineTable& table) {
             result = kScriptUnreadable;
             break;
         }
-        char* kept = StoreLine(table, line);
-        if (kept == nullptr) {
+        if (!StoreLine(table, line)) {
             result = kScriptNoMemory;
             break;
         }
-        table.lines[table.count++] = kept;
     }
     rt::fclose(f);
     return result;
@@ -76,14 +114,26 @@ ScriptLoadResult LoadScript(const char* path, KeyLineTable& table) {
 
 int LookupKey(const KeyLineTable& table, const char* key, char* value, size_t size) {
     size_t n = rt::strlen(key);
-    for (int i = 0; i < table.count; ++i) {
-        if (rt::strncmp(table.lines[i], key, n) != 0) continue;
-        const char* rest = table.lines[i] + n;
-        size_t len = rt::strlen(rest);
-        if (len >= size) len = size - 1;
-        rt::memcpy(value, rest, len);
-        value[len] = 0;
-        return 1;
+    const char* firstEquals = rt::strchr(key, '=');
+    bool keyed = firstEquals != nullptr && firstEquals[1] == 0;
+    uint16_t hash = KeyHash(key);
+    Entry batch[kBatchEntries];
+    for (int first = 0; first < table.count; first += kBatchEntries) {
+        int k = table.count - first < kBatchEntries ? table.count - first : kBatchEntries;
+        sys::copyFromFar(batch, EntryAt(table, first), size_t(k) * sizeof(Entry));
+        for (int i = 0; i < k; ++i) {
+            if (keyed && Word(batch[i].hash) != hash) continue;
+            FarPtr line = MakeFar(Word(batch[i].seg), Word(batch[i].off));
+            if (!StartsWith(line, key, n)) continue;
+            size_t len = 0;
+            for (FarPtr rest = line + uint16_t(n); len + 1 < size; ++len) {
+                char c = char(sys::peek8(rest + uint16_t(len)));
+                if (c == 0) break;
+                value[len] = c;
+            }
+            value[len] = 0;
+            return 1;
+        }
     }
     return 0;
 }

@@ -12,12 +12,17 @@ constexpr int kMaxKeyLines = 10000;
 // of a longer line is read as the next line.
 constexpr int kMaxLineChars = 1029;
 
-struct KeyLineChunk;
+// The kept lines live in far blocks: their bytes in chunks, and a table of
+// one entry per line (kKeyEntryBytes: a hash of the line's key, then the far
+// address of its bytes) that a look-up scans through a near buffer.
+constexpr uint16_t kKeyEntryBytes = 6;
+static_assert(uint32_t(kMaxKeyLines) * kKeyEntryBytes <= 0x10000u, "the table is one far block");
 
 struct KeyLineTable {
-    char** lines = nullptr;       // kMaxKeyLines entries, `count` used
+    uint16_t entries = 0;    // far block of kMaxKeyLines entries, `count` used
     int count = 0;
-    KeyLineChunk* chunk = nullptr; // where the next line's bytes go
+    uint16_t chunk = 0;      // far block the next line's bytes go to
+    uint16_t chunkUsed = 0;  // bytes of it taken
 };
 
 enum ScriptLoadResult : uint8_t {

@@ -51,25 +51,25 @@ void DrawTestGrid() {
 
 bool AllocateScreenCopy(ScreenCopy& copy) {
     bool complete = true;
-    for (uint8_t*& plane : copy.planes) {
-        plane = static_cast<uint8_t*>(rt::malloc(kPlaneBytes409));
-        if (plane == nullptr) complete = false;
+    for (uint16_t& plane : copy.planes) {
+        plane = rt::farAlloc(kPlaneBytes409);
+        if (plane == 0) complete = false;
     }
     if (!complete) FreeScreenCopy(copy);
     return complete;
 }
 
 void FreeScreenCopy(ScreenCopy& copy) {
-    for (uint8_t*& plane : copy.planes) {
-        if (plane != nullptr) rt::free(plane);
-        plane = nullptr;
+    for (uint16_t& plane : copy.planes) {
+        if (plane != 0) rt::farFree(plane);
+        plane = 0;
     }
 }
 
 void SaveScreen(const ScreenCopy& copy) {
-    for (int i = 0; i < 4; ++i) sys::copyFromFar(copy.planes[i], MakeFar(kPlaneSegments[i], 0), kPlaneBytes409);
+    for (int i = 0; i < 4; ++i) sys::copyFar(MakeFar(copy.planes[i], 0), MakeFar(kPlaneSegments[i], 0), kPlaneBytes409);
 }
 
 void RestoreScreen(const ScreenCopy& copy) {
-    for (int i = 0; i < 4; ++i) sys::copyToFar(MakeFar(kPlaneSegments[i], 0), copy.planes[i], kPlaneBytes409);
+    for (int i = 0; i < 4; ++i) sys::copyFar(MakeFar(kPlaneSegments[i], 0), MakeFar(copy.planes[i], 0), kPlaneBytes409);
 }

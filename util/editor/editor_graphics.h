@@ -15,9 +15,10 @@ void DrawTestGrid();
 // 640 x 409 are skipped.
 void SetPixel(int x, int y, uint8_t colour);
 
-// The first 409 lines of the four planes, one heap buffer per plane.
+// The first 409 lines of the four planes, one far block per plane (segment,
+// 0 when not held).
 struct ScreenCopy {
-    uint8_t* planes[4];
+    uint16_t planes[4];
 };
 
 // Takes the four buffers; on a shortage releases what it got and returns false.

@@ -37,14 +37,15 @@ constexpr KeyString kEditingKeys[] = {
     {0x16, {0x11, 'W'}},              // ROLL DOWN
 };
 
-// Handed to DOS, so it lives in the program's memory (heap), not on the stack.
+// Handed to DOS, so it lives in the program's own segment (the near heap),
+// not on the stack.
 struct KeyScratch {
     uint8_t saved[kKeyTableBytes];
     uint8_t entry[kKeyEntryBytes];
 };
 
 void KeyCall(uint8_t function, uint16_t key, void* data) {
-    FarPtr p = rt::farAddress(data);
+    FarPtr p = sys::farOf(data);
     Regs r;
     r.ax = key;
     r.cx = function;

@@ -140,7 +140,7 @@ void EditValue(Editor& e) {
     CopyValues(e.previous, e.values);
     rt::snprintf(e.texts->number, sizeof e.texts->number, "%u", e.values[e.selected]);
     LineInputField f{};
-    f.text = rt::farAddress(e.texts->number);
+    f.text = sys::farOf(e.texts->number);
     f.maxLength = 6;
     f.left = kValueColumn;
     f.right = 31;
@@ -158,7 +158,7 @@ void EditValue(Editor& e) {
 void ChangeFileName(Editor& e) {
     EditorTexts& t = *e.texts;
     LineInputField f{};
-    f.text = rt::farAddress(t.path);
+    f.text = sys::farOf(t.path);
     f.maxLength = kPathLength;
     f.left = 21;
     f.right = 78;
