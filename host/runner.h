@@ -53,6 +53,9 @@ public:
     // Where the runner's own output (directive results, program output)
     // goes from now on; null: back to the stream it was made with.
     void redirectOutput(std::ostream* to) { out_.rdbuf(to ? to->rdbuf() : home_); }
+    // True once a program has been stopped by a fault of its code (the
+    // script goes on; its exit status tells).
+    bool faulted() const { return faulted_; }
 
 private:
     void boot();
@@ -64,6 +67,7 @@ private:
     void printMcb();
     void printGdc();
     void printText();
+    void reportFault(const std::string& report);
 
     RunnerOptions options_;
     std::streambuf* home_;
@@ -74,6 +78,7 @@ private:
     std::vector<std::pair<std::string, std::string>> env_;
     std::function<void(pc98::System&)> bootListener_;
     std::function<void(const std::string&)> commandListener_;
+    bool faulted_ = false;
 };
 
 }  // namespace host

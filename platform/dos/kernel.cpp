@@ -49,6 +49,7 @@ void Kernel::boot() {
         std::string line;
         if (directiveHook_ && readName(r.ds, r.dx, &line)) r.ax = directiveHook_(line);
     }));
+    m_.setHostCallStack(MakeFar(kDosSegment, kHostCallStack));
 
     ArenaLayout layout;
     layout.first = kFirstMcb;
@@ -271,6 +272,9 @@ bool Kernel::processService(Regs& r) {
         case 0x33:
             if (r.al() == 0) r.setDl(0);
             return true;
+        case 0x00:
+            returnCode_ = 0;
+            throw ProgramEnd{0, false};
         case 0x4C:
             if (noProgramToEnd("INT 21h function 4Ch")) {
                 fail(r, kErrInvalidFunction);

@@ -23,6 +23,7 @@
 #include "platform/dos/function_keys.h"
 #include "platform/dos/guest_memory.h"
 #include "platform/dos/host_drive.h"
+#include "platform/dos/program_file.h"
 #include "platform/dos/system.h"
 #include "platform/dos/text_screen.h"
 
@@ -35,9 +36,10 @@ constexpr uint16_t kInt20Entry = 0x0100;
 constexpr uint16_t kInt21Entry = 0x0110;
 constexpr uint16_t kInt27Entry = 0x0120;
 constexpr uint16_t kNecEntry = 0x0130;
-constexpr uint16_t kBreakEntry = 0x0140;      // the INT 23h handler DOS starts with
-constexpr uint16_t kDirectiveEntry = 0x0150;  // INT FEh: lines for the host runner
+constexpr uint16_t kBreakEntry = 0x00C0;      // the INT 23h handler DOS starts with
+constexpr uint16_t kDirectiveEntry = 0x00D0;  // INT FEh: lines for the host runner
 constexpr uint8_t kDirectiveVector = 0xFE;
+constexpr uint16_t kHostCallStack = 0x0A00;   // top of the stack of host code's calls into guest code (down to 0140h)
 constexpr uint16_t kFirstMcb = 0x0100;
 constexpr uint16_t kUpperStart = 0xD000;
 constexpr uint16_t kUpperEnd = 0xE000;
@@ -72,6 +74,9 @@ public:
     using DirectiveHook = System::DirectiveHook;
     void setDirectiveHook(DirectiveHook hook) { directiveHook_ = std::move(hook); }
     int lastExitCode() const { return lastExit_; }
+    // The report of the last program stopped by a fault of guest code.
+    const std::string& lastFault() const { return lastFault_; }
+    std::string describeFault(const GuestFault& f, uint16_t running) const;
     // Why the last run was stopped other than by its time limit ("" else).
     const std::string& stopReason() const { return stopReason_; }
     void setRunLimit(Nanos limit) { runLimit_ = limit; }
@@ -115,13 +120,16 @@ private:
     bool noProgramToEnd(const char* call);
     void endProgram(uint16_t psp);
     void keepResident(uint16_t paragraphs);
-    uint16_t launch(const ProgramImage& image, const std::vector<uint8_t>& env,
-                    const std::string& tail, bool root = false);
+    uint16_t launch(const ProgramImage* image, const ProgramFile* file, const std::string& fileName,
+                    const std::vector<uint8_t>& env, const std::string& tail, bool root = false);
     const ProgramImage* imageFor(const std::string& path, std::string* extension) const;
     std::vector<uint8_t> environmentOf(uint16_t envSegment, const std::string& programPath) const;
     std::vector<uint8_t> environmentFor(const std::string& programPath) const;
     void buildPsp(uint16_t psp, uint16_t top, uint16_t env, uint16_t parent, const std::string& tail);
     void setLinkFlag();
+    int findProgramFile(const std::string& word, bool extensionGiven, ProgramFile* file, std::string* fileName,
+                        std::string* why) const;
+    GuestStart loadImage(const ProgramFile& file, uint16_t psp, uint32_t paragraphs);
 
     Machine& m_;
     Bios& bios_;
@@ -138,6 +146,8 @@ private:
     uint16_t shellPsp_ = 0;
     uint16_t currentPsp_ = 0;
     int lastExit_ = 0;
+    std::string lastFault_;
+    std::map<uint16_t, std::string> programNames_;  // PSP -> file name, for fault reports
     std::string stopReason_;
     Nanos runLimit_ = 0;          // virtual time a program may run; 0 = no limit
     uint64_t runGeneration_ = 0;  // tells a limit of an ended run from the current one

@@ -1,6 +1,6 @@
 // Load and execute (function 4Bh) and the shell the machine starts with.
-// A program is found by its file name on drive A: (the part after the
-// last '\' or ':'), which must end in .COM or .EXE.  The parameter block at
+// A program is found by its name, which must end in .COM or .EXE: a program
+// file on drive A:, else the built-in program of that name.  The parameter block at
 // ES:BX gives the environment segment (0: a copy of the caller's), the
 // command tail (length byte, bytes, 0Dh) and two FCBs, which are not used.
 // The child's result is read afterwards with function 4Dh.
@@ -9,6 +9,7 @@
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/kernel.h"
 #include "platform/dos/mcb.h"
+#include "platform/dos/program_file.h"
 #include "platform/dos/psp.h"
 
 namespace pc98::dos {
@@ -16,6 +17,7 @@ namespace pc98::dos {
 namespace {
 
 constexpr uint32_t kMaxEnvironment = 0x8000;
+constexpr uint16_t kErrBadFormat = 11;
 
 std::string Upper(std::string s) {
     for (char& c : s)
@@ -29,6 +31,7 @@ const ProgramImage* Kernel::imageFor(const std::string& path, std::string* exten
     size_t cut = path.find_last_of("\\/:");
     std::string name = Upper(cut == std::string::npos ? path : path.substr(cut + 1));
     size_t dot = name.find('.');
+    extension->clear();
     if (dot == std::string::npos) return nullptr;
     *extension = name.substr(dot);
     name.resize(dot);
@@ -67,11 +70,24 @@ bool Kernel::execService(Regs& r) {
         fail(r, kErrPathNotFound);
         return true;
     }
+    // A program file on the drive comes before the built-in program of that name.
     const ProgramImage* image = imageFor(path, &extension);
-    if (!image) {
+    ProgramFile file;
+    std::string fileName, why;
+    // "Z:NAME.COM" is the built-in program only, as on the runner's command lines.
+    const bool builtinOnly = path.size() >= 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':';
+    const int found = !builtinOnly && (extension == ".COM" || extension == ".EXE")
+                          ? findProgramFile(path, true, &file, &fileName, &why)
+                          : 0;
+    if (found < 0) {
+        fail(r, kErrBadFormat);
+        return true;
+    }
+    if (found == 0 && !image) {
         fail(r, kErrFileNotFound);
         return true;
     }
+    if (found == 0) fileName = Upper(image->name) + extension;
     uint16_t envSegment = g_.r16(r.es, r.bx);
     if (envSegment == 0) envSegment = g_.r16(currentPsp_, kPspEnvironment);
     const uint16_t tailOff = g_.r16(r.es, uint16_t(r.bx + 2));
@@ -83,8 +99,8 @@ bool Kernel::execService(Regs& r) {
         if (c == '\r') break;
         tail.push_back(c);
     }
-    std::vector<uint8_t> env = environmentOf(envSegment, "A:\\" + Upper(image->name) + extension);
-    uint16_t err = launch(*image, env, tail);
+    std::vector<uint8_t> env = environmentOf(envSegment, "A:\\" + fileName);
+    uint16_t err = found > 0 ? launch(nullptr, &file, fileName, env, tail) : launch(image, nullptr, fileName, env, tail);
     if (err != kOk) fail(r, err);
     else r.setCarry(false);
     return true;
@@ -100,7 +116,7 @@ int Kernel::runShell(const std::string& tail) {
     arena_.setOwner(shellPsp_, kOwnerDos);
     arena_.setName(shellPsp_, "SD");
     std::vector<uint8_t> env = environmentFor("A:\\COMMAND.COM");
-    if (launch(*image, env, tail, true) != kOk) return -1;
+    if (launch(image, nullptr, "COMMAND.COM", env, tail, true) != kOk) return -1;
     return lastExit_;
 }
 

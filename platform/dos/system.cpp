@@ -22,6 +22,7 @@ struct System::Impl {
 };
 
 System::System(SystemSettings settings) : impl_(std::make_unique<Impl>(settings)) {
+    impl_->machine.setCpuModel(impl_->settings.cpu);
     impl_->bios.boot(ToCalendar(impl_->settings.clock));
     impl_->kernel.boot();
     impl_->machine.setInterruptFlag(true);
@@ -41,6 +42,10 @@ void System::writeConsole(const std::string& bytes) {
     impl_->kernel.output(1, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 int System::lastExitCode() const { return impl_->kernel.lastExitCode(); }
+std::string System::lastFault() const { return impl_->kernel.lastFault(); }
+std::string System::describeFault(const GuestFault& f) const {
+    return impl_->kernel.describeFault(f, impl_->kernel.currentPsp());
+}
 void System::setRunLimit(Nanos limit) { impl_->kernel.setRunLimit(limit); }
 std::string System::stopReason() const { return impl_->kernel.stopReason(); }
 void System::setConsoleSink(ConsoleSink sink) { impl_->kernel.setConsoleSink(std::move(sink)); }
