@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/capture/text_capture.h"
 #include "host/keys.h"
 #include "host/screen.h"
 
@@ -208,7 +209,8 @@ Outcome Runner::carryOut(const Directive& d, std::string* error) {
         break;
     case Op::Screenshot: {
         std::string why;
-        if (!WritePng(d.text, CaptureGraphicScreen(m), false, &why)) {
+        Image shot = d.down ? CaptureWithTextScreen(*system_) : CaptureGraphicScreen(m);
+        if (!WritePng(d.text, shot, false, &why)) {
             if (error) *error = "cannot write the screenshot " + why;
             return Outcome::Failed;
         }

@@ -303,6 +303,7 @@ void Kernel::necExtension(Regs& r) {
     size_t offset = 0, length = FunctionKeys::kTableSize;
     switch (r.cl()) {
         case 0x12: r.ax = settings_.productClass; return;
+        case 0x10: directConsole(r); return;
         case 0x0C:
         case 0x0D:
             if (r.ax != 0 && !FunctionKeys::entry(r.ax, &offset, &length)) return;
@@ -315,6 +316,25 @@ void Kernel::necExtension(Regs& r) {
                 std::fprintf(stderr, "dos: INT DCh CL=%02Xh is not modelled\n", r.cl());
             }
             return;
+    }
+}
+
+// CL=10h: the console straight onto the text screen, past standard output
+// (nothing of it reaches a redirection or the host's stream): AH=00h the
+// character in DL, AH=01h the string at DS:DX up to '$' (escape sequences
+// work as on the console), AH=0Ah clears the screen.
+void Kernel::directConsole(Regs& r) {
+    switch (r.ah()) {
+        case 0x00: screen_.put(r.dl()); return;
+        case 0x01:
+            for (uint16_t i = 0; i < 0xFFFF; ++i) {
+                uint8_t c = g_.r8(r.ds, uint16_t(r.dx + i));
+                if (c == '$') break;
+                screen_.put(c);
+            }
+            return;
+        case 0x0A: screen_.clear(); return;
+        default: return;
     }
 }
 

@@ -109,6 +109,7 @@ private:
     void checkBreak(bool ctrlC);
     void breakIntoProgram();
 
+    void directConsole(Regs& r);  // INT DCh CL=10h
     bool consoleReady();
     bool consoleRead(bool wait, uint8_t* byte);
     // A DOS path at seg:off; false when no NUL ends it within kMaxPathBytes.
