@@ -67,6 +67,13 @@ int RunShellPrompt(Runner& runner, bool startUp, std::ostream& err) {
             err << "pc98: drive A: has no shell (COMMAND)\n";
             return 1;
         }
+        if (code == pc98::System::kRunFaulted) {
+            // Real code gone wrong took the shell with it: say so and start
+            // it again, the machine as it is.
+            err << "pc98: " << system.lastFault() << "; the shell starts again\n";
+            startUp = false;
+            continue;
+        }
         if (!restarting) return 0;
         std::string why;
         runner.execute(restart, &why);

@@ -224,6 +224,7 @@ struct Machine::Impl {
     uint64_t softCounts[256] = {};
     bool interruptFlag = true;
     int dispatchDepth = 0;     // handlers running, outermost first
+    Machine::InterruptObserver interruptObserver;
     void syncCascade() { master.setLevel(irq::kCascade, slave.pendingLine() >= 0); }
     // Acknowledges the request the controllers pass on and says which lines
     // went into service (-1: none); returns its vector, -1 when none.
