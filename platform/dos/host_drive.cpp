@@ -87,6 +87,21 @@ uint16_t ErrnoToDos(int e) {
     }
 }
 
+// Opens a host file, refusing (EACCES) anything but a regular file: the
+// name may have been swapped for a pipe since it was looked up, and a pipe
+// must not be waited on, so it is opened without blocking and checked.
+int OpenRegular(const std::string& host, int flags) {
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return fd;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 HostDrive::HostDrive(std::string folder) : folder_(std::move(folder)) {
@@ -158,6 +173,12 @@ uint16_t HostDrive::resolve(const std::string& dosPath, bool forCreate, std::str
     // dangling link cannot lead a create to a file outside.
     struct stat st;
     bool exists = ::lstat(result.c_str(), &st) == 0;
+    // Only regular files and folders are entries of the drive: opening a
+    // pipe or a device would wait on, or read from, something that is not
+    // a file.  Its name cannot be created over either.
+    struct stat target;
+    if (exists && ::stat(result.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode))
+        return forCreate ? kErrAccessDenied : kErrFileNotFound;
     fs::path canonical = exists ? fs::canonical(result, ec) : fs::weakly_canonical(result, ec);
     if (ec) return kErrPathNotFound;
     std::string c = canonical.string();
@@ -197,7 +218,7 @@ uint16_t HostDrive::open(const std::string& dosPath, uint8_t mode, uint16_t owne
     if (uint16_t err = resolve(dosPath, false, &host)) return err;
     std::error_code ec;
     if (fs::is_directory(host, ec)) return kErrAccessDenied;
-    int fd = ::open(host.c_str(), flags | O_CLOEXEC);
+    int fd = OpenRegular(host, flags);
     if (fd < 0) return ErrnoToDos(errno);
     return install(fd, owner, handle);
 }
@@ -207,7 +228,7 @@ uint16_t HostDrive::create(const std::string& dosPath, uint16_t owner, uint16_t*
     if (uint16_t err = resolve(dosPath, true, &host)) return err;
     std::error_code ec;
     if (fs::is_directory(host, ec)) return kErrAccessDenied;
-    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = OpenRegular(host, O_RDWR | O_CREAT | O_TRUNC);
     if (fd < 0) return ErrnoToDos(errno);
     return install(fd, owner, handle);
 }

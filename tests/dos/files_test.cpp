@@ -1,5 +1,6 @@
 // Drive A: through INT 21h: names without regard to case, separators, the
 // refusal to leave the folder, binary reads and writes, faults.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -121,6 +122,34 @@ TEST_F(FilesTest, NothingOutsideTheFolderCanBeReached) {
     EXPECT_FALSE(std::filesystem::exists(drive().parent_path() / "made.txt"));
     EXPECT_EQ(Create("DANGLING.TXT").ax, 3) << "a link to a file not there yet leads outside too";
     EXPECT_FALSE(std::filesystem::exists(drive().parent_path() / "planted.txt"));
+}
+
+TEST_F(FilesTest, OnlyRegularFilesAndFoldersAreEntriesOfTheDrive) {
+    // A pipe nobody writes would block an open or a read for ever.
+    ASSERT_EQ(::mkfifo((drive() / "P.NZM").c_str(), 0644), 0);
+    std::filesystem::create_symlink("P.NZM", drive() / "LINK.NZM");
+    struct Case {
+        const char* what;
+        Regs r;
+        uint16_t error;
+    };
+    FarPtr pipe = Text("p.nzm");
+    FarPtr link = Text("LINK.NZM");
+    const Case cases[] = {
+        {"open for reading", Open("p.nzm"), 2},
+        {"open for writing", Open("P.NZM", 1), 2},
+        {"open through a link", Open("LINK.NZM", 2), 2},
+        {"create over it", Create("P.NZM"), 5},
+        {"create through a link", Create("link.nzm"), 5},
+        {"attributes", Dos(0x4300, 0, 0, pipe.off, pipe.seg), 2},
+        {"delete", Dos(0x4100, 0, 0, link.off, link.seg), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(c.r.carry());
+        EXPECT_EQ(c.r.ax, c.error);
+    }
+    EXPECT_EQ(std::filesystem::status(drive() / "P.NZM").type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(FilesTest, BinaryReadWriteSeekTruncateDelete) {
