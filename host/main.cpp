@@ -19,7 +19,7 @@ namespace {
 
 void Usage(std::ostream& o) {
     o << "usage: pc98 [--drive DIR] [--raw] [--no-umb] [--class hhhh] [--limit S]\n"
-         "            [--window [--scale N]] [SCRIPT | -]\n"
+         "            [--cpu KIND:MHZ] [--window [--scale N]] [SCRIPT | -]\n"
          "  --drive DIR   host folder mounted as drive A: (default: the current folder)\n"
          "  --raw         console bytes as the programs write them (no UTF-8 conversion)\n"
          "  --no-umb      boot without upper memory\n"
@@ -27,6 +27,8 @@ void Usage(std::ostream& o) {
          "  --limit S     stop a program that runs S virtual seconds without ending, and cut\n"
          "                a longer .wait to S seconds (default 600 for a script, none in the\n"
          "                window or at the prompt; 0: none)\n"
+         "  --cpu K:M     processor of program files: 386 or 486 at M MHz (default 386:16;\n"
+         "                a 386 takes 4 cycles an instruction, a 486 2)\n"
          "  --window      show the machine in a live window (the prompt stays on the terminal)\n"
          "  --scale N     the window at N times 640x400 (default: 2 where it fits)\n"
          "  SCRIPT        script file; '-' reads standard input; none: an A> prompt\n";
@@ -80,6 +82,19 @@ int Run(int argc, char** argv) {
                 return 2;
             }
             limit = int(n);
+        } else if (a == "--cpu") {
+            const char* v = value("a processor such as 386:16");
+            std::string text = v;
+            size_t colon = text.find(':');
+            unsigned long kind = 0, mhz = 0;
+            if (colon == std::string::npos || !ParseNumber(text.substr(0, colon).c_str(), 10, 486, &kind) ||
+                (kind != 386 && kind != 486) || !ParseNumber(text.substr(colon + 1).c_str(), 10, 100, &mhz) ||
+                mhz == 0) {
+                std::cerr << "pc98: bad processor '" << v << "' (386 or 486, a colon, 1-100 MHz)\n";
+                return 2;
+            }
+            options.settings.cpu.kind = int(kind);
+            options.settings.cpu.mhz = uint32_t(mhz);
         } else if (a == "--window") {
             live = true;
         } else if (a == "--scale") {

@@ -93,6 +93,13 @@ bool Runner::queueText(const std::string& text) {
     return all;
 }
 
+void Runner::reportFault(const std::string& report) {
+    flushConsole();
+    err_ << "pc98: " << report << '\n';
+    err_.flush();
+    faulted_ = true;
+}
+
 Outcome Runner::execute(const Directive& d, std::string* error) {
     try {
         return carryOut(d, error);
@@ -102,6 +109,13 @@ Outcome Runner::execute(const Directive& d, std::string* error) {
         flushConsole();
         *error = o.describe() + "; the interrupt was abandoned";
         return Outcome::Failed;
+    } catch (const pc98::GuestFault& f) {
+        // Guest code outside any program run (a resident handler during a
+        // wait, say): reported, and the machine goes on.
+        reportFault(system_->describeFault(f));
+        pc98::MachineScope scope(machine());
+        machine().setInterruptFlag(true);
+        return Outcome::Continue;
     }
 }
 
@@ -115,7 +129,9 @@ Outcome Runner::carryOut(const Directive& d, std::string* error) {
         return Outcome::Quit;
     case Op::Command:
         if (commandListener_) commandListener_(d.text);
-        if (system_->run(d.text) == pc98::System::kRunStopped) {
+        if (int code = system_->run(d.text); code == pc98::System::kRunFaulted) {
+            reportFault(system_->lastFault());
+        } else if (code == pc98::System::kRunStopped) {
             flushConsole();
             if (commandListener_) commandListener_("");
             *error = system_->stopReason();
@@ -203,6 +219,18 @@ Outcome Runner::carryOut(const Directive& d, std::string* error) {
         break;
     case Op::Echo:
         out_ << d.text << '\n';
+        break;
+    case Op::Cpu: {
+        const pc98::CpuModel& c = m.cpuModel();
+        out_ << "cpu=" << c.kind << ':' << c.mhz << " instructions=" << m.guestInstructions() << '\n';
+        break;
+    }
+    case Op::Trace:
+        if (d.count == 0) {
+            m.setGuestTrace({}, 0);
+        } else {
+            m.setGuestTrace([this](const std::string& line) { err_ << "trace: " << line << '\n'; }, d.count);
+        }
         break;
     case Op::Umb:
     case Op::Class:

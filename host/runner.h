@@ -50,6 +50,9 @@ public:
     }
     // Writes out console bytes still held back by the converters.
     void flushConsole();
+    // True once a program has been stopped by a fault of its code (the
+    // script goes on; its exit status tells).
+    bool faulted() const { return faulted_; }
 
 private:
     void boot();
@@ -61,6 +64,7 @@ private:
     void printMcb();
     void printGdc();
     void printText();
+    void reportFault(const std::string& report);
 
     RunnerOptions options_;
     std::ostream& out_;
@@ -70,6 +74,7 @@ private:
     std::vector<std::pair<std::string, std::string>> env_;
     std::function<void(pc98::System&)> bootListener_;
     std::function<void(const std::string&)> commandListener_;
+    bool faulted_ = false;
 };
 
 }  // namespace host

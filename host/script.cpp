@@ -285,6 +285,17 @@ ParseResult ParseDirective(std::string_view name, std::string_view rest) {
         d.op = Op::Class;
         return Ok(d);
     }
+    if (n == "trace") {
+        if (w.size() == 1 && Lower(w[0]) == "off") {
+            d.op = Op::Trace;
+            return Ok(d);
+        }
+        if (w.size() != 1 || !Unsigned(w[0], 10, 100'000'000, d.count) || d.count == 0)
+            return Fail("usage: .trace N (decimal instructions, 1-100000000) or .trace off");
+        d.op = Op::Trace;
+        return Ok(d);
+    }
+    if (n == "cpu") return noArgs(Op::Cpu);
     if (n == "mcb") return noArgs(Op::Mcb);
     if (n == "exit") return noArgs(Op::Exit);
     if (n == "gdc") return noArgs(Op::Gdc);

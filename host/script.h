@@ -40,6 +40,8 @@ enum class Op {
     Class,       // .class hhhh (reboots)
     Out,         // .out PORT BB ... (port writes in turn)
     In,          // .in PORT
+    Cpu,         // .cpu
+    Trace,       // .trace N | off (N decimal)
 };
 
 enum class KeyEdge { Stroke, Down, Up };

@@ -27,7 +27,7 @@ int RunScript(Runner& runner, std::istream& in, std::ostream& err, bool* quit) {
         }
     }
     runner.flushConsole();
-    return 0;
+    return runner.faulted() ? 1 : 0;
 }
 
 bool RunPromptLine(Runner& runner, const std::string& line, std::ostream& err) {

@@ -100,7 +100,9 @@ int RunToolCommand(const pc98::ProgramImage& program, int argc, char** argv) {
         std::string text = c.feed(std::string_view(bytes, n));
         std::fwrite(text.data(), 1, text.size(), handle == 2 ? stderr : stdout);
     });
-    int code = system.run(command);
+    // The host command is the built-in tool, also in a folder that holds
+    // its .COM file.
+    int code = system.run("Z:" + command);
     std::string rest = out.flush();
     std::fwrite(rest.data(), 1, rest.size(), stdout);
     rest = err.flush();

@@ -29,6 +29,7 @@ Bios::Bios(Machine& machine) : m_(machine) {}
 void Bios::boot(const CalendarTime& clock) {
     const FarPtr stub = MakeFar(kSegment, kIretStub);
     for (int v = 0; v < 256; ++v) m_.setVector(uint8_t(v), stub);
+    m_.bind(stub, [](Regs&) {}, kSegment);  // the IRET that every vector starts at
     const FarPtr keyboard = MakeFar(kSegment, kKeyboardEntry);
     const FarPtr display = MakeFar(kSegment, kDisplayEntry);
     const FarPtr calendar = MakeFar(kSegment, kCalendarEntry);

@@ -28,7 +28,7 @@ constexpr uint8_t kCtrl = 0x10;
 
 // ---- where the BIOS's code lives -------------------------------------------------
 constexpr uint16_t kSegment = 0xFD80;
-constexpr uint16_t kIretStub = 0x0000;       // nothing bound here: a bare IRET
+constexpr uint16_t kIretStub = 0x0000;       // an empty handler: a bare IRET
 constexpr uint16_t kKeyboardEntry = 0x0010;  // INT 09h
 constexpr uint16_t kDisplayEntry = 0x0020;   // INT 18h
 constexpr uint16_t kCalendarEntry = 0x0030;  // INT 1Ch

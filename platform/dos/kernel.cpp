@@ -42,6 +42,7 @@ void Kernel::boot() {
         throw ProgramEnd{0, true};
     }));
     m_.setVector(0xDC, bindAt(kNecEntry, [this](Regs& r) { necExtension(r); }));
+    m_.setHostCallStack(MakeFar(kDosSegment, kHostCallStack));
 
     ArenaLayout layout;
     layout.first = kFirstMcb;
@@ -258,6 +259,9 @@ bool Kernel::processService(Regs& r) {
         case 0x33:
             if (r.al() == 0) r.setDl(0);
             return true;
+        case 0x00:
+            returnCode_ = 0;
+            throw ProgramEnd{0, false};
         case 0x4C:
             if (noProgramToEnd("INT 21h function 4Ch")) {
                 fail(r, kErrInvalidFunction);

@@ -23,6 +23,7 @@
 #include "platform/dos/function_keys.h"
 #include "platform/dos/guest_memory.h"
 #include "platform/dos/host_drive.h"
+#include "platform/dos/program_file.h"
 #include "platform/dos/system.h"
 #include "platform/dos/text_screen.h"
 
@@ -35,6 +36,7 @@ constexpr uint16_t kInt20Entry = 0x0100;
 constexpr uint16_t kInt21Entry = 0x0110;
 constexpr uint16_t kInt27Entry = 0x0120;
 constexpr uint16_t kNecEntry = 0x0130;
+constexpr uint16_t kHostCallStack = 0x0A00;   // top of the stack of host code's calls into guest code (down to 0140h)
 constexpr uint16_t kFirstMcb = 0x0100;
 constexpr uint16_t kUpperStart = 0xD000;
 constexpr uint16_t kUpperEnd = 0xE000;
@@ -59,6 +61,9 @@ public:
     void registerProgram(const ProgramImage& image);
     int run(const std::string& commandLine);
     int lastExitCode() const { return lastExit_; }
+    // The report of the last program stopped by a fault of guest code.
+    const std::string& lastFault() const { return lastFault_; }
+    std::string describeFault(const GuestFault& f, uint16_t running) const;
     // Why the last run was stopped other than by its time limit ("" else).
     const std::string& stopReason() const { return stopReason_; }
     void setRunLimit(Nanos limit) { runLimit_ = limit; }
@@ -98,6 +103,9 @@ private:
     std::vector<uint8_t> environmentFor(const std::string& programPath) const;
     void buildPsp(uint16_t psp, uint16_t top, uint16_t env, uint16_t parent, const std::string& tail);
     void setLinkFlag();
+    int findProgramFile(const std::string& word, bool extensionGiven, ProgramFile* file, std::string* fileName,
+                        std::string* why) const;
+    GuestStart loadImage(const ProgramFile& file, uint16_t psp, uint32_t paragraphs);
 
     Machine& m_;
     Bios& bios_;
@@ -114,6 +122,8 @@ private:
     uint16_t shellPsp_ = 0;
     uint16_t currentPsp_ = 0;
     int lastExit_ = 0;
+    std::string lastFault_;
+    std::map<uint16_t, std::string> programNames_;  // PSP -> file name, for fault reports
     std::string stopReason_;
     Nanos runLimit_ = 0;          // virtual time a program may run; 0 = no limit
     uint64_t runGeneration_ = 0;  // tells a limit of an ended run from the current one

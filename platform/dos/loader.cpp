@@ -4,11 +4,16 @@
 // the current context, and the release of everything it owned unless it
 // stayed resident.
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/dos/dos_errors.h"
 #include "platform/dos/kernel.h"
 #include "platform/dos/mcb.h"
+#include "platform/dos/program_file.h"
 #include "platform/dos/psp.h"
 
 namespace pc98::dos {
@@ -28,6 +33,20 @@ std::string UpperCase(std::string s) {
 }
 
 bool SameName(const std::string& a, const char* b) { return UpperCase(a) == UpperCase(b); }
+
+// A regular file's bytes (nothing else on the drive is a program: a folder
+// or a FIFO is passed over), at most what conventional memory could hold.
+bool ReadRegularFile(const std::string& path, std::vector<uint8_t>* bytes) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    constexpr size_t kMost = 0x110000;
+    bytes->resize(kMost + 1);
+    in.read(reinterpret_cast<char*>(bytes->data()), std::streamsize(bytes->size()));
+    bytes->resize(size_t(in.gcount()));
+    return true;
+}
 
 }  // namespace
 
@@ -111,6 +130,75 @@ void Kernel::endProgram(uint16_t psp) {
     }
 }
 
+// Finds the program file a command word names on drive A: (NAME.COM, then
+// NAME.EXE, when no extension is given).  1: loaded into *file; 0: no such
+// file; -1: a file that cannot be loaded (*why says so).
+int Kernel::findProgramFile(const std::string& word, bool extensionGiven, ProgramFile* file, std::string* fileName,
+                            std::string* why) const {
+    std::vector<std::string> candidates;
+    if (extensionGiven) candidates.push_back(word);
+    else candidates = {word + ".COM", word + ".EXE"};
+    for (const std::string& candidate : candidates) {
+        std::string host;
+        if (drive_.resolve(candidate, false, &host) != kOk) continue;
+        std::vector<uint8_t> bytes;
+        if (!ReadRegularFile(host, &bytes)) continue;
+        size_t cut = candidate.find_last_of("\\/:");
+        *fileName = UpperCase(cut == std::string::npos ? candidate : candidate.substr(cut + 1));
+        return ParseProgramFile(bytes, file, why) ? 1 : -1;
+    }
+    return 0;
+}
+
+// Puts a program file's image into its block and says where it starts:
+// a .COM at PSP:0100 with SP at the block's top (at most FFFEh) and a zero
+// word there, so that RET reaches the INT 20h at PSP:0000; an .EXE at
+// PSP+10h with its segment words relocated and its own SS:SP and CS:IP.
+GuestStart Kernel::loadImage(const ProgramFile& file, uint16_t psp, uint32_t paragraphs) {
+    GuestStart s;
+    s.regs = Regs{};
+    s.regs.ds = s.regs.es = psp;
+    s.regs.cx = 0x00FF;
+    s.regs.dx = psp;
+    if (!file.exe) {
+        g_.write(psp, 0x100, file.image.data(), file.image.size());
+        const uint32_t bytes = paragraphs * 16u;
+        s.cs = s.ss = psp;
+        s.ip = 0x100;
+        s.sp = uint16_t(bytes >= 0x10000 ? 0xFFFE : bytes - 2);
+        g_.w16(psp, s.sp, 0);
+        s.stackFloor = uint16_t(0x100 + file.image.size());
+        return s;
+    }
+    const uint16_t start = uint16_t(psp + 0x10);
+    std::memcpy(m_.memory() + uint32_t(start) * 16u, file.image.data(), file.image.size());
+    for (const ProgramFile::Fixup& f : file.fixups) {
+        uint16_t seg = uint16_t(start + f.segment);
+        g_.w16(seg, f.offset, uint16_t(g_.r16(seg, f.offset) + start));
+    }
+    s.cs = uint16_t(start + file.cs);
+    s.ip = file.ip;
+    s.ss = uint16_t(start + file.ss);
+    s.sp = file.sp;
+    return s;
+}
+
+// "NEZMO.COM: invalid opcode at 1234:0567", named after the program whose
+// block holds the code (else the program that was running).
+std::string Kernel::describeFault(const GuestFault& f, uint16_t running) const {
+    const uint32_t linear = f.at.linear();
+    uint16_t owner = running;
+    for (const ArenaBlock& b : arena_.allBlocks()) {
+        const uint32_t first = (uint32_t(b.mcb) + 1) * 16u;
+        if (b.owner != 0 && linear >= first && linear < first + uint32_t(b.size) * 16u) owner = b.owner;
+    }
+    std::string name = "guest code";
+    if (auto it = programNames_.find(owner); it != programNames_.end()) name = it->second;
+    char at[16];
+    std::snprintf(at, sizeof at, "%04X:%04X", f.at.seg, f.at.off);
+    return name + ": " + f.what + " at " + at;
+}
+
 int Kernel::run(const std::string& commandLine) {
     size_t start = commandLine.find_first_not_of(" \t");
     if (start == std::string::npos) return lastExit_;
@@ -118,54 +206,88 @@ int Kernel::run(const std::string& commandLine) {
     if (end == std::string::npos) end = commandLine.size();
     std::string word = commandLine.substr(start, end - start);
     std::string tail = commandLine.substr(end);
+    // "Z:NAME" is the built-in program even when drive A: holds a file of
+    // that name.
+    const bool builtinOnly = word.size() >= 2 && Upper(word[0]) == 'Z' && word[1] == ':';
+    if (builtinOnly) word = word.substr(2);
     size_t cut = word.find_last_of("\\:");
     std::string name = cut == std::string::npos ? word : word.substr(cut + 1);
     std::string extension = ".COM";
+    bool extensionGiven = false;
     if (size_t dot = name.find('.'); dot != std::string::npos) {
         extension = UpperCase(name.substr(dot));
         name = name.substr(0, dot);
+        extensionGiven = true;
         if (extension != ".COM" && extension != ".EXE") name.clear();
     }
-    const ProgramImage* image = nullptr;
-    for (const ProgramImage& p : programs_)
-        if (!name.empty() && SameName(name, p.name)) image = &p;
-    if (!image) {
-        const char* message = "Bad command or file name\r\n";
-        output(1, reinterpret_cast<const uint8_t*>(message), std::strlen(message));
+    auto refuse = [this](const std::string& message) {
+        std::string line = message + "\r\n";
+        output(1, reinterpret_cast<const uint8_t*>(line.data()), line.size());
         lastExit_ = -1;
         return -1;
+    };
+    ProgramFile file;
+    std::string fileName;
+    bool fromFile = false;
+    if (!builtinOnly && !name.empty()) {
+        std::string why;
+        int found = findProgramFile(word, extensionGiven, &file, &fileName, &why);
+        if (found < 0) return refuse(why);
+        fromFile = found > 0;
+    }
+    const ProgramImage* image = nullptr;
+    if (!fromFile) {
+        for (const ProgramImage& p : programs_)
+            if (!name.empty() && SameName(name, p.name)) image = &p;
+        if (!image) return refuse("Bad command or file name");
+        fileName = UpperCase(image->name) + extension;
     }
 
-    std::string programName = UpperCase(image->name);
-    std::vector<uint8_t> env = environmentFor("A:\\" + programName + extension);
+    std::string programName = fromFile ? fileName.substr(0, fileName.find('.')) : UpperCase(image->name);
+    std::vector<uint8_t> env = environmentFor("A:\\" + fileName);
     uint16_t envParagraphs = uint16_t((env.size() + 15) / 16);
-    uint32_t paragraphs = (uint32_t(sys::kProgramNearOffset) + image->nearDataSize + 15) / 16 + kProgramSlack;
+    // A built-in program's block holds its near data and a stack; a file
+    // gets all free memory (.COM) or what its header asks for (.EXE).
+    uint32_t need = (uint32_t(sys::kProgramNearOffset) + (image ? image->nearDataSize : 0) + 15) / 16 + kProgramSlack;
+    uint32_t want = need;
+    if (fromFile && !file.exe) {
+        need = (0x100u + uint32_t(file.image.size()) + 0x100u + 15) / 16;
+        want = 0xFFFF;
+    } else if (fromFile) {
+        uint32_t module = 0x10 + uint32_t((file.image.size() + 15) / 16);
+        need = module + file.minParagraphs;
+        want = std::min<uint32_t>(0xFFFF, module + file.maxParagraphs);
+    }
     uint16_t saved = arena_.strategy(), envSeg = 0, psp = 0, largest = 0;
+    uint32_t paragraphs = want;
     arena_.setStrategy(0);
-    bool ok = arena_.allocate(envParagraphs, shellPsp_, &envSeg, &largest) == kOk;
-    if (ok && (paragraphs > 0xFFFF || arena_.allocate(uint16_t(paragraphs), shellPsp_, &psp, &largest) != kOk)) {
+    bool ok = need <= 0xFFFF && arena_.allocate(envParagraphs, shellPsp_, &envSeg, &largest) == kOk;
+    if (ok && want > need && arena_.allocate(uint16_t(want), shellPsp_, &psp, &largest) != kOk)
+        paragraphs = std::max<uint32_t>(need, largest);
+    if (ok && psp == 0 && arena_.allocate(uint16_t(paragraphs), shellPsp_, &psp, &largest) != kOk) {
         freeBlock(envSeg);
         ok = false;
     }
     arena_.setStrategy(saved);
-    if (!ok) {
-        const char* message = "Program too big to fit in memory\r\n";
-        output(1, reinterpret_cast<const uint8_t*>(message), std::strlen(message));
-        lastExit_ = -1;
-        return -1;
-    }
+    if (!ok) return refuse("Program too big to fit in memory");
     arena_.setOwner(envSeg, psp);
     arena_.setOwner(psp, psp);
     arena_.setName(psp, programName.substr(0, kMcbNameLength).c_str());
+    programNames_[psp] = fileName;
     g_.fill(envSeg, 0, 0, envParagraphs * 16u);
     g_.write(envSeg, 0, env.data(), env.size());
     std::memset(m_.memory() + uint32_t(psp) * 16u, 0, paragraphs * 16u);
     buildPsp(psp, uint16_t(psp + paragraphs), envSeg, currentPsp_, tail);
+    GuestStart entry;
+    if (fromFile) entry = loadImage(file, psp, paragraphs);
+    std::array<FarPtr, 256> vectorsAtStart;
+    for (int v = 0; v < 256; ++v) vectorsAtStart[size_t(v)] = m_.vector(uint8_t(v));
 
     uint16_t parent = currentPsp_;
     currentPsp_ = psp;
     returnCode_ = 0;
     ProgramEnd ending{0, false};
+    bool faulted = false;
     stopReason_.clear();
     uint64_t generation = ++runGeneration_;
     if (runLimit_ != 0) {
@@ -180,9 +302,13 @@ int Kernel::run(const std::string& commandLine) {
         m_.pushContext(ProgramContext{kContextMark});
         m_.pushContext(ProgramContext{psp});
         try {
-            image->start();
+            if (fromFile) m_.runProgram(entry);
+            else image->start();
         } catch (const ProgramEnd& e) {
             ending = e;
+        } catch (const GuestFault& f) {
+            faulted = true;
+            lastFault_ = describeFault(f, psp);
         } catch (const DispatchOverflow& o) {
             ending = ProgramEnd{0, false, true};
             stopReason_ = o.describe() + "; program stopped";
@@ -191,10 +317,27 @@ int Kernel::run(const std::string& commandLine) {
         m_.popContext();
         // Interrupts held back while the program had them off are taken now,
         // and their handlers reach the machine through this scope.
-        m_.setInterruptFlag(true);
+        if (!faulted) m_.setInterruptFlag(true);
     }
     currentPsp_ = parent;
     ++runGeneration_;
+    if (faulted) {
+        // A program stopped in the middle leaves no vector pointing into
+        // the memory it had.
+        std::vector<std::pair<uint32_t, uint32_t>> owned;
+        for (const ArenaBlock& b : arena_.allBlocks())
+            if (b.owner == psp) owned.emplace_back((uint32_t(b.mcb) + 1) * 16u, (uint32_t(b.mcb) + 1 + b.size) * 16u);
+        endProgram(psp);
+        for (int v = 0; v < 256; ++v) {
+            const uint32_t at = m_.vector(uint8_t(v)).linear();
+            for (const auto& [first, last] : owned)
+                if (at >= first && at < last) m_.setVector(uint8_t(v), vectorsAtStart[size_t(v)]);
+        }
+        MachineScope scope(m_);
+        m_.setInterruptFlag(true);
+        lastExit_ = System::kRunFaulted;
+        return lastExit_;
+    }
     if (!ending.resident) endProgram(psp);
     lastExit_ = ending.stopped ? System::kRunStopped : ending.code;
     return lastExit_;

@@ -22,6 +22,7 @@ struct System::Impl {
 };
 
 System::System(SystemSettings settings) : impl_(std::make_unique<Impl>(settings)) {
+    impl_->machine.setCpuModel(impl_->settings.cpu);
     impl_->bios.boot(ToCalendar(impl_->settings.clock));
     impl_->kernel.boot();
     impl_->machine.setInterruptFlag(true);
@@ -35,6 +36,10 @@ System::Impl& System::impl() { return *impl_; }
 void System::registerProgram(const ProgramImage& image) { impl_->kernel.registerProgram(image); }
 int System::run(const std::string& commandLine) { return impl_->kernel.run(commandLine); }
 int System::lastExitCode() const { return impl_->kernel.lastExitCode(); }
+std::string System::lastFault() const { return impl_->kernel.lastFault(); }
+std::string System::describeFault(const GuestFault& f) const {
+    return impl_->kernel.describeFault(f, impl_->kernel.currentPsp());
+}
 void System::setRunLimit(Nanos limit) { impl_->kernel.setRunLimit(limit); }
 std::string System::stopReason() const { return impl_->kernel.stopReason(); }
 void System::setConsoleSink(ConsoleSink sink) { impl_->kernel.setConsoleSink(std::move(sink)); }

@@ -32,6 +32,7 @@ struct SystemSettings {
     bool upperMemory = true;           // the DOS has upper memory blocks
     uint16_t productClass = 0x0105;    // INT DCh CL=12h answer (class 5: bit 8 set)
     WallClock clock;                   // the calendar clock at boot
+    CpuModel cpu;                      // the processor that runs program files
 };
 
 // Fault injection for tests: the nth call (counting from 1) of a kind fails.
@@ -56,6 +57,13 @@ public:
     // Virtual time a program may run before it is stopped (0, the start
     // value, means no limit); run() then returns kRunStopped.
     static constexpr int kRunStopped = -2;
+    // A program stopped by a fault of its code (an invalid opcode, say):
+    // run() returns this and lastFault() tells what and where.
+    static constexpr int kRunFaulted = -3;
+    std::string lastFault() const;
+    // The report of a fault of guest code met outside any program run (a
+    // resident handler's, during a wait): "NAME.COM: what at SSSS:OOOO".
+    std::string describeFault(const GuestFault& f) const;
     void setRunLimit(Nanos limit);
     // Why the last kRunStopped run was stopped, when not by the time limit
     // (handlers nesting without end); "" otherwise.

@@ -15,6 +15,7 @@ Machine::Impl::Impl() : mem(kMemorySize, 0) {
     mousePpi.reset(kMousePpiMode, kMousePortCAtReset);
     noteSink = [](const std::string& line) { std::fprintf(stderr, "pc98: %s\n", line.c_str()); };
     setMouseRate(0);
+    cpu = std::make_unique<Cpu>(*this);
 }
 
 void Machine::Impl::note(uint16_t p, bool write, uint8_t value, const char* what) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/machine/bus_mouse.h"
+#include "platform/machine/cpu/cpu.h"
 #include "platform/machine/grcg.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pic8259.h"
@@ -227,7 +228,11 @@ struct Machine::Impl {
     // went into service (-1: none); returns its vector, -1 when none.
     int acknowledge(int& masterLine, int& slaveLine);
     void deliverPending();
+    // Runs what is at `target`: the bound host handler, guest code, or
+    // nothing where neither is (a bare IRET).
     void runAt(FarPtr target, Regs& r);
+    std::unique_ptr<Cpu> cpu;
+    Cpu& processor() { return *cpu; }
     FarPtr vector(uint8_t n) const;
 
     // ---- time and events ---------------------------------------------------

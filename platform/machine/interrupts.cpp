@@ -2,6 +2,7 @@
 // delivery, and the program contexts handlers run in.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/machine/board.h"
 
@@ -21,8 +22,22 @@ FarPtr Machine::Impl::vector(uint8_t n) const {
 
 void Machine::Impl::runAt(FarPtr target, Regs& r) {
     auto it = bindings.find(target.linear());
-    if (it == bindings.end()) return;  // nothing bound: a bare IRET
     if (dispatchDepth >= kMaxDispatchDepth) throw DispatchOverflow{target, dispatchDepth};
+    if (it == bindings.end()) {
+        // Nothing bound and no code there (a null vector, or one left
+        // pointing into a freed block): a bare IRET.
+        static const uint8_t kEmpty[16] = {};
+        if (target.isNull() || std::memcmp(mem.data() + target.linear(), kEmpty, sizeof kEmpty) == 0) return;
+        ++dispatchDepth;
+        try {
+            cpu->call(target, r);
+        } catch (...) {
+            --dispatchDepth;
+            throw;
+        }
+        --dispatchDepth;
+        return;
+    }
     // Held while it runs: the handler may unbind itself (a resident program
     // freeing its block).
     std::shared_ptr<Binding> b = it->second;
@@ -82,6 +97,7 @@ void Machine::Impl::deliverPending() {
 
 void Machine::bind(FarPtr address, HostHandler handler, uint16_t owner) {
     impl_->bindings[address.linear()] = std::make_shared<Binding>(Binding{std::move(handler), owner});
+    impl_->cpu->noteBound(address.linear());
 }
 
 void Machine::unbindRange(uint32_t firstLinear, uint32_t endLinear) {
@@ -92,6 +108,7 @@ void Machine::unbindRange(uint32_t firstLinear, uint32_t endLinear) {
         else
             ++it;
     }
+    impl_->cpu->noteUnbound(firstLinear, endLinear);
 }
 
 bool Machine::isBound(FarPtr address) const { return impl_->bindings.count(address.linear()) != 0; }
@@ -141,6 +158,16 @@ void Machine::setInterruptFlag(bool on) {
     impl_->interruptFlag = on;
     if (on) impl_->deliverPending();
 }
+
+void Machine::setCpuModel(const CpuModel& m) { impl_->cpu->setModel(m); }
+const CpuModel& Machine::cpuModel() const { return impl_->cpu->model(); }
+uint64_t Machine::guestInstructions() const { return impl_->cpu->instructions(); }
+void Machine::setGuestTrace(std::function<void(const std::string&)> sink, uint64_t count) {
+    impl_->cpu->setTrace(std::move(sink), count);
+}
+void Machine::setHostCallStack(FarPtr top) { impl_->cpu->setHostStack(top); }
+void Machine::setGuestCallLimit(Nanos limit) { impl_->cpu->setCallLimit(limit); }
+void Machine::runProgram(const GuestStart& start) { impl_->cpu->start(start); }
 
 void Machine::pushContext(ProgramContext c) { impl_->contexts.push_back(c); }
 

@@ -78,6 +78,30 @@ struct ProgramContext {
     uint16_t segment = 0;
 };
 
+// The processor that runs program files: a 386 or 486 in real mode at a
+// clock.  Each instruction takes the kind's average cycles per instruction
+// of real-mode code (386: 4.0, 486: 2.0), so a 16 MHz 386 runs 4 million
+// instructions a virtual second.
+struct CpuModel {
+    int kind = 386;
+    uint32_t mhz = 16;
+    uint32_t cyclesPerInstructionTenths() const { return kind == 486 ? 20 : 40; }
+};
+
+// Guest code that cannot go on (an invalid opcode, a jump into ROM, a
+// runaway stack): thrown out of the run; whoever started the code reports it.
+struct GuestFault {
+    std::string what;   // "invalid opcode"
+    FarPtr at;          // CS:IP of the instruction
+};
+
+// Registers for a program's first instruction.
+struct GuestStart {
+    uint16_t cs = 0, ip = 0, ss = 0, sp = 0;
+    Regs regs;               // ax..bp, ds, es; flags as given
+    uint16_t stackFloor = 0; // SS:SP below this offset (while SS is unchanged) is a runaway stack
+};
+
 class Machine {
 public:
     Machine();
@@ -169,6 +193,23 @@ public:
     void paletteEntry(int i, uint8_t& g, uint8_t& r, uint8_t& b) const;
     bool sixteenColourMode() const;
     int shownPage() const;
+
+    // ---- the processor (program files) ------------------------------------------
+    void setCpuModel(const CpuModel& m);
+    const CpuModel& cpuModel() const;
+    uint64_t guestInstructions() const;     // executed so far
+    // Logs the next `count` guest instructions, INTs and port accesses as
+    // lines to the sink (an empty sink stops it).
+    void setGuestTrace(std::function<void(const std::string&)> sink, uint64_t count);
+    // Where host code's calls into guest code push their frame while no
+    // guest code is running.
+    void setHostCallStack(FarPtr top);
+    // Virtual time guest code called from host code (an interrupt handler)
+    // may run before it is stopped as one that never returns; default 5 s.
+    void setGuestCallLimit(Nanos limit);
+    // Runs a program file's code from its first instruction; it ends only
+    // by an exception (DOS's program end, or a GuestFault).
+    void runProgram(const GuestStart& start);
 
     // ---- program contexts ------------------------------------------------------
     void pushContext(ProgramContext c);

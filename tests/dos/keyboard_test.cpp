@@ -195,7 +195,7 @@ TEST_F(KeyboardTest, UnservedVectorsReturnTheFrameUnchanged) {
     EXPECT_EQ(after.cx, 0x5678);
     EXPECT_EQ(after.dx, 0x9ABC);
     EXPECT_EQ(after.es, 0x4321);
-    EXPECT_FALSE(machine().isBound(machine().vector(0x33)));
+    EXPECT_EQ(machine().vector(0x33), machine().vector(0x60));  // still the BIOS's bare IRET
 }
 
 }  // namespace

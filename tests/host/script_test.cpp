@@ -122,6 +122,13 @@ TEST(ScriptParse, SettingsDirectives) {
     EXPECT_EQ(ParseLine(".exit").directive.op, Op::Exit);
     EXPECT_EQ(ParseLine(".gdc").directive.op, Op::Gdc);
     EXPECT_EQ(ParseLine(".text").directive.op, Op::Text);
+    EXPECT_EQ(ParseLine(".cpu").directive.op, Op::Cpu);
+    d = ParseLine(".trace 250").directive;
+    EXPECT_EQ(d.op, Op::Trace);
+    EXPECT_EQ(d.count, 250u);
+    d = ParseLine(".trace OFF").directive;
+    EXPECT_EQ(d.op, Op::Trace);
+    EXPECT_EQ(d.count, 0u);
 }
 
 TEST(ScriptParse, MalformedLinesAreRefusedWithAReason) {
@@ -171,6 +178,10 @@ TEST(ScriptParse, MalformedLinesAreRefusedWithAReason) {
         ".class 12345",                 // too wide
         ".mcb all",                     // no arguments taken
         ".text 2",                      // no arguments taken
+        ".cpu 386",                     // no arguments taken
+        ".trace",                       // no count
+        ".trace 0",                     // nothing to trace
+        ".trace 1F",                    // decimal
     };
     for (const char* line : kBad) {
         SCOPED_TRACE(line);

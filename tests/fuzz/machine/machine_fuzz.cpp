@@ -3,7 +3,8 @@
 // and far calls through any vector or address, vectors pointed anywhere,
 // interrupts enabled and disabled, input events and time running on.
 // Whatever the guest does, the host must stay inside the machine's memory,
-// never hang and never crash; the sanitizers watch the accesses.
+// never hang and never crash; the sanitizers watch the accesses.  Calls to
+// addresses with nothing bound run whatever bytes lie there as code.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -143,10 +144,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ByteReader in(data, size);
     g_in = &in;
     std::vector<uint8_t> buf(kMaxSpan);
-    for (int steps = 0; !in.done() && steps < 300; ++steps) Step(m, in, buf);
+    // Calls land on whatever bytes the steps left in memory, which the
+    // processor runs: a fault ends that call, a loop is stopped soon.
+    m.setGuestCallLimit(2'000'000);
+    for (int steps = 0; !in.done() && steps < 300; ++steps) {
+        try {
+            Step(m, in, buf);
+        } catch (const pc98::GuestFault&) {
+            g_depth = 0;
+        }
+    }
     // Let queued events and enabled interrupts run out.
-    sys::sti();
-    m.runFor(100'000'000);
+    try {
+        sys::sti();
+        m.runFor(100'000'000);
+    } catch (const pc98::GuestFault&) {
+    }
     g_in = nullptr;
     m.popContext();
     return 0;

@@ -1,0 +1,370 @@
+// The processor's run loop: slices of guest instructions between events,
+// hardware interrupts at their boundaries, host handlers reached from guest
+// code, and calls from host code into guest code.
+#include "platform/machine/cpu/cpu.h"
+
+#include <x86emu.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/machine/board.h"
+#include "platform/machine/cpu/cpu_level.h"
+
+namespace pc98 {
+
+namespace {
+
+constexpr uint32_t kFlagIf = 0x0200;
+constexpr uint32_t kFlagTf = 0x0100;
+constexpr uint16_t kFlagsKept = 0x0FD5;  // CF PF AF ZF SF TF IF DF OF
+constexpr uint16_t kFlagsAlwaysOn = 0x0002;
+constexpr uint32_t kNoCodeRanges[][2] = {{0xA0000, 0xD0000}, {0xE0000, kMemorySize}};
+
+const char* ExceptionName(uint8_t n) {
+    switch (n) {
+    case 0: return "divide error";
+    case 6: return "invalid opcode";
+    case 12: return "stack fault";
+    case 13: return "general protection fault";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+Cpu::Cpu(Machine::Impl& board) : board_(board) { setModel(model_); }
+
+Cpu::~Cpu() {
+    for (auto& l : levels_)
+        if (l->emu) x86emu_done(l->emu);
+}
+
+void Cpu::setModel(const CpuModel& m) {
+    model_ = m;
+    picosPerInstruction_ = uint64_t(m.cyclesPerInstructionTenths()) * 100'000 / std::max<uint32_t>(m.mhz, 1);
+}
+
+void Cpu::ensureMap() {
+    if (!map_.empty()) return;
+    map_.assign(kMemorySize, 0);
+    for (const auto& r : kNoCodeRanges)
+        for (uint32_t a = r[0]; a < r[1]; ++a) map_[a] |= kMapNoCode;
+    map_[kReturnTrap.linear()] |= kMapReturn;
+    for (const auto& [linear, binding] : board_.bindings)
+        if (linear < kMemorySize) map_[linear] |= kMapBound;
+}
+
+void Cpu::noteBound(uint32_t linear) {
+    if (!map_.empty() && linear < kMemorySize) map_[linear] |= kMapBound;
+}
+
+void Cpu::noteUnbound(uint32_t first, uint32_t end) {
+    if (map_.empty()) return;
+    end = std::min(end, kMemorySize);
+    for (uint32_t a = first; a < end; ++a) map_[a] &= uint8_t(~kMapBound);
+}
+
+void Cpu::setTrace(std::function<void(const std::string&)> sink, uint64_t count) {
+    traceSink_ = std::move(sink);
+    traceLeft_ = traceSink_ ? count : 0;
+    for (auto& l : levels_) ArmTrace(*l);
+}
+
+void Cpu::traceLine(const std::string& s) {
+    if (traceSink_) traceSink_(s);
+}
+
+// ---- levels ----------------------------------------------------------------
+
+Cpu::Level& Cpu::enter() {
+    ensureMap();
+    if (levels_.size() <= size_t(depth_)) levels_.push_back(NewLevel(*this));
+    Level& l = *levels_[size_t(depth_)];
+    l.memory = board_.mem.data();
+    l.map = map_.data();
+    ++depth_;
+    ArmTrace(l);
+    l.savedIf = board_.interruptFlag;
+    board_.interruptFlag = false;  // hardware interrupts wait for an instruction boundary
+    l.chargedTsc = l.emu->x86.R_TSC;
+    l.repExtra = 0;
+    l.error = nullptr;
+    l.stop = Level::Stop::None;
+    return l;
+}
+
+void Cpu::leave() {
+    Level& l = *levels_[size_t(depth_ - 1)];
+    syncTime(l);
+    board_.interruptFlag = l.savedIf;
+    --depth_;
+}
+
+namespace {
+struct LevelGuard {
+    Cpu& cpu;
+    ~LevelGuard() { cpu.leaveLevel(); }
+};
+}  // namespace
+
+void Cpu::leaveLevel() { leave(); }
+
+void Cpu::loadRegs(x86emu_s* e, const Regs& r) {
+    e->x86.R_AX = r.ax;
+    e->x86.R_BX = r.bx;
+    e->x86.R_CX = r.cx;
+    e->x86.R_DX = r.dx;
+    e->x86.R_SI = r.si;
+    e->x86.R_DI = r.di;
+    e->x86.R_BP = r.bp;
+    x86emu_set_seg_register(e, e->x86.R_DS_SEL, r.ds);
+    x86emu_set_seg_register(e, e->x86.R_ES_SEL, r.es);
+}
+
+void Cpu::storeRegs(x86emu_s* e, Regs& r) const {
+    r.ax = e->x86.R_AX;
+    r.bx = e->x86.R_BX;
+    r.cx = e->x86.R_CX;
+    r.dx = e->x86.R_DX;
+    r.si = e->x86.R_SI;
+    r.di = e->x86.R_DI;
+    r.bp = e->x86.R_BP;
+    r.ds = e->x86.R_DS;
+    r.es = e->x86.R_ES;
+    r.flags = uint16_t(e->x86.R_FLG);
+}
+
+void Cpu::push16(x86emu_s* e, uint16_t v) {
+    e->x86.R_SP = uint16_t(e->x86.R_SP - 2);
+    uint32_t at = e->x86.R_SS_BASE + e->x86.R_SP;
+    board_.write8(at, uint8_t(v));
+    board_.write8(e->x86.R_SS_BASE + uint16_t(e->x86.R_SP + 1), uint8_t(v >> 8));
+}
+
+uint16_t Cpu::pop16(x86emu_s* e) {
+    uint32_t at = e->x86.R_SS_BASE + e->x86.R_SP;
+    uint16_t v = uint16_t(board_.read8(at) | board_.read8(e->x86.R_SS_BASE + uint16_t(e->x86.R_SP + 1)) << 8);
+    e->x86.R_SP = uint16_t(e->x86.R_SP + 2);
+    return v;
+}
+
+static void SetCodeAddress(x86emu_s* e, FarPtr at) {
+    x86emu_set_seg_register(e, e->x86.R_CS_SEL, at.seg);
+    e->x86.R_EIP = at.off;
+}
+
+// ---- entries from host code ---------------------------------------------------
+
+void Cpu::call(FarPtr target, Regs& r) {
+    // Guest code called from a host handler that guest code called runs on
+    // that guest's stack, as it would on the real machine; otherwise on ours.
+    FarPtr stack = hostStack_;
+    if (depth_ > 0) {
+        const x86emu_s* outer = levels_[size_t(depth_ - 1)]->emu;
+        stack = FarPtr{uint16_t(outer->x86.R_SP), outer->x86.R_SS};
+    }
+    Level& l = enter();
+    LevelGuard guard{*this};
+    x86emu_s* e = l.emu;
+    x86emu_set_seg_register(e, e->x86.R_SS_SEL, stack.seg);
+    e->x86.R_ESP = stack.off;
+    e->x86.R_EAX = e->x86.R_EBX = e->x86.R_ECX = e->x86.R_EDX = 0;
+    e->x86.R_ESI = e->x86.R_EDI = e->x86.R_EBP = 0;
+    loadRegs(e, r);
+    x86emu_set_seg_register(e, e->x86.R_FS_SEL, 0);
+    x86emu_set_seg_register(e, e->x86.R_GS_SEL, 0);
+    const uint16_t pushed = uint16_t((r.flags & kFlagsKept) | kFlagsAlwaysOn);
+    push16(e, pushed);
+    push16(e, kReturnTrap.seg);
+    push16(e, kReturnTrap.off);
+    e->x86.R_FLG = (pushed & ~(kFlagIf | kFlagTf)) | (l.savedIf ? kFlagIf : 0);
+    SetCodeAddress(e, target);
+    l.returns = true;
+    l.stackFloor = 0;
+    l.deadline = callLimit_ ? board_.now + callLimit_ : kNever;
+    run(l);
+    storeRegs(e, r);
+}
+
+void Cpu::start(const GuestStart& s) {
+    Level& l = enter();
+    LevelGuard guard{*this};
+    x86emu_s* e = l.emu;
+    e->x86.R_EAX = e->x86.R_EBX = e->x86.R_ECX = e->x86.R_EDX = 0;
+    e->x86.R_ESI = e->x86.R_EDI = e->x86.R_EBP = 0;
+    loadRegs(e, s.regs);
+    x86emu_set_seg_register(e, e->x86.R_FS_SEL, 0);
+    x86emu_set_seg_register(e, e->x86.R_GS_SEL, 0);
+    x86emu_set_seg_register(e, e->x86.R_SS_SEL, s.ss);
+    e->x86.R_ESP = s.sp;
+    e->x86.R_FLG = (s.regs.flags & kFlagsKept) | kFlagsAlwaysOn;
+    SetCodeAddress(e, MakeFar(s.cs, s.ip));
+    l.returns = false;
+    l.deadline = kNever;
+    l.startSs = s.ss;
+    l.stackFloor = s.stackFloor;
+    run(l);
+}
+
+// ---- the run loop -------------------------------------------------------------
+
+void Cpu::syncTime(Level& l) {
+    const uint64_t tsc = l.emu->x86.R_TSC;
+    const uint64_t executed = tsc - l.chargedTsc;
+    instructions_ += executed;
+    const uint64_t picos = (executed + l.repExtra) * picosPerInstruction_ + picosCarry_;
+    l.chargedTsc = tsc;
+    l.repExtra = 0;
+    board_.now += picos / 1000;
+    picosCarry_ = picos % 1000;
+}
+
+void Cpu::fault(Level& l, const char* what, FarPtr at) {
+    syncTime(l);
+    throw GuestFault{what, at};
+}
+
+void Cpu::run(Level& l) {
+    x86emu_s* e = l.emu;
+    for (;;) {
+        syncTime(l);
+        if (board_.now >= board_.nextEvent) board_.processDue();
+        while ((e->x86.R_FLG & kFlagIf) && interruptReady() && deliverInterrupt(l)) {
+        }
+        if (e->x86.R_CR0 & 1) fault(l, "protected mode entered", FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS});
+        if (board_.now > l.deadline) fault(l, "handler does not return", FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS});
+
+        uint64_t budget = kMaxSlice;
+        if (board_.nextEvent != kNever && board_.nextEvent > board_.now) {
+            const uint64_t gap = (board_.nextEvent - board_.now) * 1000 / picosPerInstruction_;
+            budget = std::clamp<uint64_t>(gap, 1, kMaxSlice);
+        }
+        e->max_instr = e->x86.R_TSC + budget;
+        l.stop = Level::Stop::None;
+        x86emu_run(e, X86EMU_RUN_MAX_INSTR);
+        if (l.error) {
+            syncTime(l);
+            std::exception_ptr error = l.error;
+            l.error = nullptr;
+            std::rethrow_exception(error);
+        }
+        const FarPtr here{uint16_t(e->x86.R_EIP), e->x86.R_CS};
+        switch (l.stop) {
+        case Level::Stop::None:
+            if (e->x86.mode & _MODE_HALTED) halted(l);
+            break;
+        case Level::Stop::Bound:
+            hostCall(l, l.stopLinear);
+            break;
+        case Level::Stop::Return:
+            return;
+        case Level::Stop::NoCode:
+            fault(l, "jump outside memory that holds code", here);
+        case Level::Stop::Empty:
+            fault(l, "jump into empty memory", here);
+        case Level::Stop::Stack:
+            fault(l, "stack overflow", here);
+        case Level::Stop::Fault: {
+            const char* name = ExceptionName(l.faultNumber);
+            if (name) fault(l, name, l.faultAt);
+            char buffer[40];
+            std::snprintf(buffer, sizeof buffer, "processor exception %02Xh", l.faultNumber);
+            syncTime(l);
+            throw GuestFault{buffer, l.faultAt};
+        }
+        }
+    }
+}
+
+void Cpu::hostCall(Level& l, uint32_t linear) {
+    x86emu_s* e = l.emu;
+    auto it = board_.bindings.find(linear);
+    if (it == board_.bindings.end()) {
+        noteUnbound(linear, linear + 1);  // a stale mark: run the code there
+        return;
+    }
+    // Held while it runs: the handler may unbind itself.
+    std::shared_ptr<Binding> b = it->second;
+    Regs r;
+    storeRegs(e, r);
+    // The flags the handler sees and returns are those IRET will pop.
+    const uint32_t ss = e->x86.R_SS_BASE;
+    const uint16_t sp = uint16_t(e->x86.R_SP);
+    r.flags = uint16_t(board_.read8(ss + uint16_t(sp + 4)) | board_.read8(ss + uint16_t(sp + 5)) << 8);
+    if (traceLeft_) {
+        char line[64];
+        std::snprintf(line, sizeof line, "host %04X:%04X AX=%04X BX=%04X CX=%04X DX=%04X", e->x86.R_CS,
+                      uint16_t(e->x86.R_EIP), r.ax, r.bx, r.cx, r.dx);
+        traceLine(line);
+    }
+    syncTime(l);
+    board_.interruptFlag = (e->x86.R_FLG & kFlagIf) != 0;
+    board_.contexts.push_back({b->owner});
+    b->handler(r);
+    board_.contexts.pop_back();
+    board_.interruptFlag = false;
+    l.chargedTsc = e->x86.R_TSC;
+    loadRegs(e, r);
+    const uint16_t ip = pop16(e);
+    const uint16_t cs = pop16(e);
+    pop16(e);
+    SetCodeAddress(e, MakeFar(cs, ip));
+    e->x86.R_FLG = (e->x86.R_FLG & ~uint32_t(0xFFFF)) | (r.flags & kFlagsKept) | kFlagsAlwaysOn;
+}
+
+bool Cpu::interruptReady() const { return board_.requestWaiting() && board_.master.pendingLine() >= 0; }
+
+// Takes the request the controllers pass on: a host handler runs at once,
+// guest code gets the INT frame pushed as the processor does.  False when
+// there is none after all.
+bool Cpu::deliverInterrupt(Level& l) {
+    x86emu_s* e = l.emu;
+    int masterLine = -1, slaveLine = -1;
+    const int v = board_.acknowledge(masterLine, slaveLine);
+    if (v < 0) return false;
+    board_.now += kHardInterruptCost;
+    const FarPtr target = board_.vector(uint8_t(v));
+    if (traceLeft_) {
+        char line[48];
+        std::snprintf(line, sizeof line, "irq vector %02X -> %04X:%04X", v, target.seg, target.off);
+        traceLine(line);
+    }
+    if (board_.bindings.count(target.linear()) || target.isNull()) {
+        // A host handler: its own fresh frame, as the host path gives it;
+        // the interrupted guest's registers stay as they are.
+        Regs r;
+        try {
+            board_.runAt(target, r);
+        } catch (...) {
+            // Left without its IRET: nothing stays in service behind it.
+            board_.master.writeCommand(uint8_t(0x60 | masterLine));
+            if (slaveLine >= 0) board_.slave.writeCommand(uint8_t(0x60 | slaveLine));
+            board_.syncCascade();
+            throw;
+        }
+        board_.interruptFlag = false;
+        return true;
+    }
+    push16(e, uint16_t(e->x86.R_FLG));
+    push16(e, e->x86.R_CS);
+    push16(e, uint16_t(e->x86.R_EIP));
+    e->x86.R_FLG &= ~(kFlagIf | kFlagTf);
+    SetCodeAddress(e, target);
+    return true;
+}
+
+// HLT: the processor sleeps until an interrupt it takes; time runs on to
+// the next event.
+void Cpu::halted(Level& l) {
+    x86emu_s* e = l.emu;
+    const FarPtr at{uint16_t(e->x86.R_EIP - 1), e->x86.R_CS};
+    if (!(e->x86.R_FLG & kFlagIf)) fault(l, "halted with interrupts off", at);
+    while (!interruptReady()) {
+        if (board_.nextEvent == kNever) fault(l, "halted with nothing left to wake it", at);
+        board_.now = std::max(board_.now, board_.nextEvent);
+        board_.processDue();
+    }
+}
+
+}  // namespace pc98

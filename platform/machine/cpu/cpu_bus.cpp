@@ -1,0 +1,236 @@
+// The library's callbacks: memory on the board's own array (plane windows
+// through the charger, as host-compiled programs reach them), ports through
+// the board's port paths with their cost, the code check before every
+// instruction, and the interrupt callback.  Nothing here lets a C++
+// exception into the library's frames.
+#include <x86emu.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/machine/board.h"
+#include "platform/machine/cpu/cpu_level.h"
+
+namespace pc98 {
+
+namespace {
+
+constexpr std::array<uint8_t, 256> kOpcodeMarks = [] {
+    std::array<uint8_t, 256> t{};
+    for (uint8_t p : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF2, 0xF3}) t[p] = kOpPrefix;
+    for (uint8_t p : {0xFB, 0x9D, 0xCF}) t[p] = kOpFlags;
+    t[0x00] = kOpZero;
+    return t;
+}();
+
+bool IsStringOp(uint8_t op) { return (op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF) || (op >= 0x6C && op <= 0x6F); }
+
+}  // namespace
+
+struct CpuCallbacks {
+    static Cpu::Level& L(x86emu_t* e) { return *static_cast<Cpu::Level*>(e->_private); }
+
+    // Every access of guest code, instruction fetches included: plain
+    // memory below the plane windows inline, the rest byte by byte through
+    // the board (the charger counts each byte as the host path does).
+    static unsigned Memory(x86emu_t* e, u32 addr, u32* val, unsigned type) {
+        Cpu::Level& l = L(e);
+        if (addr < plane::kLowWindow - 4) [[likely]] {
+            uint8_t* p = l.memory + addr;
+            switch (type) {
+            case X86EMU_MEMIO_X | X86EMU_MEMIO_8:
+            case X86EMU_MEMIO_R | X86EMU_MEMIO_8:
+            case X86EMU_MEMIO_R | X86EMU_MEMIO_8_NOPERM: *val = p[0]; return 0;
+            case X86EMU_MEMIO_X | X86EMU_MEMIO_16:
+            case X86EMU_MEMIO_R | X86EMU_MEMIO_16: *val = uint32_t(p[0] | p[1] << 8); return 0;
+            case X86EMU_MEMIO_X | X86EMU_MEMIO_32:
+            case X86EMU_MEMIO_R | X86EMU_MEMIO_32: {
+                uint32_t v;
+                std::memcpy(&v, p, 4);
+                *val = v;
+                return 0;
+            }
+            case X86EMU_MEMIO_W | X86EMU_MEMIO_8:
+            case X86EMU_MEMIO_W | X86EMU_MEMIO_8_NOPERM: p[0] = uint8_t(*val); return 0;
+            case X86EMU_MEMIO_W | X86EMU_MEMIO_16:
+                p[0] = uint8_t(*val);
+                p[1] = uint8_t(*val >> 8);
+                return 0;
+            case X86EMU_MEMIO_W | X86EMU_MEMIO_32: {
+                uint32_t v = *val;
+                std::memcpy(p, &v, 4);
+                return 0;
+            }
+            default: break;
+            }
+        }
+        return Bus(e, l, addr, val, type);
+    }
+
+    [[gnu::noinline]] static unsigned Bus(x86emu_t* e, Cpu::Level& l, u32 addr, u32* val, unsigned type) {
+        Machine::Impl& b = l.cpu->board_;
+        const unsigned kind = type & ~0xFFu;
+        const unsigned size = type & 0xFFu;
+        if (kind >= X86EMU_MEMIO_I) return Port(e, l, addr, val, kind, size);
+        const unsigned bytes = size == X86EMU_MEMIO_32 ? 4 : size == X86EMU_MEMIO_16 ? 2 : 1;
+        if (kind == X86EMU_MEMIO_W) {
+            for (unsigned i = 0; i < bytes; ++i) b.write8(addr + i, uint8_t(*val >> (8 * i)));
+            return 0;
+        }
+        uint32_t v = 0;
+        for (unsigned i = 0; i < bytes; ++i) v |= uint32_t(b.read8(addr + i)) << (8 * i);
+        *val = v;
+        return 0;
+    }
+
+    // A word or double word access is two or four byte accesses on the
+    // 8-bit bus, each with its cost.
+    static unsigned Port(x86emu_t* e, Cpu::Level& l, u32 port, u32* val, unsigned kind, unsigned size) {
+        Cpu& cpu = *l.cpu;
+        Machine::Impl& b = cpu.board_;
+        const unsigned bytes = size == X86EMU_MEMIO_32 ? 4 : size == X86EMU_MEMIO_16 ? 2 : 1;
+        if (l.error) {
+            if (kind == X86EMU_MEMIO_I) *val = 0xFFFFFFFFu;
+            return 0;
+        }
+        try {
+            cpu.syncTime(l);
+            l.chargedTsc = e->x86.R_TSC;
+            if (kind == X86EMU_MEMIO_O) {
+                for (unsigned i = 0; i < bytes; ++i) b.portWrite(uint16_t(port + i), uint8_t(*val >> (8 * i)));
+            } else {
+                uint32_t v = 0;
+                for (unsigned i = 0; i < bytes; ++i) v |= uint32_t(b.portRead(uint16_t(port + i))) << (8 * i);
+                *val = v;
+            }
+            if (cpu.traceLeft_) {
+                char line[48];
+                std::snprintf(line, sizeof line, "%s %04X %s %0*X", kind == X86EMU_MEMIO_O ? "out" : "in ",
+                              uint16_t(port), kind == X86EMU_MEMIO_O ? "<-" : "->", int(bytes * 2), *val);
+                cpu.traceLine(line);
+            }
+        } catch (...) {
+            l.error = std::current_exception();
+            x86emu_stop(e);
+            return 0;
+        }
+        // A request the access made deliverable is taken after this instruction.
+        if ((e->x86.R_FLG & 0x0200) && b.requestWaiting()) e->max_instr = std::min<u64>(e->max_instr, e->x86.R_TSC + 1);
+        return 0;
+    }
+
+    static int Code(x86emu_t* e) {
+        Cpu::Level& l = L(e);
+        const uint32_t linear = e->x86.R_CS_BASE + e->x86.R_EIP;
+        if (linear >= kMemorySize - 16) return Stop(l, Cpu::Level::Stop::NoCode, linear);
+        if (e->x86.R_SP < l.stackFloor) [[unlikely]] {
+            // Below the program's image: a stack that runs away (SP 0 is
+            // the last RET of a .COM, which pops the word at FFFEh).
+            if (e->x86.R_SP != 0 && e->x86.R_SS == l.startSs) return Stop(l, Cpu::Level::Stop::Stack, linear);
+        }
+        const uint8_t marks = l.map[linear] | kOpcodeMarks[l.memory[linear]];
+        if (!marks) return 0;
+        return Marked(e, l, linear, marks);
+    }
+
+    static int CodeTraced(x86emu_t* e) {
+        Cpu::Level& l = L(e);
+        Cpu& cpu = *l.cpu;
+        if (cpu.traceLeft_) {
+            const uint32_t linear = e->x86.R_CS_BASE + e->x86.R_EIP;
+            char line[120];
+            int n = std::snprintf(line, sizeof line, "%04X:%04X ", e->x86.R_CS, uint16_t(e->x86.R_EIP));
+            for (uint32_t i = 0; i < 6 && linear + i < kMemorySize; ++i)
+                n += std::snprintf(line + n, sizeof line - size_t(n), "%02X", cpu.board_.mem[linear + i]);
+            std::snprintf(line + n, sizeof line - size_t(n),
+                          "  AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X SP=%04X DS=%04X ES=%04X FL=%04X",
+                          e->x86.R_AX, e->x86.R_BX, e->x86.R_CX, e->x86.R_DX, e->x86.R_SI, e->x86.R_DI,
+                          e->x86.R_SP, e->x86.R_DS, e->x86.R_ES, uint16_t(e->x86.R_FLG));
+            cpu.traceLine(line);
+            if (--cpu.traceLeft_ == 0) {
+                cpu.traceLine("trace ends");
+                for (auto& level : cpu.levels_) ArmTrace(*level);
+            }
+        }
+        return Code(e);
+    }
+
+    static int Stop(Cpu::Level& l, Cpu::Level::Stop why, uint32_t linear) {
+        l.stop = why;
+        l.stopLinear = linear;
+        return 1;
+    }
+
+    static int Marked(x86emu_t* e, Cpu::Level& l, uint32_t linear, uint8_t marks) {
+        Cpu& cpu = *l.cpu;
+        if (marks & kMapBound) return Stop(l, Cpu::Level::Stop::Bound, linear);
+        if (marks & kMapReturn) return Stop(l, l.returns ? Cpu::Level::Stop::Return : Cpu::Level::Stop::NoCode, linear);
+        if (marks & kMapNoCode) return Stop(l, Cpu::Level::Stop::NoCode, linear);
+        const uint8_t* code = cpu.board_.mem.data() + linear;
+        if (marks & kOpPrefix) {
+            bool rep = false, wide = false;
+            unsigned i = 0;
+            for (; i < 8 && (kOpcodeMarks[code[i]] & kOpPrefix); ++i) {
+                if (code[i] == 0xF2 || code[i] == 0xF3) rep = true;
+                if (code[i] == 0x67) wide = true;
+            }
+            if (rep && IsStringOp(code[i])) {
+                const uint32_t count = wide ? e->x86.R_ECX : e->x86.R_CX;
+                if (count > 1) l.repExtra += count - 1;
+            }
+        } else if (marks & kOpZero) {
+            // Sixteen zero bytes are no code anyone wrote: the processor has
+            // run into empty memory (a vector into a freed block, say).
+            static const uint8_t kZeros[16] = {};
+            if (std::memcmp(code, kZeros, sizeof kZeros) == 0) return Stop(l, Cpu::Level::Stop::Empty, linear);
+        } else if (marks & kOpFlags) {
+            if (cpu.board_.requestWaiting()) {
+                // After STI the processor takes interrupts one instruction later.
+                const u64 end = e->x86.R_TSC + (code[0] == 0xFB ? 2 : 1);
+                e->max_instr = std::min<u64>(e->max_instr, end);
+            }
+        }
+        return 0;
+    }
+
+    static int Interrupt(x86emu_t* e, u8 number, unsigned type) {
+        Cpu::Level& l = L(e);
+        // A processor exception (a division by zero raises one too) goes to
+        // a handler of guest code that a program installed; where only the
+        // system's bare IRET waits it would come back for ever: a fault.
+        const bool exception = (type & INTR_TYPE_FAULT) || (type & INTR_MODE_RESTART);
+        if (exception && (type & INTR_TYPE_FAULT || l.cpu->board_.bindings.count(l.cpu->board_.vector(number).linear()))) {
+            l.stop = Cpu::Level::Stop::Fault;
+            l.faultNumber = number;
+            l.faultAt = FarPtr{uint16_t(e->x86.saved_eip), e->x86.saved_cs};
+            x86emu_stop(e);
+            return 1;
+        }
+        if (l.cpu->traceLeft_) {
+            char line[32];
+            std::snprintf(line, sizeof line, "int %02X AX=%04X", number, e->x86.R_AX);
+            l.cpu->traceLine(line);
+        }
+        return 0;  // through the vector table
+    }
+};
+
+std::unique_ptr<Cpu::Level> NewLevel(Cpu& cpu) {
+    auto l = std::make_unique<Cpu::Level>();
+    l->cpu = &cpu;
+    x86emu_t* e = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
+    e->_private = l.get();
+    x86emu_set_memio_handler(e, CpuCallbacks::Memory);
+    x86emu_set_intr_handler(e, CpuCallbacks::Interrupt);
+    x86emu_set_code_handler(e, CpuCallbacks::Code);
+    l->emu = e;
+    return l;
+}
+
+void ArmTrace(Cpu::Level& l) {
+    x86emu_set_code_handler(l.emu, l.cpu->tracing() ? CpuCallbacks::CodeTraced : CpuCallbacks::Code);
+}
+
+}  // namespace pc98

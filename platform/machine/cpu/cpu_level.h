@@ -1,0 +1,57 @@
+// What the processor's run loop and the library's callbacks share: one
+// nesting level's emulator state and why its run stopped, and the marks
+// per linear address that the code check reads.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+
+#include "platform/machine/board.h"
+#include "platform/machine/cpu/cpu.h"
+
+namespace pc98 {
+
+// Marks per linear address (Cpu::map_), and per first instruction byte
+// (the code check ORs the two, so their bits differ).
+constexpr uint8_t kMapBound = 0x01;    // a host handler is bound here
+constexpr uint8_t kMapReturn = 0x02;   // the return address of host-to-guest calls
+constexpr uint8_t kMapNoCode = 0x04;   // planes, text memory, ROM: no code to run
+constexpr uint8_t kOpPrefix = 0x08;    // a prefix: maybe a REP string instruction
+constexpr uint8_t kOpFlags = 0x10;     // STI, POPF, IRET: interrupts may become deliverable
+constexpr uint8_t kOpZero = 0x20;      // 00h: maybe a run into empty memory
+
+// Where guest code called from host code returns to: an address in ROM
+// space with nothing there, which the code check stops at.
+constexpr FarPtr kReturnTrap{0xFFF0, 0xF000};
+
+// Instructions at most between two looks at the clock, the interrupt
+// controllers and the stack.
+constexpr uint64_t kMaxSlice = 20'000;
+
+struct Cpu::Level {
+    enum class Stop { None, Bound, Return, NoCode, Empty, Stack, Fault };
+
+    Cpu* cpu = nullptr;
+    x86emu_s* emu = nullptr;
+    uint8_t* memory = nullptr;  // the board's array, and the marks per address: read before
+    const uint8_t* map = nullptr;  // every instruction, so kept at hand
+    Stop stop = Stop::None;
+    uint32_t stopLinear = 0;
+    uint8_t faultNumber = 0;
+    FarPtr faultAt{};
+    std::exception_ptr error;   // thrown by host work inside a callback, rethrown after the run
+    uint64_t chargedTsc = 0;    // instructions already charged as time
+    uint64_t repExtra = 0;      // REP repetitions beyond the first, not yet charged
+    bool returns = false;       // a call from host code: the return trap ends it
+    bool savedIf = false;       // the board's interrupt flag when the level began
+    Nanos deadline = kNever;    // a call from host code that runs past this is stopped
+    uint16_t startSs = 0;
+    uint16_t stackFloor = 0;
+};
+
+std::unique_ptr<Cpu::Level> NewLevel(Cpu& cpu);
+// Chooses the level's code check: with or without the trace.
+void ArmTrace(Cpu::Level& l);
+
+}  // namespace pc98

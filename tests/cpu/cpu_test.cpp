@@ -1,0 +1,156 @@
+// The processor on a bare machine: small real-mode routines (guest/*.asm,
+// assembled at build time) called from host code, against the host path.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/api.h"
+#include "platform/machine/machine.h"
+
+namespace pc98 {
+namespace {
+
+constexpr uint16_t kGuest = 0x1000;
+
+std::vector<uint8_t> Binary(const char* name) {
+    std::ifstream in(std::string(NZ_GUEST_DIR) + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+class CpuTest : public ::testing::Test {
+protected:
+    CpuTest() : scope_(m) {
+        m.setNoteSink({});
+        m.pushContext({kGuest});
+    }
+    // Puts a routine at 1000:0100.
+    void load(const char* name) {
+        std::vector<uint8_t> code = Binary(name);
+        ASSERT_FALSE(code.empty()) << name;
+        std::memcpy(m.memory() + kGuest * 16u + 0x100, code.data(), code.size());
+    }
+    uint16_t word(uint16_t off) const { return sys::peek16(MakeFar(kGuest, off)); }
+    // Calls guest code at 1000:off with DS = ES = 1000h, as INT n would.
+    Regs callGuest(uint16_t off, Regs r = {}) {
+        r.ds = r.es = kGuest;
+        m.setVector(0x70, MakeFar(kGuest, off));
+        sys::intr(0x70, r);
+        return r;
+    }
+
+    Machine m;
+
+private:
+    MachineScope scope_;
+};
+
+TEST_F(CpuTest, InterruptsWaitForStiAndComeOneInstructionLate) {
+    load("irq_windows.bin");
+    m.setVector(0x15, MakeFar(kGuest, word(0x103)));
+    sys::sti();
+    Regs r;
+    r.ds = r.es = kGuest;
+    sys::callFar(MakeFar(kGuest, 0x100), r);
+    EXPECT_EQ(word(0), 4);   // ticks taken in all
+    EXPECT_EQ(word(2), 3);   // none inside the CLI window
+    EXPECT_EQ(word(4), 4);   // the one held back, right after STI
+    EXPECT_EQ(word(6), word(0x105));
+}
+
+TEST_F(CpuTest, AHigherInterruptNestsInsideAGuestHandler) {
+    load("irq_nested.bin");
+    m.setVector(0x15, MakeFar(kGuest, word(0x103)));
+    m.setVector(0x09, MakeFar(kGuest, word(0x105)));
+    m.schedule(m.now() + 10'000'000, [this] { m.queueKey(0x1E, true); });
+    sys::sti();
+    Regs r;
+    r.ds = r.es = kGuest;
+    sys::callFar(MakeFar(kGuest, 0x100), r);
+    EXPECT_EQ(sys::peek8(MakeFar(kGuest, 10)), 0x1E);
+    EXPECT_EQ(sys::peek8(MakeFar(kGuest, 12)), 1);  // while the mouse handler ran
+    m.out(0x00, 0x0B);
+    EXPECT_EQ(m.in(0x00), 0);  // nothing left in service
+}
+
+TEST_F(CpuTest, GuestAndHostCodeCallEachOtherInTurn) {
+    load("nesting.bin");
+    FarPtr host = MakeFar(0x2000, 0);
+    m.bind(host, [](Regs& r) {
+        r.ax = uint16_t(r.ax + 0x10);
+        sys::intr(0x64, r);
+        r.ax = uint16_t(r.ax + 0x1000);
+    }, 0x2000);
+    m.setVector(0x62, MakeFar(kGuest, 0x100));
+    m.setVector(0x63, host);
+    m.setVector(0x64, MakeFar(kGuest, word(0x103)));
+    Regs r;
+    r.ax = 1;
+    r.ds = r.es = kGuest;
+    sys::intr(0x62, r);
+    EXPECT_EQ(r.ax, ((1 + 1 + 0x10) << 1) + 0x1000 + 0x100);
+    EXPECT_TRUE(sys::interruptsEnabled());
+}
+
+TEST_F(CpuTest, ChargerAndPlanesSeeTheSameBusFromGuestAndHostCode) {
+    load("charger.bin");
+    m.setPortTrace(true);
+    callGuest(0x100);
+
+    Machine host;
+    host.setNoteSink({});
+    host.setPortTrace(true);
+    {
+        MachineScope scope(host);
+        host.pushContext({kGuest});
+        for (uint8_t v : {0x80, 0xFF, 0x00, 0xFF, 0x55}) sys::outp(v == 0x80 ? 0x7C : 0x7E, v);
+        sys::poke8(MakeFar(0xA800, 0x10), 0);
+        sys::poke16(MakeFar(0xA800, 0x20), 0xFFFF);
+        sys::outp(0x7C, 0xC0);
+        sys::poke8(MakeFar(0xA800, 0x30), 0xF0);
+        (void)sys::peek8(MakeFar(0xA800, 0x30));
+        sys::outp(0x7C, 0x00);
+        for (uint16_t i = 0; i < 4; ++i) sys::poke8(MakeFar(0xE000, uint16_t(0x40 + i)), uint8_t(0x78 - 0x22 * i));
+    }
+    EXPECT_EQ(m.planeWriteCount(), host.planeWriteCount());
+    EXPECT_EQ(m.tileWriteCount(), host.tileWriteCount());
+    for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(std::memcmp(m.plane(p), host.plane(p), 0x8000), 0);
+    }
+    ASSERT_EQ(m.portLog().size(), host.portLog().size());
+    for (size_t i = 0; i < m.portLog().size(); ++i) {
+        EXPECT_EQ(m.portLog()[i].port, host.portLog()[i].port);
+        EXPECT_EQ(m.portLog()[i].value, host.portLog()[i].value);
+    }
+}
+
+TEST_F(CpuTest, TimeRunsByInstructionsAtTheClockAndRepeatsCount) {
+    struct Case {
+        CpuModel model;
+        uint64_t picosPerInstruction;
+    } const kCases[] = {{{386, 16}, 250'000}, {{386, 20}, 200'000}, {{486, 33}, 60'606}};
+    load("timing.bin");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.model.mhz);
+        m.setCpuModel(c.model);
+        // JMP, MOV, 1000 LOOPs, IRET; then 2 MOVs, 1000 stores, IRET.  Each call
+        // costs the host's 2 us besides.
+        struct Run {
+            uint16_t entry;
+            uint64_t instructions;
+        } const runs[] = {{0x100, 1003}, {word(0x103), 1003}};
+        for (const Run& run : runs) {
+            Nanos before = m.now();
+            callGuest(run.entry);
+            const double expected = 2000 + run.instructions * c.picosPerInstruction / 1000.0;
+            EXPECT_NEAR(double(m.now() - before), expected, 2.0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pc98
