@@ -76,10 +76,7 @@ int RunLive(Runner& runner, std::istream* script, int scale) {
     TerminalLines terminal;
     std::cout << "A>" << std::flush;
     while (!window.closeRequested()) {
-        {
-            pc98::MachineScope scope(runner.machine());
-            runner.machine().runFor(kStep);  // the window's frames pace this to real time
-        }
+        runner.runFor(kStep);  // the window's frames pace this to real time
         std::string line;
         while (terminal.next(line)) {
             if (!RunPromptLine(runner, line, std::cerr)) return 0;

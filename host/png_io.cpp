@@ -71,12 +71,25 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
     return Finish(img, ok, f, path, error);
 }
 
-bool ReadPng(const std::string& path, Image& image, std::string* error) {
+bool ReadPng(const std::string& path, Image& image, std::string* error, const PngSizeCheck& sizeOk) {
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&img, path.c_str())) {
         if (error) *error = path + ": " + (img.message[0] ? img.message : "cannot read");
+        png_image_free(&img);
+        return false;
+    }
+    const int width = int(img.width), height = int(img.height);  // at most 2^31-1 each, as PNG allows
+    std::string why;
+    if (sizeOk && !sizeOk(width, height, &why)) {
+        if (why.empty()) why = "a picture of the wrong size";
+    } else if (uint64_t(img.width) * img.height > kMaxPngPixels) {
+        why = std::to_string(img.width) + "x" + std::to_string(img.height) + " pixels is more than " +
+              std::to_string(kMaxPngPixels) + " pixels, the most this reads";
+    }
+    if (!why.empty()) {
+        if (error) *error = path + ": " + why;
         png_image_free(&img);
         return false;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ struct IndexedImage {
 // or read.
 bool WritePng(const std::string& path, const Image& image, bool withAlpha, std::string* error);
 bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string* error);
-bool ReadPng(const std::string& path, Image& image, std::string* error);
+// Reading takes the size from the file's header before anything is decoded:
+// `sizeOk` may refuse it (saying why), and a picture of more than
+// kMaxPngPixels is refused in any case, so that a header claiming a huge
+// picture costs nothing.
+constexpr uint64_t kMaxPngPixels = uint64_t(1) << 26;
+using PngSizeCheck = std::function<bool(int width, int height, std::string* error)>;
+bool ReadPng(const std::string& path, Image& image, std::string* error, const PngSizeCheck& sizeOk = {});
 
 }  // namespace host

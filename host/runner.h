@@ -50,6 +50,9 @@ public:
     }
     // Writes out console bytes still held back by the converters.
     void flushConsole();
+    // Lets virtual time run on outside any line (the window between
+    // prompts); a fault of resident real code meanwhile is reported.
+    void runFor(pc98::Nanos span);
     // True once a program has been stopped by a fault of its code (the
     // script goes on; its exit status tells).
     bool faulted() const { return faulted_; }

@@ -10,6 +10,8 @@ namespace detail {
 namespace {
 
 constexpr uint16_t kFileNotFound = 2;
+constexpr uint16_t kAttrReadOnly = 0x01;
+constexpr uint16_t kAttrDirectory = 0x10;
 
 Replacing* SlotOf(File* f) {
     State& s = St();
@@ -40,6 +42,17 @@ bool Rename(const char* from, const char* to) {
 
 // Length of the directory part of `path`: up to its last separator, or its
 // drive; a 5Ch that is the second byte of a Shift-JIS character is none.
+// True when DOS would not let a file of that name be created over: a
+// directory or a read-only file stands there.
+bool Protected(const char* path) {
+    if (!NearName(path)) return true;
+    Regs r;
+    r.ax = 0x4300;
+    r.ds = sys::ownSegment();
+    r.dx = sys::nearOffset(St().name);
+    return !Dos(r) && (r.cx & (kAttrDirectory | kAttrReadOnly)) != 0;
+}
+
 size_t DirectoryLength(const char* path) {
     size_t end = path[0] != 0 && path[1] == ':' ? 2 : 0;
     for (size_t i = end; path[i] != 0; i += sjisCharBytes(path + i))
@@ -73,7 +86,7 @@ File* freplacing(const char* path, const char* mode) {
     for (Replacing& r : s.replacing)
         if (r.file == 0 && slot == nullptr) slot = &r;
     File* f = FreeFile();
-    if (slot == nullptr || f == nullptr) return nullptr;
+    if (slot == nullptr || f == nullptr || Protected(path)) return nullptr;
 
     size_t dir = DirectoryLength(path);
     memcpy(s.name, path, dir);

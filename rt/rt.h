@@ -145,7 +145,8 @@ bool truename(const char* path, char* out);
 // a name DOS makes up in the same directory (function 5Ah), and freplace
 // puts it in the old file's place once it is complete (delete 41h, rename
 // 56h).  fclose of such a file, like the program's end, deletes the new
-// version and keeps the old file.
+// version and keeps the old file.  Refused (nullptr), as a create would be,
+// where a directory or a read-only file has the name.
 File* freplacing(const char* path, const char* mode);
 enum ReplaceWhen : uint8_t {
     kReplaceAlways,

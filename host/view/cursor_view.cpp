@@ -256,11 +256,23 @@ IndexedImage PictureToIndexed(const ViewFrame& frame, const Palette& palette) {
     return img;
 }
 
+bool PictureSizeOk(int width, int height, std::string* error) {
+    if (width == kSide && height == kSide) return true;
+    return Fail(error, "a cursor picture is 16x16 pixels, this one is " + std::to_string(width) + "x" +
+                           std::to_string(height));
+}
+
+bool PngToCursorPicture(const std::string& png, const std::string& cur, const Palette& palette,
+                        std::string* error) {
+    Image image;
+    ViewFrame frame;
+    return ReadPng(png, image, error, PictureSizeOk) && ImageToPicture(image, palette, frame, error) &&
+           WriteCursorPicture(cur, frame, error);
+}
+
 bool ImageToPicture(const Image& image, const Palette& palette, ViewFrame& frame,
                     std::string* error) {
-    if (image.width != kSide || image.height != kSide)
-        return Fail(error, "a cursor picture is 16x16 pixels, this one is " +
-                               std::to_string(image.width) + "x" + std::to_string(image.height));
+    if (!PictureSizeOk(image.width, image.height, error)) return false;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             const Rgba p = image.at(x, y);

@@ -50,6 +50,11 @@ std::vector<AnimationFrame> PlaySet(const std::vector<ViewFrame>& frames, const 
 // and back: each pixel becomes the nearest colour of the palette, or
 // transparent where its alpha is below half.
 IndexedImage PictureToIndexed(const ViewFrame& frame, const Palette& palette);
+// The size a cursor picture must have; false (and why) for any other.
+bool PictureSizeOk(int width, int height, std::string* error);
+// A PNG file into a picture file, its size checked before it is decoded.
+bool PngToCursorPicture(const std::string& png, const std::string& cur, const Palette& palette,
+                        std::string* error);
 bool ImageToPicture(const Image& image, const Palette& palette, ViewFrame& frame,
                     std::string* error);
 

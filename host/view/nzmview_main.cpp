@@ -33,11 +33,7 @@ int Run(int argc, char** argv) {
     std::string error;
     const host::Palette palette = host::DefaultPalette();
     if (argc == 4 && std::strcmp(argv[1], "--to-cur") == 0) {
-        host::Image image;
-        host::ViewFrame frame;
-        if (!host::ReadPng(argv[2], image, &error) ||
-            !host::ImageToPicture(image, palette, frame, &error) ||
-            !host::WriteCursorPicture(argv[3], frame, &error)) {
+        if (!host::PngToCursorPicture(argv[2], argv[3], palette, &error)) {
             std::cerr << "nzmview: " << error << '\n';
             return 1;
         }

@@ -87,6 +87,21 @@ uint16_t ErrnoToDos(int e) {
     }
 }
 
+// Opens a host file, refusing (EACCES) anything but a regular file: the
+// name may have been swapped for a pipe since it was looked up, and a pipe
+// must not be waited on, so it is opened without blocking and checked.
+int OpenRegular(const std::string& host, int flags) {
+    int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return fd;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 HostDrive::HostDrive(std::string folder) : folder_(std::move(folder)) {
@@ -145,7 +160,11 @@ uint16_t HostDrive::resolve(const std::string& dosPath, bool forCreate, std::str
     if (FindEntry(dir, parts.back(), &found)) {
         result = dir / found;
     } else if (forCreate) {
-        result = dir / parts.back();
+        // A file replaced by delete and rename (or create) keeps the spelling
+        // its name had in the folder.
+        fs::path removed(lastRemoved_);
+        bool same = removed.parent_path() == dir && SameName(removed.filename().string(), parts.back());
+        result = same ? removed : dir / parts.back();
     } else {
         return kErrFileNotFound;
     }
@@ -154,6 +173,12 @@ uint16_t HostDrive::resolve(const std::string& dosPath, bool forCreate, std::str
     // dangling link cannot lead a create to a file outside.
     struct stat st;
     bool exists = ::lstat(result.c_str(), &st) == 0;
+    // Only regular files and folders are entries of the drive: opening a
+    // pipe or a device would wait on, or read from, something that is not
+    // a file.  Its name cannot be created over either.
+    struct stat target;
+    if (exists && ::stat(result.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode))
+        return forCreate ? kErrAccessDenied : kErrFileNotFound;
     fs::path canonical = exists ? fs::canonical(result, ec) : fs::weakly_canonical(result, ec);
     if (ec) return kErrPathNotFound;
     std::string c = canonical.string();
@@ -193,7 +218,7 @@ uint16_t HostDrive::open(const std::string& dosPath, uint8_t mode, uint16_t owne
     if (uint16_t err = resolve(dosPath, false, &host)) return err;
     std::error_code ec;
     if (fs::is_directory(host, ec)) return kErrAccessDenied;
-    int fd = ::open(host.c_str(), flags | O_CLOEXEC);
+    int fd = OpenRegular(host, flags);
     if (fd < 0) return ErrnoToDos(errno);
     return install(fd, owner, handle);
 }
@@ -203,7 +228,7 @@ uint16_t HostDrive::create(const std::string& dosPath, uint16_t owner, uint16_t*
     if (uint16_t err = resolve(dosPath, true, &host)) return err;
     std::error_code ec;
     if (fs::is_directory(host, ec)) return kErrAccessDenied;
-    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = OpenRegular(host, O_RDWR | O_CREAT | O_TRUNC);
     if (fd < 0) return ErrnoToDos(errno);
     return install(fd, owner, handle);
 }
@@ -279,6 +304,7 @@ uint16_t HostDrive::remove(const std::string& dosPath) {
     std::error_code ec;
     if (fs::is_directory(host, ec)) return kErrAccessDenied;
     if (::unlink(host.c_str()) != 0) return ErrnoToDos(errno);
+    lastRemoved_ = host;
     return kOk;
 }
 
@@ -350,25 +376,48 @@ uint16_t HostDrive::createUnique(const std::string& dosDir, uint16_t owner, uint
     return kErrAccessDenied;
 }
 
+namespace {
+
+// A path inside the folder as DOS names it: "A:\\" and the parts in upper case.
+std::string DosName(const std::string& canonical, size_t folderLength) {
+    std::string result = "A:\\";
+    for (size_t i = folderLength + 1; i < canonical.size(); ++i) {
+        uint8_t b = uint8_t(canonical[i]);
+        if (PairAt(canonical, i)) {
+            result += canonical[i];
+            result += canonical[++i];
+        } else {
+            result += b == '/' ? '\\' : char(Fold(b));
+        }
+    }
+    return result;
+}
+
+constexpr int kMaxLinkSearch = 4096;  // entries looked at for the other names of a file
+
+}  // namespace
+
 uint16_t HostDrive::trueName(const std::string& dosPath, std::string* name) const {
     std::string host;
     if (uint16_t err = resolve(dosPath, true, &host)) return err;
     std::error_code ec;
     struct stat st;
-    fs::path canonical = ::lstat(host.c_str(), &st) == 0 ? fs::canonical(host, ec) : fs::weakly_canonical(host, ec);
+    bool exists = ::stat(host.c_str(), &st) == 0;
+    fs::path canonical = exists ? fs::canonical(host, ec) : fs::weakly_canonical(host, ec);
     if (ec) return kErrPathNotFound;
-    std::string c = canonical.string();
-    std::string result = "A:\\";
-    for (size_t i = canonicalFolder_.size() + 1; i < c.size(); ++i) {
-        uint8_t b = uint8_t(c[i]);
-        if (PairAt(c, i)) {
-            result += c[i];
-            result += c[++i];
-        } else {
-            result += b == '/' ? '\\' : char(Fold(b));
-        }
+    *name = DosName(canonical.string(), canonicalFolder_.size());
+    if (!exists || !S_ISREG(st.st_mode) || st.st_nlink < 2) return kOk;
+    // A file of several hard links: the least of its names on the drive
+    // stands for all of them (a large drive is searched only so far).
+    int looked = 0;
+    for (auto it = fs::recursive_directory_iterator(canonicalFolder_, ec);
+         !ec && it != fs::recursive_directory_iterator() && ++looked <= kMaxLinkSearch; it.increment(ec)) {
+        struct stat other;
+        if (::lstat(it->path().c_str(), &other) != 0 || other.st_dev != st.st_dev || other.st_ino != st.st_ino)
+            continue;
+        std::string candidate = DosName(it->path().string(), canonicalFolder_.size());
+        if (candidate < *name) *name = candidate;
     }
-    *name = result;
     return kOk;
 }
 

@@ -4,8 +4,10 @@
 // character is never folded); "." and ".." are taken by name, before any
 // directory is looked up.  A ".." above the root, other drives and anything
 // that would lead outside the folder (also through a symbolic link) are
-// "path not found".  Files are plain binary byte streams; handles belong to the PSP
-// that opened them.
+// "path not found".  Only regular files and folders are entries of the drive: a
+// pipe, a device or a socket is "file not found", and its name cannot be
+// created over.  Files are plain binary byte streams; handles belong to the
+// PSP that opened them.
 #pragma once
 
 #include <cstdint>
@@ -47,9 +49,10 @@ public:
     // `dosDir` has none at its end (at most 9 bytes).
     uint16_t createUnique(const std::string& dosDir, uint16_t owner, uint16_t* handle, std::string* name);
     // The one name of the file a DOS path leads to, symbolic links within
-    // the drive followed: "A:\DIR\NAME.EXT" in upper case (ASCII letters
-    // only).  Two paths of one file give the same name; the file itself need
-    // not exist yet, its directory must.
+    // the drive followed and the least name of a file's hard links taken:
+    // "A:\DIR\NAME.EXT" in upper case (ASCII letters only).  Two paths of
+    // one file give the same name; the file itself need not exist yet, its
+    // directory must.
     uint16_t trueName(const std::string& dosPath, std::string* name) const;
     uint16_t attributes(const std::string& dosPath, bool set, uint16_t* attr);
 
@@ -69,6 +72,7 @@ private:
     std::string canonicalFolder_;
     std::vector<OpenFile> files_;
     uint32_t uniqueCounter_ = 0;
+    std::string lastRemoved_;   // host path of the file deleted last
 };
 
 }  // namespace pc98::dos

@@ -223,6 +223,7 @@ struct Machine::Impl {
     std::vector<ProgramContext> contexts;
     bool interruptFlag = true;
     int dispatchDepth = 0;     // handlers running, outermost first
+    Machine::InterruptObserver interruptObserver;
     void syncCascade() { master.setLevel(irq::kCascade, slave.pendingLine() >= 0); }
     // Acknowledges the request the controllers pass on and says which lines
     // went into service (-1: none); returns its vector, -1 when none.

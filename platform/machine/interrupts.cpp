@@ -79,6 +79,7 @@ void Machine::Impl::deliverPending() {
         now += kHardInterruptCost;
         Regs r;
         interruptFlag = false;
+        if (interruptObserver) interruptObserver(uint8_t(v), false);
         try {
             runAt(vector(uint8_t(v)), r);
         } catch (...) {
@@ -91,6 +92,7 @@ void Machine::Impl::deliverPending() {
             throw;
         }
         interruptFlag = true;
+        if (interruptObserver) interruptObserver(uint8_t(v), true);
         if (now >= nextEvent) processDue();
     }
 }
@@ -103,12 +105,13 @@ void Machine::bind(FarPtr address, HostHandler handler, uint16_t owner) {
 void Machine::unbindRange(uint32_t firstLinear, uint32_t endLinear) {
     auto& b = impl_->bindings;
     for (auto it = b.begin(); it != b.end();) {
-        if (it->first >= firstLinear && it->first < endLinear)
+        if (it->first >= firstLinear && it->first < endLinear) {
+            impl_->cpu->noteUnbound(it->first);
             it = b.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
-    impl_->cpu->noteUnbound(firstLinear, endLinear);
 }
 
 bool Machine::isBound(FarPtr address) const { return impl_->bindings.count(address.linear()) != 0; }
@@ -151,6 +154,8 @@ void Machine::callFar(FarPtr target, Regs& r) {
     }
     setInterruptFlag(saved);  // the handler's IRET pops the flags pushed before the call
 }
+
+void Machine::setInterruptObserver(InterruptObserver observer) { impl_->interruptObserver = std::move(observer); }
 
 bool Machine::interruptFlag() const { return impl_->interruptFlag; }
 

@@ -143,6 +143,12 @@ public:
     void setVector(uint8_t n, FarPtr value);
     void softInterrupt(uint8_t n, Regs& r);  // INT n
     void callFar(FarPtr target, Regs& r);    // far call with flags pushed
+    // Told of every hardware interrupt taken, before its handler runs
+    // (`returned` false) and after it has returned (true): for long runs that
+    // measure what the handlers did.  An empty function (the start) tells
+    // no one.
+    using InterruptObserver = std::function<void(uint8_t vector, bool returned)>;
+    void setInterruptObserver(InterruptObserver observer);
     // Nested dispatches (interrupts and far calls into handlers) beyond
     // which the next one throws DispatchOverflow.
     static constexpr int kMaxDispatchDepth = 256;

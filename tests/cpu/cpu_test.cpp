@@ -76,6 +76,27 @@ TEST_F(CpuTest, AHigherInterruptNestsInsideAGuestHandler) {
     EXPECT_EQ(m.in(0x00), 0);  // nothing left in service
 }
 
+TEST_F(CpuTest, AFaultInAGuestHandlerLeavesNothingInService) {
+    load("irq_fault.bin");
+    m.setVector(0x15, MakeFar(kGuest, word(0x103)));
+    sys::sti();
+    Regs r;
+    r.ds = r.es = kGuest;
+    try {
+        sys::callFar(MakeFar(kGuest, 0x100), r);
+        ADD_FAILURE() << "no fault";
+    } catch (const GuestFault& f) {
+        EXPECT_EQ(f.what, "invalid opcode");
+        EXPECT_EQ(f.at, MakeFar(kGuest, word(0x103)));
+    }
+    for (uint16_t port : {0x00, 0x08}) {
+        SCOPED_TRACE(port);
+        m.out(port, 0x0B);
+        EXPECT_EQ(m.in(port), 0);
+    }
+    EXPECT_TRUE(sys::interruptsEnabled());
+}
+
 TEST_F(CpuTest, GuestAndHostCodeCallEachOtherInTurn) {
     load("nesting.bin");
     FarPtr host = MakeFar(0x2000, 0);

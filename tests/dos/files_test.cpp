@@ -1,5 +1,6 @@
 // Drive A: through INT 21h: names without regard to case, separators, the
 // refusal to leave the folder, binary reads and writes, faults.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -123,6 +124,34 @@ TEST_F(FilesTest, NothingOutsideTheFolderCanBeReached) {
     EXPECT_FALSE(std::filesystem::exists(drive().parent_path() / "planted.txt"));
 }
 
+TEST_F(FilesTest, OnlyRegularFilesAndFoldersAreEntriesOfTheDrive) {
+    // A pipe nobody writes would block an open or a read for ever.
+    ASSERT_EQ(::mkfifo((drive() / "P.NZM").c_str(), 0644), 0);
+    std::filesystem::create_symlink("P.NZM", drive() / "LINK.NZM");
+    struct Case {
+        const char* what;
+        Regs r;
+        uint16_t error;
+    };
+    FarPtr pipe = Text("p.nzm");
+    FarPtr link = Text("LINK.NZM");
+    const Case cases[] = {
+        {"open for reading", Open("p.nzm"), 2},
+        {"open for writing", Open("P.NZM", 1), 2},
+        {"open through a link", Open("LINK.NZM", 2), 2},
+        {"create over it", Create("P.NZM"), 5},
+        {"create through a link", Create("link.nzm"), 5},
+        {"attributes", Dos(0x4300, 0, 0, pipe.off, pipe.seg), 2},
+        {"delete", Dos(0x4100, 0, 0, link.off, link.seg), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(c.r.carry());
+        EXPECT_EQ(c.r.ax, c.error);
+    }
+    EXPECT_EQ(std::filesystem::status(drive() / "P.NZM").type(), std::filesystem::file_type::fifo);
+}
+
 TEST_F(FilesTest, BinaryReadWriteSeekTruncateDelete) {
     uint16_t h = Create("DATA.BIN").ax;
     std::string bytes = std::string("a\r\nb\x1A") + '\0' + "\xFF";
@@ -182,6 +211,11 @@ TEST_F(FilesTest, RenameRefusesAnExistingNameAndOtherDrives) {
     EXPECT_EQ(ReadHostFile("Sub/moved.txt"), "old");
     EXPECT_EQ(ReadHostFile("TAKEN.TXT"), "taken");
     EXPECT_FALSE(std::filesystem::exists(drive() / "OLD.TXT"));
+    // A file replaced by delete and rename keeps the spelling of its name.
+    WriteHostFile("Sub/Arrow.nzm", "was");
+    EXPECT_FALSE(Dos(0x4100, 0, 0, Text("SUB\\ARROW.NZM").off, 0x8000).carry());
+    EXPECT_FALSE(Rename("taken.txt", "sub\\ARROW.NZM").carry());
+    EXPECT_EQ(ReadHostFile("Sub/Arrow.nzm"), "taken");
 }
 
 TEST_F(FilesTest, CreateUniqueGivesEachCallANewNameInItsDirectory) {
@@ -233,6 +267,10 @@ TEST_F(FilesTest, TrueNameIsOneForEveryNameOfAFile) {
         EXPECT_EQ(TrueName(name), "A:\\SETS\\ARROW.NZM");
     }
     EXPECT_EQ(TrueName("dirlink\\new.cur"), "A:\\SETS\\NEW.CUR") << "a file not made yet";
+    WriteHostFile("Sets/Note.cmt", "note");
+    std::filesystem::create_hard_link(drive() / "Sets/Note.cmt", drive() / "hard.cmt");
+    EXPECT_EQ(TrueName("Sets\\note.cmt"), "A:\\HARD.CMT") << "the least name of its hard links";
+    EXPECT_EQ(TrueName("hard.cmt"), "A:\\HARD.CMT");
     EXPECT_EQ(TrueName("\x83\x5Cx.cur"), "A:\\\x83\x5CX.CUR");
     EXPECT_EQ(TrueName("missing\\x.cur"), "error 3");
     EXPECT_EQ(TrueName("..\\x.cur"), "error 3");

@@ -57,6 +57,9 @@ check "program ends with no program running are refused" 0 "goes on" \
 check "a wait longer than the limit is cut to it" 0 "done" \
   "ms cut to the limit of 5 s (see --limit)" -- \
   sh -c "printf 'nezmo\n.wait 100000000\n.echo done\n' | '$pc98' --limit 5 - | tail -n 1"
+mkdir "$work/pipe" && mkfifo "$work/pipe/P.NZM"
+check "a named pipe on drive A: is no file (and nothing waits on it)" 0 "ERROR! no nzm file" "" -- \
+  sh -c "printf 'nzmdec P.NZM\n' | timeout 20 '$pc98' --drive '$work/pipe' - | tail -n 1"
 check "bad time limit" 2 "" "pc98: bad time limit 'soon'" -- "$pc98" --limit soon
 
 if [ "$failures" -ne 0 ]; then

@@ -7,7 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
+#include <zlib.h>
+
+#include "host/png_io.h"
 #include "host/view/cursor_view.h"
 
 namespace host {
@@ -45,6 +49,45 @@ std::string SmallSet() {
     record(6, 4, 2, 1, [](int x, int y) { return x == y ? 9 : -1; });
     record(0, 0, 0, -2, [](int x, int y) { return x == 15 && y == 15 ? 0 : -1; });
     return d;
+}
+
+// A 1-bit grey PNG of the size given, all black; `rows` of them encoded (so
+// fewer than `height` make a file whose header claims more than it holds).
+std::string BlackPng(uint32_t width, uint32_t height, uint32_t rows) {
+    auto be32 = [](std::string& s, uint32_t v) {
+        for (int i = 3; i >= 0; --i) s.push_back(char(v >> (8 * i)));
+    };
+    auto chunk = [&](std::string& png, const char* type, const std::string& data) {
+        be32(png, uint32_t(data.size()));
+        std::string body = std::string(type) + data;
+        png += body;
+        be32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string ihdr;
+    be32(ihdr, width);
+    be32(ihdr, height);
+    ihdr += std::string("\x01\x00\x00\x00\x00", 5);  // 1 bit, grey, deflate, no filter, no interlace
+    std::string idat;
+    z_stream z{};
+    deflateInit(&z, Z_BEST_SPEED);
+    std::vector<unsigned char> row(1 + (width + 7) / 8, 0), out(1 << 16);
+    for (uint32_t y = 0; y <= rows; ++y) {
+        z.next_in = row.data();
+        z.avail_in = y < rows ? uInt(row.size()) : 0;
+        int flush = y < rows ? Z_NO_FLUSH : Z_FINISH;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, flush);
+            idat.append(reinterpret_cast<char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", idat);
+    chunk(png, "IEND", "");
+    return png;
 }
 
 class NzmviewTest : public testing::Test {
@@ -229,6 +272,37 @@ TEST_F(NzmviewTest, PaletteImageToCursorPictureAndBackIsLossless) {
     EXPECT_EQ(back.pixel[0][0], kClear);
     EXPECT_FALSE(ImageToPicture(Image(16, 15), palette, back, &error));
     EXPECT_NE(error.find("16x16"), std::string::npos);
+}
+
+TEST_F(NzmviewTest, HugePicturesAreRefusedFromTheHeaderBeforeDecoding) {
+    struct Case {
+        const char* what;
+        std::string png;
+    };
+    const Case cases[] = {
+        {"a header claiming 32768x32767 with nothing behind it", BlackPng(32768, 32767, 0)},
+        {"a whole 20000x20000 picture", BlackPng(20000, 20000, 20000)},
+        {"17x16", BlackPng(17, 16, 16)},
+    };
+    const Palette palette = DefaultPalette();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        const std::string png = Write("big.png", c.png);
+        EXPECT_FALSE(PngToCursorPicture(png, (dir_ / "big.cur").string(), palette, &error));
+        EXPECT_NE(error.find("16x16"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(dir_ / "big.cur"));
+    }
+    EXPECT_LT(BlackPng(32768, 32767, 0).size(), 100u);
+    // Read for itself, a picture past the bound is refused just as early.
+    Image img;
+    std::string error;
+    EXPECT_FALSE(ReadPng(Write("big.png", BlackPng(32768, 32767, 0)), img, &error));
+    EXPECT_NE(error.find("the most this reads"), std::string::npos) << error;
+    ASSERT_TRUE(ReadPng(Write("small.png", BlackPng(16, 16, 16)), img, &error)) << error;
+    EXPECT_TRUE(PngToCursorPicture(Write("small.png", BlackPng(16, 16, 16)), (dir_ / "small.cur").string(), palette,
+                                   &error))
+        << error;
 }
 
 }  // namespace

@@ -61,7 +61,12 @@ TEST_F(RtDos, AReplacementLeavesTheWholeNewFileOrTheOldOne) {
 }
 
 TEST_F(RtDos, ReplacingNeedsADirectoryAndAWriteMode) {
+    std::filesystem::create_directories(dir_ / "TAKEN.BIN");
+    WriteHostFile("KEPT.BIN", "kept");
+    std::filesystem::permissions(dir_ / "KEPT.BIN", std::filesystem::perms::owner_read);
     Run("", [&](int, char**) {
+        EXPECT_EQ(rt::freplacing("TAKEN.BIN", "wb"), nullptr) << "a directory has the name";
+        EXPECT_EQ(rt::freplacing("KEPT.BIN", "wb"), nullptr) << "a read-only file has the name";
         EXPECT_EQ(rt::freplacing("NONE\\OUT.BIN", "wb"), nullptr);
         EXPECT_EQ(rt::freplacing("OUT.BIN", "r"), nullptr);
         EXPECT_EQ(rt::freplacing("OUT.BIN", "a"), nullptr);

@@ -23,6 +23,10 @@ constexpr uint8_t kDriverVectors[] = {0x09, 0x15, 0x33};
 constexpr uint16_t kSlaveMaskPort = 0x0A;
 constexpr uint16_t kFlagLoupe = 0x20;
 constexpr int kStepsPerCheckpoint = 25;
+constexpr uint8_t kMouseVector = 0x15;
+// Input is queued at every step and every checkpoint: a longer stretch in
+// which none reaches the machine means the queue has stalled.
+constexpr pc98::Nanos kQuietLimit = 5'000'000'000;
 // The loupe's corners (left, top); it is 56 pixels square.
 constexpr int kLoupeCorners[4][2] = {{576, 336}, {8, 336}, {576, 8}, {8, 8}};
 constexpr int kLoupeSide = 56;
@@ -77,6 +81,9 @@ Soak::Soak(uint32_t seed) : random_(seed) {
     }
     EXPECT_EQ(system_->run("NEZMO"), 0);
     Call33(Regs{});
+    workLinear_ = Work().linear();
+    lastMouseInterrupt_ = machine().now();
+    machine().setInterruptObserver([this](uint8_t vector, bool returned) { ObserveInterrupt(vector, returned); });
     // A screen whose every byte is known, so that any stray write shows.
     background_.resize(4 * kShownBytes);
     for (uint8_t& v : background_) v = uint8_t(random_());
@@ -87,6 +94,7 @@ Soak::Soak(uint32_t seed) : random_(seed) {
 }
 
 Soak::~Soak() {
+    machine().setInterruptObserver({});
     scope_.reset();
     system_.reset();
     std::error_code ec;
@@ -121,6 +129,9 @@ bool Soak::Run(uint64_t virtualSeconds) {
         if (!failed_) Checkpoint();
     }
     figures_.virtualMs = (machine().now() - start) / 1'000'000;
+    figures_.input = machine().inputCounts();
+    figures_.loupeMs /= 1'000'000;
+    figures_.line409Ms /= 1'000'000;
     return !failed_ && Finish();
 }
 
@@ -229,8 +240,47 @@ void Soak::Utility() {
     }
 }
 
+void Soak::ObserveInterrupt(uint8_t vector, bool returned) {
+    if (vector != kMouseVector) return;
+    const uint8_t* w = machine().memory() + workLinear_;
+    auto word = [w](size_t offset) { return uint16_t(w[offset] | w[offset + 1] << 8); };
+    const uint32_t frame = word(offsetof(WorkArea, currentFrame)) | uint32_t(word(offsetof(WorkArea, currentFrame) + 2)) << 16;
+    const int16_t x = int16_t(word(offsetof(WorkArea, pointerX))), y = int16_t(word(offsetof(WorkArea, pointerY)));
+    if (!returned) {
+        before_ = {machine().planeWriteCount(), frame, x, y};
+        return;
+    }
+    ++figures_.mouseInterrupts;
+    figures_.redraws += machine().planeWriteCount() != before_.planeWrites;
+    figures_.animationSteps += frame != before_.frame;
+    figures_.motionInterrupts += x != before_.x || y != before_.y;
+    // Until the next one, the screen shows what this interrupt left.
+    const pc98::Nanos span = machine().now() - lastMouseInterrupt_;
+    lastMouseInterrupt_ = machine().now();
+    if (int8_t(w[offsetof(WorkArea, showCount)]) == 1 && (word(offsetof(WorkArea, functionFlags)) & kFlagLoupe))
+        figures_.loupeMs += span;
+    if (w[offsetof(WorkArea, line409Active)] == 1) figures_.line409Ms += span;
+}
+
+bool Soak::CheckInputFlows() {
+    ++figures_.checks;
+    const pc98::InputCounts c = machine().inputCounts();
+    const pc98::Nanos quiet = machine().now() - c.lastDelivery;
+    figures_.longestQuietMs = std::max<uint64_t>(figures_.longestQuietMs, quiet / 1'000'000);
+    if (quiet > kQuietLimit) {
+        ADD_FAILURE() << "no input delivered for " << quiet / 1'000'000 << " ms of virtual time";
+        return !(failed_ = true);
+    }
+    if (c.refused != 0) {
+        ADD_FAILURE() << c.refused << " input events refused: the queue is full";
+        return !(failed_ = true);
+    }
+    return true;
+}
+
 bool Soak::Checkpoint() {
     ++figures_.checkpoints;
+    workLinear_ = Work().linear();
     std::string why;
     ++figures_.checks;
     if (!system_->checkMemoryChain(&why)) {
@@ -240,6 +290,7 @@ bool Soak::Checkpoint() {
     // A little motion, with time for an interrupt at the slowest rate.
     machine().queueMouseMotion(Below(2) ? 1 : -1, Below(2) ? 1 : -1);
     machine().runFor(150'000'000);
+    if (!CheckInputFlows()) return false;
     int16_t x = WorkWord(offsetof(WorkArea, pointerX)), y = WorkWord(offsetof(WorkArea, pointerY));
     int16_t minX = WorkWord(offsetof(WorkArea, minX)), maxX = WorkWord(offsetof(WorkArea, maxX));
     int16_t minY = WorkWord(offsetof(WorkArea, minY)), maxY = WorkWord(offsetof(WorkArea, maxY));

@@ -27,6 +27,16 @@ struct Figures {
     uint64_t pointerMoved = 0;  // checkpoints where the pointer had moved since the last one
     uint64_t loupeOn = 0;       // checkpoints with the loupe switched on
     uint64_t line409On = 0;     // checkpoints in the 409-line display
+    // What reached the machine and what the driver made of it, counted as
+    // it happened rather than sampled.
+    pc98::InputCounts input;    // delivered to the devices and taken from them
+    uint64_t mouseInterrupts = 0;
+    uint64_t motionInterrupts = 0;  // mouse interrupts that moved the pointer
+    uint64_t redraws = 0;           // mouse interrupts that drew on the planes
+    uint64_t animationSteps = 0;    // mouse interrupts that moved on to another frame
+    uint64_t loupeMs = 0;           // virtual time with the cursor on show and the loupe on
+    uint64_t line409Ms = 0;         // virtual time in the 409-line display
+    uint64_t longestQuietMs = 0;    // the longest stretch in which no input was delivered
 };
 
 class Soak {
@@ -50,6 +60,9 @@ private:
     bool CheckScreen(bool cursorMayShow);
     bool Finish();
     void ShowAgain();
+    // Measures each mouse interrupt: what it drew, stepped and showed.
+    void ObserveInterrupt(uint8_t vector, bool returned);
+    bool CheckInputFlows();
     // Puts the painted background back on the planes.
     void Repaint();
 
@@ -72,6 +85,15 @@ private:
     int16_t lastX_ = 0, lastY_ = 0;
     Figures figures_;
     bool failed_ = false;
+    // The driver's work area as the last checkpoint found it (the observer
+    // runs inside interrupts and may not call the driver).
+    uint32_t workLinear_ = 0;
+    struct Before {
+        uint64_t planeWrites;
+        uint32_t frame;
+        int16_t x, y;
+    } before_{};
+    pc98::Nanos lastMouseInterrupt_ = 0;
 };
 
 }  // namespace soak

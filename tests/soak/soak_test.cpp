@@ -20,14 +20,22 @@ TEST(Soak, SeededUseKeepsEveryInvariant) {
     soak::Soak s(seed);
     EXPECT_TRUE(s.Run(seconds));
     const soak::Figures& f = s.figures();
+    using ull = unsigned long long;
     std::printf("soak seed %u: %llu virtual ms, %llu events (%llu INT 33h calls, %llu utility runs), "
                 "%llu checkpoints (cursor seen at %llu, pointer moved at %llu, loupe on at %llu, 409 lines at %llu), "
                 "%llu invariant checks\n",
-                seed, (unsigned long long)f.virtualMs, (unsigned long long)f.events,
-                (unsigned long long)f.int33Calls, (unsigned long long)f.utilityRuns,
-                (unsigned long long)f.checkpoints, (unsigned long long)f.cursorSeen,
-                (unsigned long long)f.pointerMoved, (unsigned long long)f.loupeOn,
-                (unsigned long long)f.line409On, (unsigned long long)f.checks);
+                seed, ull(f.virtualMs), ull(f.events), ull(f.int33Calls), ull(f.utilityRuns), ull(f.checkpoints),
+                ull(f.cursorSeen), ull(f.pointerMoved), ull(f.loupeOn), ull(f.line409On), ull(f.checks));
+    const pc98::InputCounts& in = f.input;
+    std::printf("  input delivered: %llu motions (%llu counts, %llu latched by the driver), %llu buttons, "
+                "%llu keys (%llu read by the keyboard interrupt, %llu overwritten unread), %llu refused; "
+                "longest stretch without input %llu ms\n",
+                ull(in.motions), ull(in.countsMoved), ull(in.countsLatched), ull(in.buttons), ull(in.keys),
+                ull(in.keysRead), ull(in.keysOverwritten), ull(in.refused), ull(f.longestQuietMs));
+    std::printf("  mouse interrupts: %llu (%llu moved the pointer, %llu redrew, %llu animation steps); "
+                "loupe on screen %llu ms, 409-line display %llu ms\n",
+                ull(f.mouseInterrupts), ull(f.motionInterrupts), ull(f.redraws), ull(f.animationSteps),
+                ull(f.loupeMs), ull(f.line409Ms));
 }
 
 }  // namespace

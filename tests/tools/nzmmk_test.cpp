@@ -169,9 +169,10 @@ TEST_F(Nzmmk, OutputNeverOverwritesAnInput) {
     std::filesystem::create_symlink("NOTE.CMT", dir / "OUT.NZM");
     std::filesystem::create_symlink("../A.CUR", dir / "SUB" / "PIC.NZM");
     std::filesystem::create_symlink("SUB", dir / "LINKDIR");
+    std::filesystem::create_hard_link(dir / "NOTE.CMT", dir / "HARD.NZM");
     // The same files under other names DOS resolves to them.
     for (const char* name : {"S.NZS", "s.nzs", "a.cur", "NOTE.CMT", "A:S.NZS", ".\\a.cur", "A:\\NOTE.CMT",
-                             "/s.nzs", "X\\..\\S.NZS", "OUT.NZM", "sub\\pic.nzm", "LINKDIR\\PIC.NZM"}) {
+                             "/s.nzs", "X\\..\\S.NZS", "OUT.NZM", "sub\\pic.nzm", "LINKDIR\\PIC.NZM", "HARD.NZM"}) {
         SCOPED_TRACE(name);
         Write("S.NZS", script + "FILENAME=" + name + "\r\n");
         EXPECT_EQ(Run("NZMMK S"), 1);
@@ -212,6 +213,13 @@ TEST_F(Nzmmk, CommandLineAndSystemFailures) {
     EXPECT_EQ(Run("NZMMK S"), 1);
     EXPECT_EQ(out, kBanner + "ERROR! nzm file write\n");
     system->clearFaults();
+
+    // A folder of the output's name cannot be written over.
+    std::filesystem::create_directories(dir / "S.NZM");
+    int files = FileCount();
+    EXPECT_EQ(Run("NZMMK S"), 1);
+    EXPECT_EQ(out, kBanner + "ERROR! nzm file handle\n");
+    EXPECT_EQ(FileCount(), files);
 }
 
 TEST_F(Nzmmk, NoMemoryForLinesOrFramesStopsBeforeAnyOutput) {

@@ -6,6 +6,7 @@
 #include <x86emu.h>
 
 #include <algorithm>
+#include <exception>
 #include <cstdio>
 
 #include "platform/machine/board.h"
@@ -59,10 +60,8 @@ void Cpu::noteBound(uint32_t linear) {
     if (!map_.empty() && linear < kMemorySize) map_[linear] |= kMapBound;
 }
 
-void Cpu::noteUnbound(uint32_t first, uint32_t end) {
-    if (map_.empty()) return;
-    end = std::min(end, kMemorySize);
-    for (uint32_t a = first; a < end; ++a) map_[a] &= uint8_t(~kMapBound);
+void Cpu::noteUnbound(uint32_t linear) {
+    if (!map_.empty() && linear < kMemorySize) map_[linear] &= uint8_t(~kMapBound);
 }
 
 void Cpu::setTrace(std::function<void(const std::string&)> sink, uint64_t count) {
@@ -91,12 +90,22 @@ Cpu::Level& Cpu::enter() {
     l.repExtra = 0;
     l.error = nullptr;
     l.stop = Level::Stop::None;
+    l.delivered.clear();
     return l;
 }
 
 void Cpu::leave() {
     Level& l = *levels_[size_t(depth_ - 1)];
     syncTime(l);
+    if (std::uncaught_exceptions()) {
+        const x86emu_s* e = l.emu;
+        for (const Level::Delivered& d : l.delivered) {
+            if (d.ss == e->x86.R_SS && e->x86.R_SP > d.sp) continue;  // that handler had returned
+            board_.master.writeCommand(uint8_t(0x60 | d.masterLine));
+            if (d.slaveLine >= 0) board_.slave.writeCommand(uint8_t(0x60 | d.slaveLine));
+        }
+        board_.syncCascade();
+    }
     board_.interruptFlag = l.savedIf;
     --depth_;
 }
@@ -265,6 +274,8 @@ void Cpu::run(Level& l) {
             fault(l, "jump into empty memory", here);
         case Level::Stop::Stack:
             fault(l, "stack overflow", here);
+        case Level::Stop::TooLong:
+            fault(l, "instruction longer than 15 bytes", here);
         case Level::Stop::Fault: {
             const char* name = ExceptionName(l.faultNumber);
             if (name) fault(l, name, l.faultAt);
@@ -281,7 +292,7 @@ void Cpu::hostCall(Level& l, uint32_t linear) {
     x86emu_s* e = l.emu;
     auto it = board_.bindings.find(linear);
     if (it == board_.bindings.end()) {
-        noteUnbound(linear, linear + 1);  // a stale mark: run the code there
+        noteUnbound(linear);  // a stale mark: run the code there
         return;
     }
     // Held while it runs: the handler may unbind itself.
@@ -346,9 +357,12 @@ bool Cpu::deliverInterrupt(Level& l) {
         board_.interruptFlag = false;
         return true;
     }
+    const uint16_t ss = e->x86.R_SS, sp = uint16_t(e->x86.R_SP);
+    std::erase_if(l.delivered, [&](const Level::Delivered& d) { return d.ss == ss && sp > d.sp; });
     push16(e, uint16_t(e->x86.R_FLG));
     push16(e, e->x86.R_CS);
     push16(e, uint16_t(e->x86.R_EIP));
+    l.delivered.push_back({int8_t(masterLine), int8_t(slaveLine), ss, uint16_t(e->x86.R_SP)});
     e->x86.R_FLG &= ~(kFlagIf | kFlagTf);
     SetCodeAddress(e, target);
     return true;

@@ -53,7 +53,7 @@ public:
 
     // Bound addresses, kept in step with Machine::bind and unbindRange.
     void noteBound(uint32_t linear);
-    void noteUnbound(uint32_t first, uint32_t end);
+    void noteUnbound(uint32_t linear);
 
     void setModel(const CpuModel& m);
     const CpuModel& model() const { return model_; }

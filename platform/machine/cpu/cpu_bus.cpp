@@ -19,11 +19,13 @@ namespace {
 
 constexpr std::array<uint8_t, 256> kOpcodeMarks = [] {
     std::array<uint8_t, 256> t{};
-    for (uint8_t p : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF2, 0xF3}) t[p] = kOpPrefix;
+    for (uint8_t p : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3}) t[p] = kOpPrefix;
     for (uint8_t p : {0xFB, 0x9D, 0xCF}) t[p] = kOpFlags;
     t[0x00] = kOpZero;
     return t;
 }();
+
+constexpr unsigned kMaxInstruction = 15;
 
 bool IsStringOp(uint8_t op) { return (op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF) || (op >= 0x6C && op <= 0x6F); }
 
@@ -172,10 +174,13 @@ struct CpuCallbacks {
         if (marks & kOpPrefix) {
             bool rep = false, wide = false;
             unsigned i = 0;
-            for (; i < 8 && (kOpcodeMarks[code[i]] & kOpPrefix); ++i) {
+            for (; i < kMaxInstruction && (kOpcodeMarks[code[i]] & kOpPrefix); ++i) {
                 if (code[i] == 0xF2 || code[i] == 0xF3) rep = true;
                 if (code[i] == 0x67) wide = true;
             }
+            // The processor refuses an instruction longer than 15 bytes
+            // (and the library's instruction buffer would overflow).
+            if (i == kMaxInstruction) return Stop(l, Cpu::Level::Stop::TooLong, linear);
             if (rep && IsStringOp(code[i])) {
                 const uint32_t count = wide ? e->x86.R_ECX : e->x86.R_CX;
                 if (count > 1) l.repExtra += count - 1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "platform/machine/board.h"
 #include "platform/machine/cpu/cpu.h"
@@ -30,7 +31,7 @@ constexpr FarPtr kReturnTrap{0xFFF0, 0xF000};
 constexpr uint64_t kMaxSlice = 20'000;
 
 struct Cpu::Level {
-    enum class Stop { None, Bound, Return, NoCode, Empty, Stack, Fault };
+    enum class Stop { None, Bound, Return, NoCode, Empty, Stack, TooLong, Fault };
 
     Cpu* cpu = nullptr;
     x86emu_s* emu = nullptr;
@@ -45,6 +46,14 @@ struct Cpu::Level {
     uint64_t repExtra = 0;      // REP repetitions beyond the first, not yet charged
     bool returns = false;       // a call from host code: the return trap ends it
     bool savedIf = false;       // the board's interrupt flag when the level began
+    // Hardware interrupts this level pushed into guest handlers: a handler
+    // still running when an exception unwinds the level is ended at its
+    // controller, so that its line and the lower ones are not blocked.
+    struct Delivered {
+        int8_t masterLine, slaveLine;
+        uint16_t ss, sp;   // the frame's place: the handler runs while SP <= sp
+    };
+    std::vector<Delivered> delivered;
     Nanos deadline = kNever;    // a call from host code that runs past this is stopped
     uint16_t startSs = 0;
     uint16_t stackFloor = 0;

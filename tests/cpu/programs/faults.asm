@@ -1,6 +1,6 @@
 ; One fault per command tail letter: I an invalid opcode, R a jump into
 ; ROM, S a stack that runs away, E a jump into empty memory, D a division
-; by zero.  Prints its letter first, so a script shows how far it came.
+; by zero, P an instruction of 16 prefixes.  Prints its letter first, so a script shows how far it came.
         cpu     386
         org     100h
         mov     dl, [82h]
@@ -17,6 +17,8 @@
         je      empty
         cmp     al, 'D'
         je      divide
+        cmp     al, 'P'
+        je      prefixes
         mov     ax, 4C00h
         int     21h
 invalid:
@@ -27,3 +29,6 @@ runaway:
 empty:  jmp     9000h:0000h
 divide: xor     cx, cx
         div     cx
+prefixes:
+        times   16 db 26h
+        nop

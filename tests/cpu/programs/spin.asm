@@ -1,0 +1,3 @@
+; Never ends: stopped by the run limit.
+        org     100h
+        jmp     $
