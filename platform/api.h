@@ -97,14 +97,14 @@ void callFar(FarPtr target, Regs& r);
 // the program that bound it as the current program (own segment, data).
 using Handler = void (*)(Regs&);
 
-// The stack a handler runs on.  A private stack is a buffer in the program's
-// near data: the entry switches to it unless it already runs on it, which
-// suits shallow hardware-interrupt handlers that may land on any program's
-// stack.  The caller's stack (size 0) is kept when the caller runs in the
-// program's own segment; called from another program, the handler runs on
-// the stack its program started with (kept in its block when resident),
-// which is as deep as the program's own code needs.  The host build records
-// the choice and checks the buffer; its handlers run on the host's stack.
+// The stack a handler runs on when it interrupts or is called by code of
+// another segment (the program's own code keeps its stack: it is deep
+// enough for the program and its handlers).  A private stack is a buffer in
+// the program's near data, for shallow hardware-interrupt handlers that may
+// land on any program's stack; the caller's stack (size 0) is, for a call
+// from another program, the stack the handler's program started with, kept
+// in its block when resident.  The host build checks the buffer; its
+// handlers run on the host's stack.
 struct HandlerStack {
     uint16_t bottom = 0;  // near offset of the buffer's first byte
     uint16_t size = 0;    // bytes; 0 = the caller's stack

@@ -260,6 +260,10 @@ bool Kernel::processService(Regs& r) {
             if (r.al() == 0) r.setDl(0);
             return true;
         case 0x00:
+            if (noProgramToEnd("INT 21h function 00h")) {
+                fail(r, kErrInvalidFunction);
+                return true;
+            }
             returnCode_ = 0;
             throw ProgramEnd{0, false};
         case 0x4C:

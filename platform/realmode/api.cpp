@@ -108,15 +108,4 @@ void setVector(uint8_t vector, FarPtr value) {
     asm volatile("pushw %0\n\tpopfw" : : "r"(flags) : "memory", "cc");
 }
 
-void* hostPointer(FarPtr p, size_t n) {
-    uint32_t base = uint32_t(ownSegment()) * 16u, linear = p.linear();
-    if (linear < base || linear - base + n > 0x10000u) return nullptr;
-    return reinterpret_cast<void*>(uintptr_t(linear - base));
-}
-
-FarPtr farFromHost(const void* p) {
-    uint32_t linear = uint32_t(ownSegment()) * 16u + nearOffset(p);
-    return FarPtr{uint16_t(linear & 15), uint16_t(linear >> 4)};
-}
-
 }  // namespace sys

@@ -38,9 +38,11 @@ nz_start:
 // A handler entry written by bindHandler is "call nz_entry" followed by its
 // descriptor (handler, stack bottom, stack size).  nz_entry builds the Regs
 // frame on the interrupted stack, saves every register of the interrupted
-// code below it (32-bit halves, FS and GS too), switches to the chosen stack
-// (copying the frame there and back), loads DS/ES, calls the handler and
-// returns with IRET: POPAL gives back the upper halves, the frame's 16-bit
+// code below it (32-bit halves, FS and GS too), loads DS/ES, calls the
+// handler and returns with IRET.  Interrupting code of another segment, it
+// switches to the chosen stack first (copying the frame there and back;
+// SS:SP change in one LSS each way); the program's own code keeps its stack.
+// On return, POPAL gives back the upper halves, the frame's 16-bit
 // pops the values the handler left.  The IRET frame keeps the interrupted
 // code's IF, TF and DF: only the status flags come from the frame, whatever a
 // chained handler left in it.  GS (untouched by compiled code) keeps the
@@ -77,24 +79,17 @@ nz_entry:
     movw %ss, %dx
     movw %dx, %gs
     movzwl %sp, %ebx
-    movw 4(%si), %cx
-    jcxz 1f
     cmpw %ax, %dx
-    jne 2f
-    movw 2(%si), %di
-    cmpw %di, %bx
-    jb 2f
-    addw %cx, %di
-    cmpw %di, %bx
-    jbe 4f
-2:  movw 2(%si), %dx
-    addw %cx, %dx
-    jmp 3f
-1:  cmpw %ax, %dx
     je 4f
+    movw 2(%si), %dx
+    addw 4(%si), %dx
+    cmpw $0, 4(%si)
+    jne 3f
     movw nz_stack_top, %dx
-3:  movw %ax, %ss
-    movzwl %dx, %esp
+3:  pushw %ax
+    pushw %dx
+    lssw (%esp), %sp
+    movzwl %sp, %esp
     subw $20, %sp
     movw %sp, %di
     movw %gs, %ax
@@ -123,8 +118,9 @@ nz_entry:
     movw $10, %cx
     cld
     rep movsw
-    movw %dx, %ss
-    movw %bx, %sp
+    pushw %dx
+    pushw %bx
+    lssw (%esp), %sp
 7:  movw %sp, %bp
     movw 54(%bp), %ax
     andw $0x08D5, %ax

@@ -16,6 +16,8 @@
 #   --arg ARG            pass ARG to pc98 before the script (repeatable)
 #   --com FILE           put the program file FILE onto the drive, where DOS
 #                        finds it before the built-in program (repeatable)
+#   --expect-patch FILE  compare with EXPECTED as the unified diff FILE changes
+#                        it (what differs for a reason the diff's header gives)
 # Exit status: 0 when everything matches, 1 otherwise (with a diff).
 set -uo pipefail
 
@@ -27,6 +29,7 @@ keep=
 files=()
 args=()
 coms=()
+expect_patch=
 while [ $# -gt 0 ]; do
   case "$1" in
     --pc98) pc98=$2; shift 2 ;;
@@ -36,6 +39,7 @@ while [ $# -gt 0 ]; do
     --keep) keep=$2; shift 2 ;;
     --arg) args+=("$2"); shift 2 ;;
     --com) coms+=("$2"); shift 2 ;;
+    --expect-patch) expect_patch=$2; shift 2 ;;
     --) shift; break ;;
     -*) echo "run_script.sh: unknown option $1" >&2; exit 1 ;;
     *) break ;;
@@ -55,7 +59,13 @@ pc98=$(abs "$pc98")
 drive=$(mktemp -d "${TMPDIR:-/tmp}/nz_drive.XXXXXX")
 out=$(mktemp "${TMPDIR:-/tmp}/nz_out.XXXXXX")
 err=$(mktemp "${TMPDIR:-/tmp}/nz_err.XXXXXX")
-trap 'rm -rf "$drive" "$out" "$err"' EXIT
+patched=$(mktemp "${TMPDIR:-/tmp}/nz_expected.XXXXXX")
+trap 'rm -rf "$drive" "$out" "$err" "$patched"' EXIT
+if [ -n "$expect_patch" ]; then
+  patch -s -o "$patched" "$expected" "$expect_patch" >&2 ||
+    { echo "run_script.sh: $expect_patch does not apply to $expected" >&2; exit 1; }
+  expected=$patched
+fi
 if [ -n "$fixture" ]; then
   [ -d "$fixture" ] || { echo "run_script.sh: no fixture folder $fixture" >&2; exit 1; }
   cp -R "$fixture"/. "$drive"/

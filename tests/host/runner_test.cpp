@@ -188,7 +188,8 @@ TEST_F(RunnerTest, FailuresStopTheScriptWithTheLineNumber) {
 
 TEST_F(RunnerTest, EndingCallsOutsideAProgramAreRefusedAndChangeNothing) {
     const std::string chain = Run(".mcb\n");
-    for (const char* line : {".int 20", ".int 27 DX=0100", ".int 21 AX=4C00", ".int 21 AX=3100 DX=0010"}) {
+    for (const char* line :
+         {".int 20", ".int 27 DX=0100", ".int 21 AX=4C00", ".int 21 AX=3100 DX=0010", ".int 21 AX=0000"}) {
         SCOPED_TRACE(line);
         std::string got = Run(std::string(line) + "\n.echo next\n");
         EXPECT_NE(got.find("next\n"), std::string::npos) << "the script goes on";

@@ -1,16 +1,17 @@
 # nz_add_scenario(NAME SCRIPT EXPECTED [FIXTURE dir] [OPTIONS run_script options...]
-#                 [HOST_ONLY])
+#                 [HOST_ONLY] [COM_PATCH diff])
 # adds a CTest test (label "scenario") that runs SCRIPT with the built pc98 on
 # a fresh copy of the FIXTURE folder and compares standard output with
 # EXPECTED.  Relative paths are taken from the calling folder.  Where the
 # programs are also built as real .COM files and the machine runs them, a
 # second test NAME_com runs the same script with the .COM files on the drive
-# and must give the same output (HOST_ONLY leaves it out).
+# and must give the same output, or the output COM_PATCH (a unified diff
+# whose header says why) makes of EXPECTED; HOST_ONLY leaves it out.
 #   include(${CMAKE_SOURCE_DIR}/tests/host/scenario.cmake)
 
 # True when the scenarios get their twins on real program files.
 set(NZ_COM_TWINS OFF)
-if(TARGET dos AND NZ_CPU_RUNS_PROGRAM_FILES)
+if(TARGET dos AND EXISTS ${CMAKE_SOURCE_DIR}/platform/machine/cpu/cpu.h)
   set(NZ_COM_TWINS ON)
 endif()
 
@@ -29,7 +30,7 @@ function(nz_com_options var)
 endfunction()
 
 function(nz_add_scenario name script expected)
-  cmake_parse_arguments(ARG "HOST_ONLY" "FIXTURE" "OPTIONS" ${ARGN})
+  cmake_parse_arguments(ARG "HOST_ONLY" "FIXTURE;COM_PATCH" "OPTIONS" ${ARGN})
   if(NOT TARGET pc98)
     return()
   endif()
@@ -45,6 +46,10 @@ function(nz_add_scenario name script expected)
   set_tests_properties(${name} PROPERTIES LABELS scenario)
   if(NZ_COM_TWINS AND NOT ARG_HOST_ONLY)
     nz_com_options(coms)
+    if(ARG_COM_PATCH)
+      get_filename_component(patch ${ARG_COM_PATCH} ABSOLUTE)
+      list(APPEND coms --expect-patch ${patch})
+    endif()
     add_test(NAME ${name}_com
              COMMAND ${CMAKE_SOURCE_DIR}/tests/host/run_script.sh --pc98 $<TARGET_FILE:pc98>
                      ${coms} ${ARG_OPTIONS} ${script} ${expected} ${fixture})
