@@ -65,7 +65,7 @@ void CopyLoupeArea(bool save) {
 }
 
 // Rows of a picture read at once when drawing it.
-constexpr int kMaxGroupRows = 4;
+constexpr int kMaxGroupRows = 8;
 
 // Whether a picture lies clear of the plane bytes its drawing writes (the
 // first 32 KiB of each plane) and does not wrap in its segment, so that
@@ -78,15 +78,6 @@ bool PictureClearOfPlanes(FarPtr frame) {
         if (first < plane + 0x8000u && end > plane) return false;
     }
     return true;
-}
-
-// One byte of the picture: its four tiles, then the mask through plane A800h.
-void PutTiles(const uint8_t tiles[4]) {
-#pragma GCC unroll 4
-    for (int p = 0; p < kPlaneCount; ++p) sys::outp(kGrcgTile, tiles[p]);
-}
-void PutMask(int column, int line, uint8_t mask) {
-    sys::poke8(PlaneByte(0, unsigned(column + kBytesPerLine * line)), mask);
 }
 
 }  // namespace
@@ -200,48 +191,52 @@ int DrawCursorImage(int left, int top, FarPtr frame) {
     if (left < -15 || left > 639 || top < -15 || top > 399) return 1;
     if (Work().functionFlags & kFlagLoupe) DrawLoupe(left, top);
 
-    int s = (left + 80) % 8;
-    int firstRow = top < 0 ? -top : 0;
-    int lastRow = top + 15 < kScreenLines ? 15 : kScreenLines - 1 - top;
-    int column = left >= 0 ? left / 8 : (left <= -9 ? -2 : -1);
-    // The picture is read a few rows ahead, the mask's and each plane's
-    // bytes of them, unless drawing could change what is still to be read.
-    const int groupRows = PictureClearOfPlanes(frame) ? kMaxGroupRows : 1;
-    uint8_t maskRows[2 * kMaxGroupRows], colourRows[kPlaneCount][2 * kMaxGroupRows];
-    for (int r = firstRow; r <= lastRow; ++r) {
-        int line = top + r;
-        int inGroup = r % groupRows;
-        if (r == firstRow || inGroup == 0) {
-            uint16_t groupStart = uint16_t(2 * (r - inGroup));
-            size_t bytes = size_t(2 * groupRows);
-            sys::copyFromFar(maskRows, frame + groupStart, bytes);
+    // 16-bit arithmetic throughout: it is what the row loop costs a 386.
+    const uint8_t s = uint8_t((left + 80) & 7);
+    const uint8_t turn = uint8_t(s + 8);
+    const uint8_t keepA = uint8_t(0xFF >> s);
+    int16_t r = int16_t(top < 0 ? -top : 0);
+    const int16_t lastRow = int16_t(top + 15 < kScreenLines ? 15 : kScreenLines - 1 - top);
+    const int16_t column = int16_t(left >= 0 ? left / 8 : (left <= -9 ? -2 : -1));
+    const bool showA = column >= 0;
+    const bool showB = column + 1 >= 0 && column + 1 < kBytesPerLine;
+    const bool showC = s != 0 && column + 2 >= 0 && column + 2 < kBytesPerLine;
+    uint16_t offset = uint16_t(column + kBytesPerLine * (top + r));
+    // The picture is read a group of rows ahead, the mask's and each
+    // plane's words of them, unless drawing could change what is still to
+    // be read.  Words are read low byte first: a row's left byte is the low
+    // one, so rotating by s + 8 both swaps the bytes and shifts the row.
+    const int16_t groupRows = PictureClearOfPlanes(frame) ? kMaxGroupRows : 1;
+    uint16_t rows[1 + kPlaneCount][kMaxGroupRows];
+    while (r <= lastRow) {
+        int16_t count = int16_t(lastRow - r + 1 < groupRows ? lastRow - r + 1 : groupRows);
+        uint16_t at = uint16_t(2 * r);
+        for (int p = 0; p <= kPlaneCount; ++p)
+            sys::copyFromFar(rows[p], frame + uint16_t(at + p * CursorImage::kPlaneBytes), uint16_t(2 * count));
+        for (int16_t g = 0; g < count; ++g, offset = uint16_t(offset + kBytesPerLine)) {
+            uint16_t tiles[kPlaneCount];
+#pragma GCC unroll 4
             for (int p = 0; p < kPlaneCount; ++p) {
-                uint16_t at = uint16_t(kFrameColour + p * CursorImage::kPlaneBytes + groupStart);
-                sys::copyFromFar(colourRows[p], frame + at, bytes);
+                uint16_t w = rows[1 + p][g];
+                tiles[p] = uint16_t(w >> turn | w << (16 - turn));
+            }
+            uint16_t m = uint16_t(~rows[0][g]);
+            m = uint16_t(m >> turn | m << (16 - turn));
+            // Byte A lies at `column`, B at column + 1, C at column + 2 (A
+            // and C share their tiles); the ones left of column 0 or right
+            // of column 79 are not written.
+#pragma GCC unroll 4
+            for (int p = 0; p < kPlaneCount; ++p) sys::outp(kGrcgTile, uint8_t(tiles[p] >> 8));
+            uint8_t ac = uint8_t(m >> 8);
+            if (showA) sys::poke8(PlaneByte(0, offset), uint8_t(ac & keepA));
+            if (showC) sys::poke8(PlaneByte(0, uint16_t(offset + 2)), uint8_t(ac & ~keepA));
+            if (showB) {
+#pragma GCC unroll 4
+                for (int p = 0; p < kPlaneCount; ++p) sys::outp(kGrcgTile, uint8_t(tiles[p]));
+                sys::poke8(PlaneByte(0, uint16_t(offset + 1)), uint8_t(m));
             }
         }
-        // A row of a plane is two bytes: left half first.
-        uint8_t m0 = uint8_t(~maskRows[2 * inGroup]);
-        uint8_t m1 = uint8_t(~maskRows[2 * inGroup + 1]);
-        uint8_t a = uint8_t(m0 >> s);
-        uint8_t b = uint8_t((m1 >> s) | (m0 << (8 - s)));
-        uint8_t c = uint8_t(m1 << (8 - s));
-        uint8_t tilesAC[4], tilesB[4];
-        for (int p = 0; p < kPlaneCount; ++p) {
-            uint8_t p0 = colourRows[p][2 * inGroup];
-            uint8_t p1 = colourRows[p][2 * inGroup + 1];
-            tilesAC[p] = uint8_t((p0 >> s) | (p1 << (8 - s)));
-            tilesB[p] = uint8_t((p1 >> s) | (p0 << (8 - s)));
-        }
-        // Byte A lies at `column`, B at column + 1, C at column + 2; the
-        // ones left of column 0 or right of column 79 are not written.
-        PutTiles(tilesAC);
-        if (column >= 0) PutMask(column, line, a);
-        if (s != 0 && column + 2 >= 0 && column + 2 < kBytesPerLine) PutMask(column + 2, line, c);
-        if (column + 1 >= 0 && column + 1 < kBytesPerLine) {
-            PutTiles(tilesB);
-            PutMask(column + 1, line, b);
-        }
+        r = int16_t(r + count);
     }
     return 0;
 }

@@ -15,15 +15,6 @@ constexpr int kCellPixels = 8;
 
 constexpr int kLoupePixels = kCells * kCellPixels;
 
-void FillLine(int column, int line) {
-    sys::poke8(PlaneByte(0, unsigned(column + kBytesPerLine * line)), 0xFF);
-}
-
-// The same for the seven bytes of a line across the whole loupe.
-void FillLoupeLine(int column, int line) {
-    sys::fillFar(PlaneByte(0, unsigned(column + kBytesPerLine * line)), 0xFF, kCells);
-}
-
 }  // namespace
 
 int LoupeCorner(int left, int top) { return (left > 320 ? 1 : 0) + (top > 200 ? 2 : 0); }
@@ -32,34 +23,36 @@ int LoupeCornerY(int corner) { return kCornerY[corner & 3]; }
 
 // Only the loupe shows the samples; it is sampled again whenever it is
 // switched on, since that goes through a hide and a show.  Each line of
-// seven pixels lies in at most two bytes of each plane, read once; pixels
-// off the screen count as colour 0.
+// seven pixels lies in at most two bytes of each plane, read once into a
+// word per plane shifted so that the line's first pixel is its top bit;
+// bytes off the screen are read as 0, so pixels there count as colour 0.
 void SampleLoupe(int x, int y) {
     DriverData& d = Data();
     if (!(d.work.functionFlags & kFlagLoupe)) return;
-    int first = x - 3;
-    int c0 = first >= 0 ? first / 8 : -((7 - first) / 8);
-    for (int j = 0; j < kCells; ++j) {
-        int line = y + j - 3;
-        uint8_t bytes[2][kPlaneCount] = {};
-        bool onScreen = line >= 0 && line < kScreenLines;
-        for (int k = 0; k < 2 && onScreen; ++k) {
-            int c = c0 + k;
-            if (c < 0 || c >= kBytesPerLine) continue;
+    const int first = x - 3;
+    const int c0 = first >= 0 ? first / 8 : -((7 - first) / 8);
+    const uint8_t shift = uint8_t(first - 8 * c0);
+    const bool left = c0 >= 0 && c0 < kBytesPerLine;
+    const bool right = c0 + 1 >= 0 && c0 + 1 < kBytesPerLine;
+    int line = y - 3;
+    uint16_t offset = uint16_t(c0 + kBytesPerLine * line);
+    uint8_t* samples = d.loupeSamples;
+    for (int j = 0; j < kCells; ++j, ++line, offset = uint16_t(offset + kBytesPerLine), ++samples) {
+        uint16_t words[kPlaneCount] = {};
+        if (line >= 0 && line < kScreenLines) {
 #pragma GCC unroll 4
-            for (int p = 0; p < kPlaneCount; ++p)
-                bytes[k][p] = sys::peek8(PlaneByte(p, unsigned(c + kBytesPerLine * line)));
+            for (int p = 0; p < kPlaneCount; ++p) {
+                uint16_t w = left ? uint16_t(sys::peek8(PlaneByte(p, offset)) << 8) : 0;
+                if (right) w = uint16_t(w | sys::peek8(PlaneByte(p, uint16_t(offset + 1))));
+                words[p] = uint16_t(w << shift);
+            }
         }
         for (int i = 0; i < kCells; ++i) {
-            int px = first + i;
-            uint8_t colour = 0;
-            if (onScreen && px >= 0 && px < kScreenWidth) {
-                int k = px / 8 - c0;
-                uint8_t bit = uint8_t(0x80 >> (px % 8));
-                for (int p = 0; p < kPlaneCount; ++p)
-                    if (bytes[k][p] & bit) colour = uint8_t(colour | (1 << p));
-            }
-            d.loupeSamples[kCells * i + j] = colour;
+            uint8_t colour = uint8_t(words[0] >> 15 | (words[1] >> 15) << 1 | (words[2] >> 15) << 2 |
+                                     (words[3] >> 15) << 3);
+#pragma GCC unroll 4
+            for (int p = 0; p < kPlaneCount; ++p) words[p] = uint16_t(words[p] << 1);
+            samples[kCells * i] = colour;
         }
     }
 }
@@ -67,29 +60,32 @@ void SampleLoupe(int x, int y) {
 // Every cell is a black line, six lines of its colour between black border
 // pixels and a black line; the centre cell is drawn again framed in white.
 // All black lines go first under one tile load, a row of cells at a time,
-// then each cell's colour.
+// then each cell's colour, column by column.
 void DrawLoupe(int left, int top) {
     DriverData& d = Data();
     int corner = LoupeCorner(left, top);
-    int column = kCornerX[corner] / 8;
-    int cy = kCornerY[corner];
+    const uint16_t topLeft = uint16_t(kCornerX[corner] / 8 + kBytesPerLine * kCornerY[corner]);
+    constexpr uint16_t kCellRows = kBytesPerLine * kCellPixels;
     LoadTiles(0, 0x00, 0x00);
-    for (int j = 0; j < kCells; ++j) {
-        FillLoupeLine(column, cy + kCellPixels * j);
-        FillLoupeLine(column, cy + kCellPixels * j + kCellPixels - 1);
+    for (uint16_t at = topLeft; at != uint16_t(topLeft + kCells * kCellRows); at = uint16_t(at + kCellRows)) {
+        sys::fillFar(PlaneByte(0, at), 0xFF, kCells);
+        sys::fillFar(PlaneByte(0, uint16_t(at + kBytesPerLine * (kCellPixels - 1))), 0xFF, kCells);
     }
-    for (int i = 0; i < kCells; ++i)
-        for (int j = 0; j < kCells; ++j) {
-            LoadTiles(d.loupeSamples[kCells * i + j], 0x7E, 0x00);
+    const uint8_t* sample = d.loupeSamples;
+    for (int i = 0; i < kCells; ++i) {
+        uint16_t at = uint16_t(topLeft + i + kBytesPerLine);
+        for (int j = 0; j < kCells; ++j, at = uint16_t(at + kCellRows)) {
+            LoadTiles(*sample++, 0x7E, 0x00);
 #pragma GCC unroll 6
-            for (int l = 1; l < kCellPixels - 1; ++l) FillLine(column + i, cy + kCellPixels * j + l);
+            for (int l = 0; l < kCellPixels - 2; ++l) sys::poke8(PlaneByte(0, uint16_t(at + kBytesPerLine * l)), 0xFF);
         }
-    int centreTop = cy + 3 * kCellPixels;
+    }
+    const uint16_t centre = uint16_t(topLeft + 3 + 3 * kCellRows);
     LoadTiles(0, 0xFF, 0xFF);
-    FillLine(column + 3, centreTop);
-    FillLine(column + 3, centreTop + kCellPixels - 1);
+    sys::poke8(PlaneByte(0, centre), 0xFF);
+    sys::poke8(PlaneByte(0, uint16_t(centre + kBytesPerLine * (kCellPixels - 1))), 0xFF);
     LoadTiles(d.loupeSamples[3 * kCells + 3], 0xFF, 0x81);
-    for (int l = 1; l < kCellPixels - 1; ++l) FillLine(column + 3, centreTop + l);
+    for (int l = 1; l < kCellPixels - 1; ++l) sys::poke8(PlaneByte(0, uint16_t(centre + kBytesPerLine * l)), 0xFF);
 }
 
 bool LoupeStays(int newLeft, int newTop, int x, int y) {
