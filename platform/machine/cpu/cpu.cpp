@@ -6,8 +6,8 @@
 #include <x86emu.h>
 
 #include <algorithm>
-#include <exception>
 #include <cstdio>
+#include <exception>
 
 #include "platform/machine/board.h"
 #include "platform/machine/cpu/cpu_level.h"
@@ -94,7 +94,7 @@ Cpu::Level& Cpu::enter() {
     return l;
 }
 
-void Cpu::leave() {
+void Cpu::leaveLevel() {
     Level& l = *levels_[size_t(depth_ - 1)];
     syncTime(l);
     if (std::uncaught_exceptions()) {
@@ -117,7 +117,6 @@ struct LevelGuard {
 };
 }  // namespace
 
-void Cpu::leaveLevel() { leave(); }
 
 void Cpu::loadRegs(x86emu_s* e, const Regs& r) {
     e->x86.R_AX = r.ax;
