@@ -1,54 +1,27 @@
 #include "host/live.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
+#include "host/prompt/shell_session.h"
+#include "host/prompt/terminal_typing.h"
 #include "host/session.h"
 #include "host/window.h"
 
 namespace host {
 namespace {
 
-constexpr pc98::Nanos kStep = 16'666'667;
+// How often keys typed at the terminal are taken, in virtual time.
+constexpr pc98::Nanos kTypingPoll = 16'666'667;
 
-// Lines typed on the terminal, read without blocking the window.
-class TerminalLines {
-public:
-    bool open() const { return open_; }
-    // Next complete line, if one has been typed.
-    bool next(std::string& line) {
-        if (open_) readAvailable();
-        size_t nl = buffer_.find('\n');
-        if (nl == std::string::npos) {
-            if (open_ || buffer_.empty()) return false;
-            line.swap(buffer_);  // the last line, without its end
-            buffer_.clear();
-            return true;
-        }
-        line = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return true;
-    }
-
-private:
-    void readAvailable() {
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        while (::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP))) {
-            char chunk[4096];
-            ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-            if (n <= 0) {
-                open_ = false;
-                return;
-            }
-            buffer_.append(chunk, size_t(n));
-        }
-    }
-    std::string buffer_;
-    bool open_ = true;
-};
+void PollTyping(pc98::Machine& m, TerminalTyping& typing, const uint64_t* generation, uint64_t mine) {
+    m.schedule(m.now() + kTypingPoll, [&m, &typing, generation, mine] {
+        if (*generation != mine) return;
+        typing.take(m);
+        PollTyping(m, typing, generation, mine);
+    });
+}
 
 }  // namespace
 
@@ -64,7 +37,19 @@ int RunLive(Runner& runner, std::istream* script, int scale) {
         runner.flushConsole();
         std::exit(0);
     });
-    runner.setBootListener([&window](pc98::System& s) { window.attach(s); });
+    // Keys typed at the terminal reach the machine as well (not when the
+    // script itself comes from standard input).
+    std::unique_ptr<TerminalTyping> typing;
+    if (script != &std::cin) typing = std::make_unique<TerminalTyping>();
+    uint64_t generation = 0;
+    runner.setBootListener([&](pc98::System& s) {
+        window.attach(s);
+        s.setExecListener([&window](const std::string& name, bool starts) {
+            window.setActivity(starts ? name : "");
+        });
+        ++generation;
+        if (typing) PollTyping(s.machine(), *typing, &generation, generation);
+    });
     runner.setCommandListener([&window](const std::string& c) { window.setActivity(c); });
 
     if (script) {
@@ -72,18 +57,11 @@ int RunLive(Runner& runner, std::istream* script, int scale) {
         int status = RunScript(runner, *script, std::cerr, &quit);
         if (status != 0 || quit) return status;
     }
-
-    TerminalLines terminal;
-    std::cout << "A>" << std::flush;
-    while (!window.closeRequested()) {
-        runner.runFor(kStep);  // the window's frames pace this to real time
-        std::string line;
-        while (terminal.next(line)) {
-            if (!RunPromptLine(runner, line, std::cerr)) return 0;
-            if (terminal.open()) std::cout << "A>" << std::flush;
-        }
-    }
-    return 0;
+    // The script was the start-up; without one the machine starts as at power-on.
+    int status = RunShellPrompt(runner, script == nullptr, std::cerr);
+    ++generation;
+    runner.setBootListener(nullptr);
+    return status;
 }
 
 }  // namespace host

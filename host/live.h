@@ -1,5 +1,6 @@
-// pc98 --window: the script (if any) and then the prompt on the terminal,
-// with the live window following the machine in real time.
+// pc98 --window: the script (if any) and then the machine's shell, with the
+// live window following the machine in real time and keys typed at the
+// terminal reaching it as well.
 #pragma once
 
 #include <istream>

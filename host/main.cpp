@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/output/standard_output.h"
+#include "host/prompt/shell_session.h"
 #include "host/session.h"
 #include "host/suite.h"
 #include "host/terminal.h"
@@ -29,9 +30,10 @@ void Usage(std::ostream& o) {
          "                window or at the prompt; 0: none)\n"
          "  --cpu K:M     processor of program files: 386 or 486 at M MHz (default 386:16;\n"
          "                a 386 takes 4 cycles an instruction, a 486 2)\n"
-         "  --window      show the machine in a live window (the prompt stays on the terminal)\n"
-         "  --scale N     the window at N times 640x400 (default: 2 where it fits)\n"
-         "  SCRIPT        script file; '-' reads standard input; none: an A> prompt\n";
+         "  --window      show the machine in a live window, its shell's prompt there\n"
+         "  --scale N     the window at N times 640x400 (default: the largest that fits)\n"
+         "  SCRIPT        script file; '-' reads standard input; none: the machine's\n"
+         "                A> prompt (at a terminal; lines from standard input else)\n";
 }
 
 // A whole option value in `base`, at most `most`.
@@ -149,9 +151,10 @@ int Run(int argc, char** argv) {
     }
     host::Runner runner(options, std::cout, std::cerr);
     if (!haveScript && host::TerminalFrontEnd::Available()) {
-        // A person at a terminal: keys reach the programs, the text screen shows.
+        // A person at a terminal: the machine's shell reads the keys, the
+        // text screen shows.
         host::TerminalFrontEnd terminal(runner, std::cout, std::cerr);
-        return host::RunPrompt(runner, std::cin, std::cout, std::cerr);
+        return host::RunShellPrompt(runner, true, std::cerr);
     }
     if (!haveScript) return host::RunPrompt(runner, std::cin, std::cout, std::cerr);
     return host::RunScript(runner, script == "-" ? std::cin : file, std::cerr);

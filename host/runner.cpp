@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/capture/text_capture.h"
 #include "host/keys.h"
 #include "host/screen.h"
 
@@ -46,7 +47,7 @@ std::string GdcCommandName(uint8_t c) {
 }  // namespace
 
 Runner::Runner(RunnerOptions options, std::ostream& out, std::ostream& err)
-    : options_(std::move(options)), out_(out), err_(err), stdout_(options_.raw),
+    : options_(std::move(options)), home_(out.rdbuf()), out_(home_), err_(err), stdout_(options_.raw),
       stderr_(options_.raw) {
     boot();
 }
@@ -218,7 +219,8 @@ Outcome Runner::carryOut(const Directive& d, std::string* error) {
         break;
     case Op::Screenshot: {
         std::string why;
-        if (!WritePng(d.text, CaptureGraphicScreen(m), false, &why)) {
+        Image shot = d.down ? CaptureWithTextScreen(*system_) : CaptureGraphicScreen(m);
+        if (!WritePng(d.text, shot, false, &why)) {
             if (error) *error = "cannot write the screenshot " + why;
             return Outcome::Failed;
         }

@@ -50,6 +50,9 @@ public:
     }
     // Writes out console bytes still held back by the converters.
     void flushConsole();
+    // Where the runner's own output (directive results, program output)
+    // goes from now on; null: back to the stream it was made with.
+    void redirectOutput(std::ostream* to) { out_.rdbuf(to ? to->rdbuf() : home_); }
     // Lets virtual time run on outside any line (the window between
     // prompts); a fault of resident real code meanwhile is reported.
     void runFor(pc98::Nanos span);
@@ -70,7 +73,8 @@ private:
     void reportFault(const std::string& report);
 
     RunnerOptions options_;
-    std::ostream& out_;
+    std::streambuf* home_;
+    std::ostream out_;  // over home_'s buffer unless redirected
     std::ostream& err_;
     ConsoleConverter stdout_, stderr_;
     std::unique_ptr<pc98::System> system_;

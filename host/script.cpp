@@ -269,7 +269,12 @@ ParseResult ParseDirective(std::string_view name, std::string_view rest) {
     }
     if (n == "screenshot") {
         d.text = std::string(TrimLeft(rest));
-        if (d.text.empty()) return Fail("usage: .screenshot FILE.png");
+        // --text: the text screen over the graphics, as the window shows them.
+        if (d.text == "--text" || d.text.rfind("--text ", 0) == 0) {
+            d.down = true;
+            d.text = std::string(TrimLeft(std::string_view(d.text).substr(6)));
+        }
+        if (d.text.empty()) return Fail("usage: .screenshot [--text] FILE.png");
         d.op = Op::Screenshot;
         return Ok(d);
     }

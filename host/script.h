@@ -33,7 +33,7 @@ enum class Op {
     Gdc,         // .gdc
     Env,         // .env NAME=VALUE
     Clock,       // .clock YYYY-MM-DD HH:MM:SS
-    Screenshot,  // .screenshot FILE.png
+    Screenshot,  // .screenshot [--text] FILE.png (down: with the text screen)
     Text,        // .text
     Echo,        // .echo TEXT
     Umb,         // .umb on|off (reboots)

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "host/keys.h"
+#include "host/prompt/terminal_typing.h"
 #include "host/terminal_mode.h"
 
 namespace host {
@@ -18,7 +19,13 @@ namespace {
 constexpr pc98::Nanos kRenderInterval = 40'000'000;
 // How long the rest of an escape sequence may take to arrive after its ESC.
 constexpr pc98::Nanos kSequencePause = 50'000'000;
-constexpr TerminalKey kEscKey{0x00, false, false};
+constexpr TerminalKey kStopKey{kScanStop, false, false};
+// The machine's clock calls in this often to be paced against real time.
+constexpr pc98::Nanos kTick = 20'000'000;
+// A program that polls the mouse (INT 33h) this often a tick, without
+// waiting for a key, for this many ticks, waits for the mouse.
+constexpr uint64_t kPollsPerTick = 5;
+constexpr int kPollingTicks = 50;
 
 // Waits up to `timeout` for standard input; true when there is something
 // to read (or it has hung up), false on time-out or a signal.
@@ -43,7 +50,9 @@ TerminalFrontEnd::TerminalFrontEnd(Runner& runner, std::ostream& out, std::ostre
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() {
+    ++generation_;
     terminal_mode::Leave();
+    runner_.system().setExecListener(nullptr);
     runner_.setBootListener(nullptr);
     runner_.setCommandListener(nullptr);
     runner_.system().setKeyWaitHook(nullptr);
@@ -60,6 +69,79 @@ void TerminalFrontEnd::attach(pc98::System& system) {
     system.setConsoleSink(
         [this](int handle, const char* bytes, size_t n) { console(handle, bytes, n); });
     system.setKeyWaitHook([this] { return keyWait(); });
+    system.setExecListener([this](const std::string& name, bool starts) {
+        if (starts) programStarts(name);
+        else programEnds();
+    });
+    pacer_.start(system.machine().now(), RealNow());
+    scheduleTick(++generation_);
+}
+
+void TerminalFrontEnd::scheduleTick(uint64_t generation) {
+    pc98::Machine& m = runner_.machine();
+    m.schedule(m.now() + kTick, [this, generation] {
+        if (generation != generation_) return;
+        tick();
+        scheduleTick(generation);
+    });
+}
+
+// Paces the machine against real time, takes what was typed meanwhile and
+// keeps the screen shown up to date.
+void TerminalFrontEnd::tick() {
+    noteMousePolling();
+    if (inputClosed_ || !terminal_mode::Enter()) return;
+    std::vector<TerminalKey> keys;
+    int stops = terminal_mode::TakeInterrupts();
+    if (stops == 0) readKeys(pacer_.wait(runner_.machine().now(), RealNow()), keys);
+    for (stops += terminal_mode::TakeInterrupts(); stops > 0; --stops) keys.push_back(kStopKey);
+    queue(keys);
+    if (screen_ && dirty_ && RealNow() - lastRender_ >= kRenderInterval) render();
+}
+
+void TerminalFrontEnd::noteMousePolling() {
+    uint64_t polls = runner_.machine().softInterruptCount(0x33);
+    bool polling = !program_.empty() && !keyWaited_ && polls - mousePolls_ >= kPollsPerTick;
+    mousePolls_ = polls;
+    keyWaited_ = false;
+    pollingTicks_ = polling ? pollingTicks_ + 1 : 0;
+    if (pollingTicks_ < kPollingTicks || hinted_) return;
+    hinted_ = true;
+    out_ << stdout_.flush();
+    err_ << "\r\npc98: " << program_
+         << " waits for the mouse, which a terminal has not got: hold Shift+Alt and press the"
+            " cursor keys to move the pointer (the driver's keyboard control), Ctrl-C stops "
+         << program_ << ", and pc98 --window gives the machine a mouse.\r\n";
+    err_.flush();
+    if (screen_) mirror_.invalidate();
+}
+
+void TerminalFrontEnd::programStarts(const std::string& name) {
+    if (screen_) {
+        render();
+        write(mirror_.leave());
+    }
+    out_ << stdout_.flush();
+    out_.flush();
+    detector_.reset();
+    screen_ = dirty_ = false;
+    program_ = name;
+    hinted_ = false;
+    pollingTicks_ = 0;
+}
+
+void TerminalFrontEnd::programEnds() {
+    if (screen_) {
+        render();
+        write(mirror_.leave());
+        screen_ = false;
+    }
+    out_ << stdout_.flush();
+    err_ << stderr_.flush();
+    out_.flush();
+    err_.flush();
+    detector_.reset();
+    program_.clear();
 }
 
 void TerminalFrontEnd::commandStarts() {
@@ -123,13 +205,13 @@ void TerminalFrontEnd::write(const std::string& bytes) {
 }
 
 bool TerminalFrontEnd::keyWait() {
+    keyWaited_ = true;
     if (inputClosed_ || !terminal_mode::Enter()) return false;
     if (screen_ && (dirty_ || !mirror_.drawn())) render();
     std::vector<TerminalKey> keys;
-    if (terminal_mode::TakeInterrupts() == 0) {
-        readKeys(pacer_.wait(runner_.machine().now(), RealNow()), keys);
-    }
-    for (int n = terminal_mode::TakeInterrupts(); n > 0; --n) keys.push_back(kEscKey);
+    int stops = terminal_mode::TakeInterrupts();
+    if (stops == 0) readKeys(pacer_.wait(runner_.machine().now(), RealNow()), keys);
+    for (stops += terminal_mode::TakeInterrupts(); stops > 0; --stops) keys.push_back(kStopKey);
     queue(keys);
     return !keys.empty() || !inputClosed_;
 }
@@ -155,15 +237,7 @@ void TerminalFrontEnd::readKeys(pc98::Nanos timeout, std::vector<TerminalKey>& k
 }
 
 void TerminalFrontEnd::queue(const std::vector<TerminalKey>& keys) {
-    pc98::Machine& m = runner_.machine();
-    for (const TerminalKey& k : keys) {
-        if (k.ctrl) m.queueKey(kScanCtrl, true);
-        if (k.shift) m.queueKey(kScanShift, true);
-        m.queueKey(k.scan, true);
-        m.queueKey(k.scan, false);
-        if (k.shift) m.queueKey(kScanShift, false);
-        if (k.ctrl) m.queueKey(kScanCtrl, false);
-    }
+    QueueTerminalKeys(runner_.machine(), keys);
 }
 
 }  // namespace host

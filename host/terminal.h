@@ -8,10 +8,16 @@
 //   top of the terminal whenever it changed, with the terminal cursor on
 //   the DOS cursor.  At the end the last screen stays and the prompt goes
 //   on below it.
-// Ctrl-C types ESC, the way out of every waiting program; a second Ctrl-C
-// before the program has asked for a key ends pc98 (a program that runs
-// without ever reading the keyboard).  The terminal's own settings come
-// back at the end of each program, on exit and on a fatal signal.
+// Ctrl-C presses STOP, which breaks into the program (DOS ends it at its
+// next DOS or BIOS call); a second Ctrl-C before the machine has taken the
+// first ends pc98.  The terminal's own settings come back at the end of
+// each program run from the runner, on exit and on a fatal signal; under
+// the machine's shell it stays in raw mode, the shell reading every key.
+//
+// While a program runs, virtual time follows real time (the host sleeps
+// on the terminal in between), so a program that waits by polling leaves
+// the host idle; one that polls the mouse, which a terminal cannot give,
+// gets a hint once on how to give it.
 #pragma once
 
 #include <chrono>
@@ -43,6 +49,11 @@ private:
     void attach(pc98::System& system);
     void commandStarts();
     void commandEnds();
+    void programStarts(const std::string& name);
+    void programEnds();
+    void scheduleTick(uint64_t generation);
+    void tick();
+    void noteMousePolling();
     void console(int handle, const char* bytes, size_t n);
     bool keyWait();
     void readKeys(pc98::Nanos timeout, std::vector<TerminalKey>& keys);
@@ -64,6 +75,12 @@ private:
     pc98::Nanos lastRender_ = 0;
     int terminalSize_ = 0;      // rows * 1000 + columns at the last update
     bool inputClosed_ = false;  // the terminal has hung up
+    uint64_t generation_ = 0;   // ticks of an earlier machine stop
+    std::string program_;       // what the shell started, "" at its prompt
+    bool keyWaited_ = false;    // a key wait came since the last tick
+    uint64_t mousePolls_ = 0;   // INT 33h calls seen at the last tick
+    int pollingTicks_ = 0;      // ticks in a row that polled the mouse only
+    bool hinted_ = false;       // the mouse hint was given for this program
 };
 
 }  // namespace host

@@ -116,7 +116,7 @@ void TerminalKeyDecoder::sequence(std::vector<TerminalKey>& out) {
     }
     if (key == kNone) return;
     int mods = m > 1 ? m - 1 : 0;  // xterm: 1 + (Shift 1, Alt 2, Ctrl 4)
-    out.push_back({key, (mods & 1) != 0, (mods & 4) != 0});
+    out.push_back({key, (mods & 1) != 0, (mods & 4) != 0, (mods & 2) != 0});
 }
 
 void TerminalKeyDecoder::feed(std::string_view bytes, std::vector<TerminalKey>& out) {

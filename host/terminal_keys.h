@@ -6,7 +6,7 @@
 //   Tab / Shift-Tab            TAB / SHIFT+TAB
 //   Esc alone                  ESC (told from a sequence by a short pause)
 //   other Ctrl+key             CTRL + that key (^A: CTRL+A, ^@: CTRL+@ ...)
-//   cursor keys                the cursor keys (Shift and Ctrl modifiers kept)
+//   cursor keys                the cursor keys (Shift, Ctrl and Alt = GRPH kept)
 //   Insert Delete              INS DEL
 //   Home End                   HOME/CLR HELP
 //   PageUp PageDown            ROLL UP ROLL DOWN
@@ -23,12 +23,16 @@ namespace host {
 
 constexpr uint8_t kScanCtrl = 0x74;
 
+constexpr uint8_t kScanGrph = 0x73;
+constexpr uint8_t kScanStop = 0x60;
+
 struct TerminalKey {
     uint8_t scan;
     bool shift;
     bool ctrl;
+    bool grph = false;  // Alt on a cursor key
     bool operator==(const TerminalKey& o) const {
-        return scan == o.scan && shift == o.shift && ctrl == o.ctrl;
+        return scan == o.scan && shift == o.shift && ctrl == o.ctrl && grph == o.grph;
     }
 };
 

@@ -42,7 +42,10 @@ void Install(int sig, void (*handler)(int), struct sigaction* old) {
     struct sigaction a = {};
     a.sa_handler = handler;
     sigemptyset(&a.sa_mask);
-    a.sa_flags = 0;  // no restart: a wait for the terminal ends at once
+    // Writes and reads go on after the signal (an output stream that saw
+    // EINTR would stay failed); waits on the terminal (ppoll) end at once
+    // all the same, as those are never restarted.
+    a.sa_flags = SA_RESTART;
     sigaction(sig, &a, old);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/capture/text_capture.h"
 #include "host/screen.h"
 #include "host/sdl_keymap.h"
 
@@ -12,9 +13,22 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kBaseLines = 400;
+constexpr int kTallLines = 409;  // with the status line
 constexpr pc98::Nanos kFrame = 16'666'667;         // a frame of the window, 60 a second
 constexpr pc98::Nanos kMaxLag = 250'000'000;       // behind real time by more: stop catching up
-constexpr Rgba kTextColour{255, 255, 255, 255};
+
+// Room a window manager's frame and title bar take around the picture.
+constexpr int kFrameMargin = 48;
+
+// The largest whole factor at which the picture, 409 lines included, fits
+// the display's usable area (without panels and docks); 1 when unknown.
+int FittingScale() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    const int byWidth = usable.w / kWidth;
+    const int byHeight = (usable.h - kFrameMargin) / kTallLines;
+    return std::max(1, std::min(byWidth, byHeight));
+}
 
 }  // namespace
 
@@ -49,13 +63,7 @@ bool LiveWindow::open(int scale, std::string* error) {
         if (error) *error = "no display to open a window on";
         return false;
     }
-    if (scale <= 0) {
-        SDL_DisplayMode mode;
-        scale = 2;
-        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 &&
-            (mode.w < kWidth * 2 + 64 || mode.h < kBaseLines * 2 + 96))
-            scale = 1;
-    }
+    if (scale <= 0) scale = FittingScale();
     window_ = SDL_CreateWindow("pc98", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kWidth * scale, kBaseLines * scale, SDL_WINDOW_RESIZABLE);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -257,11 +265,7 @@ void LiveWindow::tick() {
 Image LiveWindow::composeFrame() const {
     if (!system_) return Image(kWidth, kBaseLines, Rgba{0, 0, 0, 255});
     Image frame = CaptureGraphicScreen(system_->machine());
-    if (system_->textScreenShown()) {
-        text_.draw(system_->textScreenRows(), frame, kTextColour);
-        const pc98::System::TextCursor c = system_->textScreenCursor();
-        text_.drawCursor(c.row, c.column, frame, kTextColour);
-    }
+    DrawTextScreen(*system_, text_, frame);
     return frame;
 }
 

@@ -24,8 +24,9 @@ public:
     LiveWindow(const LiveWindow&) = delete;
     LiveWindow& operator=(const LiveWindow&) = delete;
 
-    // Opens the window at `scale` times 640x400 (0: as large as fits the
-    // desktop, at most 2).  False with *error when there is no video.
+    // Opens the window at `scale` times 640x400 (0: the largest whole factor
+    // that fits the display's usable area).  False with *error when there is
+    // no video.
     bool open(int scale, std::string* error);
 
     // Follows this system from now on: frames are shown and host input is

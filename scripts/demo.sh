@@ -5,8 +5,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build
+# Only the machine is built (it carries the programs of the suite); the
+# build's own output is shown when it fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+echo "Building the machine (build/host/pc98) ..."
+if ! { cmake -S . -B build -G Ninja && cmake --build build --target pc98; } >"$log" 2>&1; then
+  cat "$log"
+  exit 1
+fi
 
 if [ ! -x build/host/pc98 ] || [ ! -f examples/demo.pc98 ]; then
   echo "The demo is not there yet (needs build/host/pc98 and examples/demo.pc98)."
@@ -19,6 +26,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   # SDL2) the demo runs without it.
   stamp=$(mktemp)
   status=0
+  echo "(the window stays open after the demo: type at its A> prompt, HELP lists the commands)"
   ../build/host/pc98 --window demo.pc98 || status=$?
   if [ "$status" -eq 0 ] || [ demo-1.png -nt "$stamp" ]; then
     rm -f "$stamp"

@@ -10,11 +10,14 @@
 
 namespace {
 
+// Mouse interrupts a second of the driver as it starts (interrupt rate 1).
+constexpr int kDriverStartRate = 60;
+
 void Usage(std::ostream& o) {
     o << "usage: nzmview SET.NZM [-o PREFIX] [--rate HZ] [--scale N]\n"
          "         writes PREFIX-sheet.png (every frame with its hot spot, delay and next)\n"
          "         and PREFIX-anim.png (an animated PNG at HZ mouse interrupts a second,\n"
-         "         default 120); PREFIX defaults to the set's name without extension\n"
+         "         default 60, the rate the driver starts with); PREFIX defaults to the set's name without extension\n"
          "       nzmview --to-cur PICTURE.png PICTURE.CUR   (16x16, PC-98 default colours)\n"
          "       nzmview --to-png PICTURE.CUR PICTURE.png\n";
 }
@@ -50,7 +53,7 @@ int Run(int argc, char** argv) {
     }
 
     std::string set, prefix;
-    int rate = 120, scale = 8;
+    int rate = kDriverStartRate, scale = 8;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* {

@@ -16,6 +16,7 @@ constexpr Nanos kMillisecond = 1'000'000;
 constexpr Nanos kSecond = 1'000'000'000;
 constexpr uint32_t kIdlePolls = 1000;  // empty polls in a row before the idle ESC
 constexpr uint16_t kIdleEscape = 0x001B;
+constexpr uint8_t kScanStop = 0x60;
 
 // The BIOS's own 400-line SYNC parameters (display left off: command 0Eh).
 constexpr uint8_t kSync400[8] = {0x02, 0x26, 0x03, 0x11, 0x83, 0x07, 0x90, 0x65};
@@ -60,6 +61,7 @@ void Bios::boot(const CalendarTime& clock) {
     calendar_.set(clock, m_.now());
     textShown_ = true;
     emptyPolls_ = 0;
+    stopPressed_ = false;
 }
 
 // ---- keyboard -------------------------------------------------------------------
@@ -94,7 +96,9 @@ constexpr Nanos kStuckInput = 60 * kSecond;
 uint16_t Bios::waitKey() {
     uint16_t stroke = 0;
     const Nanos start = m_.now();
-    while (!takeKey(&stroke)) {
+    for (;;) {
+        if (breakHook_) breakHook_();  // STOP breaks into a program that waits
+        if (takeKey(&stroke)) break;
         if (m_.inputPending() && m_.now() - start < kStuckInput) {
             runWithInterrupts(kMillisecond);
         } else if (idleHook_ && idleHook_()) {
@@ -135,6 +139,7 @@ void Bios::keyboardInterrupt(Regs&) {
         uint8_t& state = mem[kShiftState];
         state = release ? uint8_t(state & ~shift) : uint8_t(state | shift);
     } else if (!release) {
+        if (make == kScanStop) stopPressed_ = true;
         PushKey(mem, TranslateKey(make, mem[kShiftState]));
     }
     m_.out(kPicMasterCommand, 0x20);
@@ -188,6 +193,7 @@ void Bios::displayService(Regs& r) {
     m_.charge(kCallCost);
     uint8_t* mem = m_.memory();
     uint16_t stroke = 0;
+    if (breakHook_ && r.ah() != 0x00 && r.ah() != 0x01 && r.ah() != 0x05) breakHook_();
     switch (r.ah()) {
         case 0x00: r.ax = waitKey(); break;
         case 0x01: {

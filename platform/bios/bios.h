@@ -42,6 +42,16 @@ public:
     void answerPoll(Regs& r, bool got, uint16_t stroke);
     using IdleHook = std::function<bool()>;
     void setIdleHook(IdleHook hook);
+    // Called as INT 18h services other than the key reads begin and while
+    // a key is waited for, so that DOS may break into a program that only
+    // calls the BIOS or waits.
+    void setBreakHook(std::function<void()> hook) { breakHook_ = std::move(hook); }
+    // The STOP key was pressed since the last call.
+    bool takeStop() {
+        bool was = stopPressed_;
+        stopPressed_ = false;
+        return was;
+    }
 
     // ---- calendar and text screen state ----------------------------------------------
     bios::Calendar& calendar() { return calendar_; }
@@ -63,6 +73,8 @@ private:
     bios::Calendar calendar_;
     bool textShown_ = true;
     IdleHook idleHook_;
+    std::function<void()> breakHook_;
+    bool stopPressed_ = false;
     uint32_t emptyPolls_ = 0;
     Nanos firstEmptyPoll_ = 0;
     bool noted_[2][256] = {};

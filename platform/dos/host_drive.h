@@ -16,6 +16,14 @@
 
 namespace pc98::dos {
 
+// A file or folder as a directory search shows it.
+struct DirEntry {
+    std::string name;    // "NAME.EXT" in capitals
+    uint8_t attributes;  // 10h folder, 20h archive, 01h read-only
+    uint32_t size;
+    uint16_t time, date; // DOS packed local time and date
+};
+
 class HostDrive {
 public:
     static constexpr uint16_t kFirstHandle = 5;  // 0-4 are the standard devices
@@ -55,6 +63,12 @@ public:
     // directory must.
     uint16_t trueName(const std::string& dosPath, std::string* name) const;
     uint16_t attributes(const std::string& dosPath, bool set, uint16_t* attr);
+
+    // The entries of a folder ("" or "\\" for the root) whose names DOS can
+    // show (8.3), sorted by name (host_drive_list.cpp).
+    uint16_t list(const std::string& dosFolder, std::vector<DirEntry>* entries) const;
+    // Free and total bytes of the host file system under the folder.
+    bool space(uint64_t* freeBytes, uint64_t* totalBytes) const;
 
     bool isFile(uint16_t handle, uint16_t owner) const;
     void closeAllOf(uint16_t owner);

@@ -42,6 +42,13 @@ void Kernel::boot() {
         throw ProgramEnd{0, true};
     }));
     m_.setVector(0xDC, bindAt(kNecEntry, [this](Regs& r) { necExtension(r); }));
+    // Without a handler of its own a program is ended by a break.
+    m_.setVector(0x23, bindAt(kBreakEntry, [](Regs& r) { r.setCarry(true); }));
+    bios_.setBreakHook([this] { checkBreak(false); });
+    m_.setVector(kDirectiveVector, bindAt(kDirectiveEntry, [this](Regs& r) {
+        std::string line;
+        if (directiveHook_ && readName(r.ds, r.dx, &line)) r.ax = directiveHook_(line);
+    }));
     m_.setHostCallStack(MakeFar(kDosSegment, kHostCallStack));
 
     ArenaLayout layout;
@@ -75,6 +82,8 @@ void Kernel::boot() {
     g_.write(shellEnv, 0, env.data(), std::min<size_t>(env.size(), kShellEnvParagraphs * 16u));
     buildPsp(shellPsp_, uint16_t(shellPsp_ + kShellParagraphs), shellEnv, shellPsp_, "");
     currentPsp_ = shellPsp_;
+    dta_ = MakeFar(shellPsp_, kPspTailLength);
+    depth_ = 0;
     lastExit_ = 0;
     returnCode_ = 0;
     pending_.clear();
@@ -135,7 +144,11 @@ bool Kernel::fault(DosFault kind) {
 void Kernel::int21(Regs& r) {
     m_.charge(kCallCost);
     r.setCarry(false);
-    if (consoleService(r) || fileService(r) || memoryService(r) || processService(r)) return;
+    // 06h and 07h are the console calls that leave Ctrl-C to the program.
+    if (r.ah() != 0x06 && r.ah() != 0x07) checkBreak(true);
+    if (consoleService(r) || fileService(r) || memoryService(r) || processService(r) ||
+        execService(r) || searchService(r))
+        return;
     if (!noted_[r.ah()]) {
         noted_[r.ah()] = true;
         std::fprintf(stderr, "dos: INT 21h function %02Xh is not modelled\n", r.ah());
@@ -294,6 +307,7 @@ void Kernel::necExtension(Regs& r) {
     size_t offset = 0, length = FunctionKeys::kTableSize;
     switch (r.cl()) {
         case 0x12: r.ax = settings_.productClass; return;
+        case 0x10: directConsole(r); return;
         case 0x0C:
         case 0x0D:
             if (r.ax != 0 && !FunctionKeys::entry(r.ax, &offset, &length)) return;
@@ -306,6 +320,25 @@ void Kernel::necExtension(Regs& r) {
                 std::fprintf(stderr, "dos: INT DCh CL=%02Xh is not modelled\n", r.cl());
             }
             return;
+    }
+}
+
+// CL=10h: the console straight onto the text screen, past standard output
+// (nothing of it reaches a redirection or the host's stream): AH=00h the
+// character in DL, AH=01h the string at DS:DX up to '$' (escape sequences
+// work as on the console), AH=0Ah clears the screen.
+void Kernel::directConsole(Regs& r) {
+    switch (r.ah()) {
+        case 0x00: screen_.put(r.dl()); return;
+        case 0x01:
+            for (uint16_t i = 0; i < 0xFFFF; ++i) {
+                uint8_t c = g_.r8(r.ds, uint16_t(r.dx + i));
+                if (c == '$') break;
+                screen_.put(c);
+            }
+            return;
+        case 0x0A: screen_.clear(); return;
+        default: return;
     }
 }
 

@@ -36,6 +36,9 @@ constexpr uint16_t kInt20Entry = 0x0100;
 constexpr uint16_t kInt21Entry = 0x0110;
 constexpr uint16_t kInt27Entry = 0x0120;
 constexpr uint16_t kNecEntry = 0x0130;
+constexpr uint16_t kBreakEntry = 0x00C0;      // the INT 23h handler DOS starts with
+constexpr uint16_t kDirectiveEntry = 0x00D0;  // INT FEh: lines for the host runner
+constexpr uint8_t kDirectiveVector = 0xFE;
 constexpr uint16_t kHostCallStack = 0x0A00;   // top of the stack of host code's calls into guest code (down to 0140h)
 constexpr uint16_t kFirstMcb = 0x0100;
 constexpr uint16_t kUpperStart = 0xD000;
@@ -60,6 +63,16 @@ public:
 
     void registerProgram(const ProgramImage& image);
     int run(const std::string& commandLine);
+    // Starts the program named "COMMAND" as the machine's shell: its own
+    // parent, in place of the block that stood for it since boot.  Returns
+    // when it ends; -1 when there is no such program.
+    int runShell(const std::string& tail);
+    // Told of each program that a program starts (DOS function 4Bh), with
+    // its name, as it starts and when it has ended.
+    using ExecListener = System::ExecListener;
+    void setExecListener(ExecListener listener) { execListener_ = std::move(listener); }
+    using DirectiveHook = System::DirectiveHook;
+    void setDirectiveHook(DirectiveHook hook) { directiveHook_ = std::move(hook); }
     int lastExitCode() const { return lastExit_; }
     // The report of the last program stopped by a fault of guest code.
     const std::string& lastFault() const { return lastFault_; }
@@ -88,7 +101,15 @@ private:
     bool fileService(Regs& r);
     bool memoryService(Regs& r);
     bool processService(Regs& r);
+    bool execService(Regs& r);    // kernel_exec.cpp: 4Bh
+    bool searchService(Regs& r);  // kernel_search.cpp: DTA, 4Eh/4Fh, 36h
 
+    // kernel_break.cpp: STOP, or Ctrl-C as the next key, ends the program in
+    // the foreground through INT 23h (unless its handler says go on).
+    void checkBreak(bool ctrlC);
+    void breakIntoProgram();
+
+    void directConsole(Regs& r);  // INT DCh CL=10h
     bool consoleReady();
     bool consoleRead(bool wait, uint8_t* byte);
     // A DOS path at seg:off; false when no NUL ends it within kMaxPathBytes.
@@ -100,6 +121,10 @@ private:
     bool noProgramToEnd(const char* call);
     void endProgram(uint16_t psp);
     void keepResident(uint16_t paragraphs);
+    uint16_t launch(const ProgramImage* image, const ProgramFile* file, const std::string& fileName,
+                    const std::vector<uint8_t>& env, const std::string& tail, bool root = false);
+    const ProgramImage* imageFor(const std::string& path, std::string* extension) const;
+    std::vector<uint8_t> environmentOf(uint16_t envSegment, const std::string& programPath) const;
     std::vector<uint8_t> environmentFor(const std::string& programPath) const;
     void buildPsp(uint16_t psp, uint16_t top, uint16_t env, uint16_t parent, const std::string& tail);
     void setLinkFlag();
@@ -127,6 +152,11 @@ private:
     std::string stopReason_;
     Nanos runLimit_ = 0;          // virtual time a program may run; 0 = no limit
     uint64_t runGeneration_ = 0;  // tells a limit of an ended run from the current one
+    int depth_ = 0;               // programs running, one inside the other
+    ExecListener execListener_;
+    DirectiveHook directiveHook_;
+    FarPtr dta_{};                // disk transfer area of the running program
+    std::vector<std::string> searchFolders_;  // host folders of find-first searches
     uint16_t returnCode_ = 0;  // function 4Dh: type high, code low
     std::array<int, 7> faultAt_{};
     std::array<int, 7> faultCalls_{};

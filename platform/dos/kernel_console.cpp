@@ -1,5 +1,7 @@
 // Console functions of INT 21h: output to the sink and the text screen,
 // key input through the BIOS with the programmable key strings.
+#include <algorithm>
+
 #include "platform/dos/kernel.h"
 
 namespace pc98::dos {
@@ -20,6 +22,16 @@ std::string BytesOf(const FunctionKeys& keys, uint16_t stroke) {
 
 void Kernel::output(int handle, const uint8_t* bytes, size_t n) {
     if (n == 0) return;
+    // ESC [ 6 n written on its own asks where the cursor is: the answer,
+    // ESC [ row ; column R, comes as console input, and the bytes go
+    // nowhere else (a terminal that mirrors the console would answer too).
+    static const uint8_t kReport[] = {0x1B, '[', '6', 'n'};
+    if (n == sizeof kReport && std::equal(bytes, bytes + n, kReport)) {
+        std::string answer = "\x1b[" + std::to_string(screen_.cursorRow() + 1) + ";" +
+                             std::to_string(screen_.cursorColumn() + 1) + "R";
+        pending_.insert(pending_.end(), answer.begin(), answer.end());
+        return;
+    }
     if (sink_) sink_(handle, reinterpret_cast<const char*>(bytes), n);
     screen_.write(bytes, n);
 }

@@ -243,8 +243,23 @@ int Kernel::run(const std::string& commandLine) {
         fileName = UpperCase(image->name) + extension;
     }
 
-    std::string programName = fromFile ? fileName.substr(0, fileName.find('.')) : UpperCase(image->name);
     std::vector<uint8_t> env = environmentFor("A:\\" + fileName);
+    if (launch(image, fromFile ? &file : nullptr, fileName, env, tail) != kOk)
+        return refuse("Program too big to fit in memory");
+    return lastExit_;
+}
+
+// Starts a built-in program (`image`) or a program file in a new block with
+// the environment bytes `env` (strings, count word, path) and the command
+// tail, and runs it to its end.  `root`: the program is its own parent (the
+// shell the machine was started with).  Returns kErrNoMemory when the
+// blocks cannot be had; else lastExit_ holds the program's result.
+uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad, const std::string& fileName,
+                        const std::vector<uint8_t>& env, const std::string& tail, bool root) {
+    const bool fromFile = fileToLoad != nullptr;
+    static const ProgramFile kNoFile{};
+    const ProgramFile& file = fromFile ? *fileToLoad : kNoFile;
+    std::string programName = fromFile ? fileName.substr(0, fileName.find('.')) : UpperCase(image->name);
     uint16_t envParagraphs = uint16_t((env.size() + 15) / 16);
     // A built-in program's block holds its near data and a stack; a file
     // gets all free memory (.COM) or what its header asks for (.EXE).
@@ -269,7 +284,7 @@ int Kernel::run(const std::string& commandLine) {
         ok = false;
     }
     arena_.setStrategy(saved);
-    if (!ok) return refuse("Program too big to fit in memory");
+    if (!ok) return kErrNoMemory;
     arena_.setOwner(envSeg, psp);
     arena_.setOwner(psp, psp);
     arena_.setName(psp, programName.substr(0, kMcbNameLength).c_str());
@@ -277,30 +292,38 @@ int Kernel::run(const std::string& commandLine) {
     g_.fill(envSeg, 0, 0, envParagraphs * 16u);
     g_.write(envSeg, 0, env.data(), env.size());
     std::memset(m_.memory() + uint32_t(psp) * 16u, 0, paragraphs * 16u);
-    buildPsp(psp, uint16_t(psp + paragraphs), envSeg, currentPsp_, tail);
+    buildPsp(psp, uint16_t(psp + paragraphs), envSeg, root ? psp : currentPsp_, tail);
     GuestStart entry;
     if (fromFile) entry = loadImage(file, psp, paragraphs);
     std::array<FarPtr, 256> vectorsAtStart;
     for (int v = 0; v < 256; ++v) vectorsAtStart[size_t(v)] = m_.vector(uint8_t(v));
 
     uint16_t parent = currentPsp_;
+    FarPtr parentDta = dta_;
     currentPsp_ = psp;
+    dta_ = MakeFar(psp, kPspTailLength);
     returnCode_ = 0;
     ProgramEnd ending{0, false};
     bool faulted = false;
-    stopReason_.clear();
-    uint64_t generation = ++runGeneration_;
-    if (runLimit_ != 0) {
+    const bool nested = depth_++ > 0;
+    if (!nested) stopReason_.clear();
+    if (!nested && runLimit_ != 0) {
         // A program that waits for input that never comes (polling the
-        // mouse, say) is taken out once its time is up, as the STOP key would.
-        m_.schedule(m_.now() + runLimit_, [this, generation, psp] {
-            if (runGeneration_ == generation && currentPsp_ == psp) throw ProgramEnd{0, false, true};
+        // mouse, say) is taken out once its time is up, as the STOP key
+        // would, together with any program it started.
+        uint64_t generation = ++runGeneration_;
+        m_.schedule(m_.now() + runLimit_, [this, generation] {
+            if (runGeneration_ == generation && depth_ > 0) throw ProgramEnd{0, false, true};
         });
     }
+    if (nested && execListener_) execListener_(programName, true);
     {
         MachineScope scope(m_);
         m_.pushContext(ProgramContext{kContextMark});
         m_.pushContext(ProgramContext{psp});
+        // A program starts with interrupts on, also one started from
+        // inside its parent's DOS call.
+        m_.setInterruptFlag(true);
         try {
             if (fromFile) m_.runProgram(entry);
             else image->start();
@@ -320,7 +343,10 @@ int Kernel::run(const std::string& commandLine) {
         if (!faulted) m_.setInterruptFlag(true);
     }
     currentPsp_ = parent;
-    ++runGeneration_;
+    dta_ = parentDta;
+    --depth_;
+    if (!nested) ++runGeneration_;
+    if (nested && execListener_) execListener_(programName, false);
     if (faulted) {
         // A program stopped in the middle leaves no vector pointing into
         // the memory it had.
@@ -336,11 +362,12 @@ int Kernel::run(const std::string& commandLine) {
         MachineScope scope(m_);
         m_.setInterruptFlag(true);
         lastExit_ = System::kRunFaulted;
-        return lastExit_;
+        return kOk;
     }
     if (!ending.resident) endProgram(psp);
     lastExit_ = ending.stopped ? System::kRunStopped : ending.code;
-    return lastExit_;
+    if (nested && ending.stopped) throw ending;  // the program that started it goes too
+    return kOk;
 }
 
 }  // namespace pc98::dos

@@ -35,6 +35,12 @@ System::Impl& System::impl() { return *impl_; }
 
 void System::registerProgram(const ProgramImage& image) { impl_->kernel.registerProgram(image); }
 int System::run(const std::string& commandLine) { return impl_->kernel.run(commandLine); }
+int System::runShell(const std::string& tail) { return impl_->kernel.runShell(tail); }
+void System::setExecListener(ExecListener l) { impl_->kernel.setExecListener(std::move(l)); }
+void System::setDirectiveHook(DirectiveHook h) { impl_->kernel.setDirectiveHook(std::move(h)); }
+void System::writeConsole(const std::string& bytes) {
+    impl_->kernel.output(1, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
 int System::lastExitCode() const { return impl_->kernel.lastExitCode(); }
 std::string System::lastFault() const { return impl_->kernel.lastFault(); }
 std::string System::describeFault(const GuestFault& f) const {

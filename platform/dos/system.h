@@ -54,6 +54,20 @@ public:
     // stays resident.  Returns the exit code; a name that is no program prints
     // "Bad command or file name" and returns -1.
     int run(const std::string& commandLine);
+    // Starts the shell program ("COMMAND") as the machine's own shell, with
+    // `tail` as its command tail, and returns when it has ended (EXIT);
+    // -1 when the drive has no shell.
+    int runShell(const std::string& tail = "");
+    // Told of every program a program starts, as it starts and as it ends.
+    using ExecListener = std::function<void(const std::string& name, bool starts)>;
+    void setExecListener(ExecListener listener);
+    // Lines a program hands to the host through INT FEh (DS:DX, NUL-ended;
+    // the shell does with the lines that begin with '.'): the hook's
+    // answer comes back in AX.  Without a hook AX stays as it was.
+    using DirectiveHook = std::function<uint16_t(const std::string& line)>;
+    void setDirectiveHook(DirectiveHook hook);
+    // Writes bytes to the console as a program would (sink and text screen).
+    void writeConsole(const std::string& bytes);
     // Virtual time a program may run before it is stopped (0, the start
     // value, means no limit); run() then returns kRunStopped.
     static constexpr int kRunStopped = -2;

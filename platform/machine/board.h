@@ -221,6 +221,7 @@ struct Machine::Impl {
     // ---- interrupts --------------------------------------------------------
     std::unordered_map<uint32_t, std::shared_ptr<Binding>> bindings;
     std::vector<ProgramContext> contexts;
+    uint64_t softCounts[256] = {};
     bool interruptFlag = true;
     int dispatchDepth = 0;     // handlers running, outermost first
     Machine::InterruptObserver interruptObserver;

@@ -126,8 +126,11 @@ void Machine::setVector(uint8_t n, FarPtr value) {
     v[3] = uint8_t(value.seg >> 8);
 }
 
+uint64_t Machine::softInterruptCount(uint8_t n) const { return impl_->softCounts[n]; }
+
 void Machine::softInterrupt(uint8_t n, Regs& r) {
     Impl& m = *impl_;
+    ++m.softCounts[n];
     m.charge(kSoftInterruptCost);
     bool saved = m.interruptFlag;
     // The flags the handler sees are the caller's, as INT pushes them.
@@ -187,6 +190,11 @@ void Machine::popContext() {
 const ProgramContext& Machine::context() const {
     static const ProgramContext kNone{};
     return impl_->contexts.empty() ? kNone : impl_->contexts.back();
+}
+
+const ProgramContext& Machine::callerContext() const {
+    const auto& c = impl_->contexts;
+    return c.size() >= 2 ? c[c.size() - 2] : context();
 }
 
 }  // namespace pc98

@@ -142,6 +142,8 @@ public:
     FarPtr vector(uint8_t n) const;
     void setVector(uint8_t n, FarPtr value);
     void softInterrupt(uint8_t n, Regs& r);  // INT n
+    // INT n calls made so far (the host watches programs that poll).
+    uint64_t softInterruptCount(uint8_t n) const;
     void callFar(FarPtr target, Regs& r);    // far call with flags pushed
     // Told of every hardware interrupt taken, before its handler runs
     // (`returned` false) and after it has returned (true): for long runs that
@@ -221,6 +223,9 @@ public:
     void pushContext(ProgramContext c);
     void popContext();
     const ProgramContext& context() const;
+    // The context of the code that called the handler now running (the
+    // program that made a DOS call, say); the current one when none.
+    const ProgramContext& callerContext() const;
 
     // Devices and the board live behind this (platform/machine/board.*).
     struct Impl;

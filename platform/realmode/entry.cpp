@@ -19,13 +19,52 @@ nz_com_entry:
     .popsection
 )");
 
-// Start-up: nz_layout (on the stack DOS gave) checks the block and returns
-// the top of the program's own stack; nz_run continues there.
+// Start-up: first a check for a 386 in 8086 code, which ends the program with
+// a message on anything older: an 8086 keeps FLAGS bits 12-15 set; a 286 in
+// real mode keeps bits 12-14 clear and, as SGDT stores it, the top byte of
+// the table's base FFh (a 386 lets the flag bits be set or stores the real
+// byte; emulated 386s differ in the first, hence both).  Then nz_layout (on
+// the stack DOS gave) checks the block and returns the top of the program's
+// own stack, and nz_run continues there.
 asm(R"(
     .pushsection .text.nz_start, "ax", @progbits
     .code16
 nz_start:
-    cld
+    pushfw
+    popw %cx
+    movw %cx, %ax
+    andw $0x0FFF, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    andw $0xF000, %ax
+    cmpw $0xF000, %ax
+    je 1f
+    movw %cx, %ax
+    orw $0x7000, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %ax
+    pushw %cx
+    popfw
+    testw $0x7000, %ax
+    jnz 2f
+    subw $6, %sp
+    movw %sp, %bx
+    sgdt %ss:(%bx)
+    addw $6, %sp
+    cmpb $0xFF, %ss:5(%bx)
+    jne 2f
+1:  movw $nz_no386, %dx
+    movb $0x09, %ah
+    int $0x21
+    movw $0x4C01, %ax
+    int $0x21
+nz_no386:
+    .ascii "This program needs a 386 or later.\r\n$"
+2:  cld
     movzwl %sp, %esp
     calll nz_layout
     movzwl %ax, %esp

@@ -115,6 +115,10 @@ TEST(ScriptParse, SettingsDirectives) {
     d = ParseLine(".screenshot out/shot 1.png").directive;
     EXPECT_EQ(d.op, Op::Screenshot);
     EXPECT_EQ(d.text, "out/shot 1.png");
+    EXPECT_FALSE(d.down);
+    d = ParseLine(".screenshot --text  shown.png").directive;
+    EXPECT_EQ(d.text, "shown.png");
+    EXPECT_TRUE(d.down) << "with the text screen";
 
     EXPECT_FALSE(ParseLine(".umb off").directive.down);
     EXPECT_EQ(ParseLine(".class 0004").directive.count, 4u);
@@ -174,6 +178,7 @@ TEST(ScriptParse, MalformedLinesAreRefusedWithAReason) {
         ".clock 2026-01-01 24:00:00",   // hour
         ".clock 2026-01-01",            // no time
         ".screenshot",                  // no file
+        ".screenshot --text ",          // no file after the option
         ".umb maybe",                   // neither on nor off
         ".class 12345",                 // too wide
         ".mcb all",                     // no arguments taken

@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
-"""pc98's prompt on a pseudo-terminal: keys typed at the terminal reach the
-programs, and a program that uses the text screen is shown as a screen.
+"""pc98's prompt on a pseudo-terminal: the machine's shell takes its lines
+from the terminal (AUTOEXEC.BAT at start, DIR, a batch file, line editing),
+STOP (Ctrl-C) breaks a program while the driver stays, keys reach the
+programs, a program that uses the text screen is shown as a screen, and a
+program that waits for the mouse leaves the host idle with a hint.
 
 usage: terminal_test.py PC98
 Exit status 0 passes, 1 fails, 77 skips (no usable pseudo-terminal)."""
@@ -76,6 +79,13 @@ class Session:
         fail("pc98 did not end after exit")
 
 
+def cpu_seconds(pid):
+    """User and system CPU time of a process so far."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def fail(message):
     print("FAIL:", message)
     sys.exit(1)
@@ -95,24 +105,56 @@ def main():
 
     drive = tempfile.mkdtemp(prefix="pc98-terminal-")
     try:
+        with open(os.path.join(drive, "AUTOEXEC.BAT"), "w") as f:
+            f.write("@echo off\r\necho start-up here\r\nnezmo\r\n")
+        with open(os.path.join(drive, "GREET.BAT"), "w") as f:
+            f.write("echo hello %1\r\n")
         s = Session(sys.argv[1], drive)
-        s.expect("A>", "the prompt")
-        s.type("nezmo\r")
-        s.expect("A>", "after installing the driver")
+        s.expect("start-up here", "AUTOEXEC.BAT at start")
+        s.expect("A>", "the prompt after AUTOEXEC.BAT")
 
-        # The usage pager waits at "more :" for a key from the terminal;
-        # Ctrl-C types ESC there instead of ending pc98.
-        for key in (" ", "\x03"):
-            s.type("nzmut\r")
-            first = s.expect("more :", "the usage pager")
-            if "Usage :nzmut" not in first or "any opsions" in first:
-                fail("the first page of the usage is not what was expected:\n" + first)
-            s.type(key)
-            rest = s.expect("A>", f"the rest of the usage after {key!r}")
-            if "any opsions        :help" not in rest:
-                fail(f"the usage did not go on after {key!r}:\n" + rest)
-            if "\x1b[2J" in first + rest:
-                fail("the usage, plain lines, was drawn as a screen")
+        # DIR lists the folder; the line is edited before it runs.
+        s.type("dirx\x7f\r")
+        listing = s.expect("bytes free", "the listing")
+        for want in ("AUTOEXEC BAT", "GREET    BAT", "2 file(s)"):
+            if want not in listing:
+                fail(f"DIR does not show {want!r}:\n" + listing)
+        s.type("vr\x1b[De\r")  # "vr", left, "e": "ver"
+        s.expect("MS-DOS Version 5.00", "VER typed with an edit in the middle")
+        s.type("greet world\r")
+        s.expect("hello world", "the batch file with its argument")
+
+        # The usage pager waits at "more :" for a key from the terminal; a
+        # space goes on, Ctrl-C (STOP) breaks the program.
+        s.type("nzmut\r")
+        s.expect("more :", "the usage pager")
+        s.type(" ")
+        rest = s.expect("A>", "the rest of the usage after a space")
+        if "any opsions        :help" not in rest:
+            fail("the usage did not go on after a space:\n" + rest)
+        s.type("nzmut\r")
+        s.expect("more :", "the usage pager again")
+        s.type("\x03")
+        broken = s.expect("A>", "the prompt after Ctrl-C")
+        if "^C" not in broken or "any opsions" in broken:
+            fail("Ctrl-C did not break the pager:\n" + broken)
+        s.type(".int 33 AX=0000\r")
+        s.expect("AX=FFFF BX=0002", "the resident driver answering after the break")
+
+        # NCG waits for a mouse choice that the terminal cannot give: the host
+        # idles (its CPU time stays a small part of the real time) and says
+        # how to give it; Ctrl-C ends NCG and the driver stays.
+        s.type("ncg x.cur\r")
+        s.expect("waits for the mouse", "the hint for a program that polls the mouse")
+        before, start = cpu_seconds(s.pid), time.monotonic()
+        s.read_some(1.5)
+        spent, passed = cpu_seconds(s.pid) - before, time.monotonic() - start
+        if spent > 0.5 * passed:
+            fail(f"NCG waiting for the mouse took {spent:.2f} s of CPU in {passed:.2f} s")
+        s.type("\x03")
+        s.expect("A>", "the prompt after breaking NCG")
+        s.type(".int 33 AX=0000\r")
+        s.expect("AX=FFFF BX=0002", "the driver after NCG was broken")
 
         # The sync editor: two messages that wait for a key, then the editor
         # draws its screen; ESC ends it with its farewell on a cleared screen.

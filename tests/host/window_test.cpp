@@ -5,11 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/prompt/shell_session.h"
 #include "host/runner.h"
 #include "host/screen.h"
 #include "host/session.h"
@@ -158,6 +160,26 @@ TEST_F(WindowTest, AProgramWaitingForAKeyWaitsForTheUser) {
     // The cursor went to row 1's value (row 5 on the 1-based screen) before ESC ended it.
     EXPECT_NE(err_.str().find("\x1b[5;26H"), std::string::npos);
     EXPECT_GE(m.now(), pc98::Nanos(5'000'000'000));
+}
+
+// The machine's prompt in the window: what is typed there is edited and
+// echoed on the machine's text screen, runs, and the console stream (the
+// terminal) carries the same.
+TEST_F(WindowTest, ThePromptTakesItsLineFromTheWindowKeyboard) {
+    std::ofstream(drive_ / "NOTE.TXT") << "a note\r\n";
+    // "dirx", BS, RETURN; then "exit" to leave the shell.
+    for (SDL_Scancode sc : {SDL_SCANCODE_D, SDL_SCANCODE_I, SDL_SCANCODE_R, SDL_SCANCODE_X,
+                            SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_RETURN, SDL_SCANCODE_E,
+                            SDL_SCANCODE_X, SDL_SCANCODE_I, SDL_SCANCODE_T, SDL_SCANCODE_RETURN})
+        PushKey(sc);
+    out_.str("");
+    EXPECT_EQ(RunShellPrompt(*runner_, false, err_), 0) << err_.str();
+    std::string screen;
+    for (const std::string& row : runner_->system().textScreenRows()) screen += row + "\n";
+    EXPECT_NE(screen.find("A>dir\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("NOTE     TXT          8"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("bytes free\nA>exit"), std::string::npos) << screen;
+    EXPECT_NE(out_.str().find("NOTE     TXT"), std::string::npos) << out_.str();
 }
 
 // The text cursor shows under the character cell where the next one goes.

@@ -1,0 +1,19 @@
+// The picture as the window shows it: the graphic screen through the
+// palette with the text screen over it (white, with its cursor), for
+// screenshots that should look like the window.
+#pragma once
+
+#include "host/png_io.h"
+#include "host/text_layer.h"
+#include "platform/dos/system.h"
+
+namespace host {
+
+// Draws the text screen (when it is shown) over `frame`, the graphic screen.
+void DrawTextScreen(const pc98::System& system, const TextLayer& text, Image& frame);
+
+// The graphic screen with the text screen over it, drawn with the host's
+// bitmap fonts (loaded once; boxes when they are missing).
+Image CaptureWithTextScreen(pc98::System& system);
+
+}  // namespace host

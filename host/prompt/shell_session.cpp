@@ -1,0 +1,84 @@
+#include "host/prompt/shell_session.h"
+
+#include <sstream>
+
+namespace host {
+namespace {
+
+constexpr uint16_t kDone = 0, kRefused = 1, kRestart = 3;
+
+// Runner output as console bytes: DOS line ends.
+std::string ConsoleText(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+uint16_t RunShellDirective(Runner& runner, const std::string& line, Directive* restart) {
+    pc98::System& system = runner.system();
+    ParseResult p = ParseLine(line);
+    if (!p.ok) {
+        system.writeConsole(ConsoleText("pc98: " + p.error + "\n"));
+        return kRefused;
+    }
+    if (p.directive.op == Op::Umb || p.directive.op == Op::Class) {
+        *restart = p.directive;
+        return kRestart;
+    }
+    if (p.directive.op == Op::Command || p.directive.op == Op::Quit) {
+        return kRefused;  // not a directive; the shell runs those itself
+    }
+    std::ostringstream captured;
+    runner.redirectOutput(&captured);
+    std::string why;
+    Outcome o = runner.execute(p.directive, &why);
+    runner.redirectOutput(nullptr);
+    if (!captured.str().empty()) system.writeConsole(ConsoleText(captured.str()));
+    if (o == Outcome::Failed) {
+        system.writeConsole(ConsoleText("pc98: " + why + "\n"));
+        return kRefused;
+    }
+    return kDone;
+}
+
+int RunShellPrompt(Runner& runner, bool startUp, std::ostream& err) {
+    for (;;) {
+        Directive restart{};
+        bool restarting = false;
+        pc98::System& system = runner.system();
+        system.setDirectiveHook([&](const std::string& line) {
+            uint16_t answer = RunShellDirective(runner, line, &restart);
+            restarting = answer == kRestart;
+            return answer;
+        });
+        int code = 0;
+        {
+            pc98::MachineScope scope(runner.machine());
+            code = system.runShell(startUp ? "/P" : "/P /D");
+        }
+        system.setDirectiveHook(nullptr);
+        runner.flushConsole();
+        if (code == -1) {
+            err << "pc98: drive A: has no shell (COMMAND)\n";
+            return 1;
+        }
+        if (code == pc98::System::kRunFaulted) {
+            // Real code gone wrong took the shell with it: say so and start
+            // it again, the machine as it is.
+            err << "pc98: " << system.lastFault() << "; the shell starts again\n";
+            startUp = false;
+            continue;
+        }
+        if (!restarting) return 0;
+        std::string why;
+        runner.execute(restart, &why);
+        startUp = true;
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,150 @@
+// Directory searches: the disk transfer area (1Ah set, 2Fh get), find
+// first (4Eh: DS:DX a name that may hold * and ?, CX the attributes that
+// may match beside plain files: 02h hidden, 04h system, 10h folders) and
+// find next (4Fh), and the free space of the drive (36h).
+//
+// What a search found goes into the DTA as DOS lays it out: bytes 00h-14h
+// its own state (here: drive, the name as 11 FCB characters with the
+// wildcards spread out, the attributes, the index of the next entry and
+// which folder), 15h attributes, 16h time, 18h date, 1Ah size, 1Eh the name.
+#include <algorithm>
+
+#include "platform/dos/dos_errors.h"
+#include "platform/dos/kernel.h"
+
+namespace pc98::dos {
+
+namespace {
+
+constexpr uint16_t kErrNoMoreFiles = 18;
+constexpr uint16_t kStateTemplate = 0x01;
+constexpr uint16_t kStateAttributes = 0x0C;
+constexpr uint16_t kStateIndex = 0x0D;
+constexpr uint16_t kStateFolder = 0x0F;
+constexpr uint16_t kFoundAttributes = 0x15;
+constexpr uint16_t kFoundTime = 0x16;
+constexpr uint16_t kFoundDate = 0x18;
+constexpr uint16_t kFoundSize = 0x1A;
+constexpr uint16_t kFoundName = 0x1E;
+constexpr size_t kMaxSearchFolders = 32;
+constexpr uint32_t kClusterBytes = 32768;  // what 36h counts in: 64 sectors of 512 bytes
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+
+// A name as the 11 characters of an FCB: 8 of name, 3 of extension,
+// padded with blanks; '*' fills the rest of its part with '?'.
+void FcbForm(const std::string& name, char out[11]) {
+    std::fill(out, out + 11, ' ');
+    size_t dot = name.find('.');
+    std::string parts[2] = {name.substr(0, dot), dot == std::string::npos ? "" : name.substr(dot + 1)};
+    const size_t width[2] = {8, 3};
+    char* at[2] = {out, out + 8};
+    for (int p = 0; p < 2; ++p) {
+        for (size_t i = 0; i < parts[p].size() && i < width[p]; ++i) {
+            if (parts[p][i] == '*') {
+                std::fill(at[p] + i, at[p] + width[p], '?');
+                break;
+            }
+            at[p][i] = Upper(parts[p][i]);
+        }
+    }
+}
+
+bool Matches(const char pattern[11], const std::string& name) {
+    char form[11];
+    FcbForm(name, form);
+    for (int i = 0; i < 11; ++i)
+        if (pattern[i] != '?' && pattern[i] != form[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+bool Kernel::searchService(Regs& r) {
+    switch (r.ah()) {
+        case 0x1A: dta_ = MakeFar(r.ds, r.dx); return true;
+        case 0x2F:
+            r.es = dta_.seg;
+            r.bx = dta_.off;
+            return true;
+        case 0x36: {
+            uint64_t freeBytes = 0, totalBytes = 0;
+            if (r.dl() > 1 || !drive_.space(&freeBytes, &totalBytes)) {
+                r.ax = 0xFFFF;
+                return true;
+            }
+            r.ax = kClusterBytes / 512;
+            r.cx = 512;
+            r.bx = uint16_t(std::min<uint64_t>(freeBytes / kClusterBytes, 0xFFFF));
+            r.dx = uint16_t(std::min<uint64_t>(totalBytes / kClusterBytes, 0xFFFF));
+            return true;
+        }
+        case 0x4E:
+        case 0x4F: break;
+        default: return false;
+    }
+
+    const uint16_t seg = dta_.seg, off = dta_.off;
+    char pattern[11];
+    uint8_t attributes = 0;
+    uint16_t index = 0, folderId = 0;
+    if (r.ah() == 0x4E) {
+        std::string spec;
+        if (!readName(r.ds, r.dx, &spec)) {
+            fail(r, kErrPathNotFound);
+            return true;
+        }
+        size_t cut = spec.find_last_of("\\/:");
+        std::string folder = cut == std::string::npos ? "" : spec.substr(0, cut + 1);
+        std::string name = cut == std::string::npos ? spec : spec.substr(cut + 1);
+        if (folder == "A:" || folder == "a:") folder.clear();
+        FcbForm(name.empty() ? "*.*" : name, pattern);
+        attributes = r.cl();
+        auto known = std::find(searchFolders_.begin(), searchFolders_.end(), folder);
+        if (known == searchFolders_.end()) {
+            if (searchFolders_.size() >= kMaxSearchFolders) searchFolders_.erase(searchFolders_.begin());
+            searchFolders_.push_back(folder);
+            known = searchFolders_.end() - 1;
+        }
+        folderId = uint16_t(known - searchFolders_.begin());
+        g_.w8(seg, off, 1);
+        g_.write(seg, uint16_t(off + kStateTemplate), pattern, 11);
+        g_.w8(seg, uint16_t(off + kStateAttributes), attributes);
+        g_.w16(seg, uint16_t(off + kStateFolder), folderId);
+    } else {
+        g_.read(seg, uint16_t(off + kStateTemplate), pattern, 11);
+        attributes = g_.r8(seg, uint16_t(off + kStateAttributes));
+        index = g_.r16(seg, uint16_t(off + kStateIndex));
+        folderId = g_.r16(seg, uint16_t(off + kStateFolder));
+        if (folderId >= searchFolders_.size()) {
+            fail(r, kErrNoMoreFiles);
+            return true;
+        }
+    }
+
+    std::vector<DirEntry> entries;
+    if (uint16_t err = drive_.list(searchFolders_[folderId], &entries)) {
+        fail(r, r.ah() == 0x4E ? err : uint16_t(kErrNoMoreFiles));
+        return true;
+    }
+    for (; index < entries.size(); ++index) {
+        const DirEntry& e = entries[index];
+        if ((e.attributes & 0x10) && !(attributes & 0x10)) continue;
+        if (!Matches(pattern, e.name)) continue;
+        g_.w16(seg, uint16_t(off + kStateIndex), uint16_t(index + 1));
+        g_.w8(seg, uint16_t(off + kFoundAttributes), e.attributes);
+        g_.w16(seg, uint16_t(off + kFoundTime), e.time);
+        g_.w16(seg, uint16_t(off + kFoundDate), e.date);
+        g_.w16(seg, uint16_t(off + kFoundSize), uint16_t(e.size));
+        g_.w16(seg, uint16_t(off + kFoundSize + 2), uint16_t(e.size >> 16));
+        g_.fill(seg, uint16_t(off + kFoundName), 0, 13);
+        g_.write(seg, uint16_t(off + kFoundName), e.name.data(), std::min<size_t>(e.name.size(), 12));
+        r.ax = 0;
+        return true;
+    }
+    g_.w16(seg, uint16_t(off + kStateIndex), index);
+    fail(r, kErrNoMoreFiles);
+    return true;
+}
+
+}  // namespace pc98::dos
