@@ -51,8 +51,10 @@ public:
     void registerProgram(const ProgramImage& image);
 
     // Runs one DOS command line ("NZMUT /M1+") to its end or until the program
-    // stays resident.  Returns the exit code; a name that is no program prints
-    // "Bad command or file name" and returns -1.
+    // stays resident.  A program file on drive A: (NAME.COM, then NAME.EXE)
+    // runs as real code and wins over the registered program of that name;
+    // "Z:NAME" always runs the registered one.  Returns the exit code; a name
+    // that is no program prints "Bad command or file name" and returns -1.
     int run(const std::string& commandLine);
     // Starts the shell program ("COMMAND") as the machine's own shell, with
     // `tail` as its command tail, and returns when it has ended (EXIT);

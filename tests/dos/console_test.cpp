@@ -108,6 +108,22 @@ TEST_F(ConsoleTest, DollarStringsAndSingleCharacters) {
     EXPECT_EQ(Screen()[0], "hello!?");
 }
 
+// The direct console (INT DCh CL=10h) writes the text screen only; the
+// cursor report (ESC [ 6 n) answers as console input and shows nowhere.
+TEST_F(ConsoleTest, DirectConsoleAndCursorReportStayOffTheStream) {
+    const char* text = "\033[3;5Hmenu$";
+    std::memcpy(mem() + kData * 16u, text, std::strlen(text));
+    Nec(0x10, 0x0100);
+    Nec(0x10, 0x0000, '!');
+    EXPECT_EQ(Screen()[2], "    menu!");
+    Print("\033[6n");
+    EXPECT_EQ(ReadConsole(6), "\033[3;10");
+    EXPECT_EQ(ReadConsole(1), "R");
+    EXPECT_EQ(out_, "") << "neither reaches the console stream";
+    Nec(0x10, 0x0A00);
+    EXPECT_EQ(Screen()[2], "");
+}
+
 class ProductClassTest : public DosTest {
 protected:
     void SetUp() override {

@@ -39,6 +39,9 @@ check "missing script" 1 "" "pc98: cannot open the script nofile.pc98" -- \
   "$pc98" nofile.pc98
 check "unknown option" 2 "" "pc98: unexpected argument '--frob'" -- "$pc98" --frob
 check "bad class" 2 "" "pc98: bad product class 'xyz'" -- "$pc98" --class xyz
+check "bad processor" 2 "" "pc98: bad processor '286:16'" -- "$pc98" --cpu 286:16
+check "processor from the command line" 0 "cpu=486:33 instructions=0" "" -- \
+  sh -c "printf '.cpu\n' | '$pc98' --cpu 486:33 -"
 check "screenshot into a missing folder" 1 "" \
   "pc98: line 1: cannot write the screenshot $work/none/a.png" -- \
   sh -c "printf '.screenshot $work/none/a.png\n' | '$pc98' -"

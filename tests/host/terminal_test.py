@@ -123,6 +123,11 @@ def main():
         s.expect("MS-DOS Version 5.00", "VER typed with an edit in the middle")
         s.type("greet world\r")
         s.expect("hello world", "the batch file with its argument")
+        s.type("mem\r")
+        chain = s.expect("the largest block", "the memory chain")
+        for want in ("COMMAND   program", "COMMAND   environment", "NEZMO04G  program"):
+            if want not in chain:
+                fail(f"MEM does not show {want!r}:\n" + chain)
 
         # The usage pager waits at "more :" for a key from the terminal; a
         # space goes on, Ctrl-C (STOP) breaks the program.

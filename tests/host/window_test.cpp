@@ -167,10 +167,14 @@ TEST_F(WindowTest, AProgramWaitingForAKeyWaitsForTheUser) {
 // terminal) carries the same.
 TEST_F(WindowTest, ThePromptTakesItsLineFromTheWindowKeyboard) {
     std::ofstream(drive_ / "NOTE.TXT") << "a note\r\n";
-    // "dirx", BS, RETURN; then "exit" to leave the shell.
-    for (SDL_Scancode sc : {SDL_SCANCODE_D, SDL_SCANCODE_I, SDL_SCANCODE_R, SDL_SCANCODE_X,
-                            SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_RETURN, SDL_SCANCODE_E,
-                            SDL_SCANCODE_X, SDL_SCANCODE_I, SDL_SCANCODE_T, SDL_SCANCODE_RETURN})
+    // "dirx", BS, RETURN; "nzmut /cnope" (its message ends without a line
+    // feed); then "exit" to leave the shell.
+    for (SDL_Scancode sc :
+         {SDL_SCANCODE_D, SDL_SCANCODE_I, SDL_SCANCODE_R, SDL_SCANCODE_X, SDL_SCANCODE_BACKSPACE,
+          SDL_SCANCODE_RETURN, SDL_SCANCODE_N, SDL_SCANCODE_Z, SDL_SCANCODE_M, SDL_SCANCODE_U,
+          SDL_SCANCODE_T, SDL_SCANCODE_SPACE, SDL_SCANCODE_SLASH, SDL_SCANCODE_C, SDL_SCANCODE_N,
+          SDL_SCANCODE_O, SDL_SCANCODE_P, SDL_SCANCODE_E, SDL_SCANCODE_RETURN, SDL_SCANCODE_E,
+          SDL_SCANCODE_X, SDL_SCANCODE_I, SDL_SCANCODE_T, SDL_SCANCODE_RETURN})
         PushKey(sc);
     out_.str("");
     EXPECT_EQ(RunShellPrompt(*runner_, false, err_), 0) << err_.str();
@@ -178,7 +182,8 @@ TEST_F(WindowTest, ThePromptTakesItsLineFromTheWindowKeyboard) {
     for (const std::string& row : runner_->system().textScreenRows()) screen += row + "\n";
     EXPECT_NE(screen.find("A>dir\n"), std::string::npos) << screen;
     EXPECT_NE(screen.find("NOTE     TXT          8"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("bytes free\nA>exit"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("bytes free\nA>nzmut /cnope\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\nA>exit"), std::string::npos) << "the prompt on a line of its own:\n" << screen;
     EXPECT_NE(out_.str().find("NOTE     TXT"), std::string::npos) << out_.str();
 }
 
@@ -214,6 +219,19 @@ TEST(WindowWithoutDisplay, RefusesToOpen) {
     }
     for (const auto& [name, value] : saved) ::setenv(name, value.c_str(), 1);
     EXPECT_FALSE(why.empty());
+}
+
+class WindowAtLargestTest : public WindowTest {
+protected:
+    void SetUp() override { Open(0); }
+};
+
+// Without a factor given the window takes the largest whole one at which the
+// 409-line picture fits the display (the virtual one is 1280x1024).
+TEST_F(WindowAtLargestTest, OpensAtTheLargestFactorThatFits) {
+    Image shown = window_.renderAndRead();
+    EXPECT_EQ(shown.width, 1280);
+    EXPECT_EQ(shown.height, 800);
 }
 
 class WindowAtTwiceTest : public WindowTest {

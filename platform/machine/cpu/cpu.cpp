@@ -6,8 +6,8 @@
 #include <x86emu.h>
 
 #include <algorithm>
-#include <exception>
 #include <cstdio>
+#include <exception>
 
 #include "platform/machine/board.h"
 #include "platform/machine/cpu/cpu_level.h"
@@ -94,7 +94,7 @@ Cpu::Level& Cpu::enter() {
     return l;
 }
 
-void Cpu::leave() {
+void Cpu::leaveLevel() {
     Level& l = *levels_[size_t(depth_ - 1)];
     syncTime(l);
     if (std::uncaught_exceptions()) {
@@ -117,7 +117,6 @@ struct LevelGuard {
 };
 }  // namespace
 
-void Cpu::leaveLevel() { leave(); }
 
 void Cpu::loadRegs(x86emu_s* e, const Regs& r) {
     e->x86.R_AX = r.ax;
@@ -376,6 +375,9 @@ void Cpu::halted(Level& l) {
     if (!(e->x86.R_FLG & kFlagIf)) fault(l, "halted with interrupts off", at);
     while (!interruptReady()) {
         if (board_.nextEvent == kNever) fault(l, "halted with nothing left to wake it", at);
+        // A call from host code sleeping past its limit is stopped as one
+        // running past it would be (every line masked, say).
+        if (board_.now > l.deadline) fault(l, "handler does not return", at);
         board_.now = std::max(board_.now, board_.nextEvent);
         board_.processDue();
     }

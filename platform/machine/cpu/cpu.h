@@ -78,7 +78,6 @@ public:
 private:
     friend struct CpuCallbacks;
     Level& enter();
-    void leave();
     void run(Level& l);
     void slice(Level& l);
     void syncTime(Level& l);
