@@ -67,19 +67,6 @@ void CopyLoupeArea(bool save) {
 // Rows of a picture read at once when drawing it.
 constexpr int kMaxGroupRows = 8;
 
-// Whether a picture lies clear of the plane bytes its drawing writes (the
-// first 32 KiB of each plane) and does not wrap in its segment, so that
-// reading it ahead gives the bytes a row-by-row reading would.
-bool PictureClearOfPlanes(FarPtr frame) {
-    if (frame.off > 0x10000u - sizeof(CursorImage)) return false;
-    uint32_t first = frame.linear(), end = first + sizeof(CursorImage);
-    for (int p = 0; p < kPlaneCount; ++p) {
-        uint32_t plane = uint32_t(kPlaneSegment[p]) * 16u;
-        if (first < plane + 0x8000u && end > plane) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void InitArrowFrame(CursorFrame& f) {
@@ -186,6 +173,15 @@ void ForgetSavedArea() {
     Data().loupeSaved = 0;
 }
 
+bool ClearOfPlanes(FarPtr p, uint16_t n) {
+    // The written bytes are A800h-BFFFh in one run, and E000h-E7FFh.
+    static_assert(kPlaneSegment[0] == 0xA800 && kPlaneSegment[1] == 0xB000 && kPlaneSegment[2] == 0xB800 &&
+                  kPlaneSegment[3] == 0xE000);
+    if (p.off > 0x10000u - n) return false;
+    uint32_t first = p.linear(), end = first + n;
+    return (end <= 0xA8000u || first >= 0xC0000u) && (end <= 0xE0000u || first >= 0xE8000u);
+}
+
 int DrawCursorImage(int left, int top, FarPtr frame) {
     sys::outp(kGrcgMode, kGrcgReadModifyWrite);
     if (left < -15 || left > 639 || top < -15 || top > 399) return 1;
@@ -206,7 +202,7 @@ int DrawCursorImage(int left, int top, FarPtr frame) {
     // plane's words of them, unless drawing could change what is still to
     // be read.  Words are read low byte first: a row's left byte is the low
     // one, so rotating by s + 8 both swaps the bytes and shifts the row.
-    const int16_t groupRows = PictureClearOfPlanes(frame) ? kMaxGroupRows : 1;
+    const int16_t groupRows = ClearOfPlanes(frame, sizeof(CursorImage)) ? kMaxGroupRows : 1;
     uint16_t rows[1 + kPlaneCount][kMaxGroupRows];
     while (r <= lastRow) {
         int16_t count = int16_t(lastRow - r + 1 < groupRows ? lastRow - r + 1 : groupRows);

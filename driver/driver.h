@@ -55,6 +55,10 @@ void RestoreUnder(bool keepLoupe = false);
 // Private sub-function 5: the saved area is dropped without being put back.
 void ForgetSavedArea();
 int DrawCursorImage(int left, int top, FarPtr frame);
+// Whether n bytes at p lie clear of the plane bytes drawing writes (the
+// first 32 KiB of each plane) and do not wrap in their segment, so that
+// reading them ahead gives the bytes a reading between the writes would.
+bool ClearOfPlanes(FarPtr p, uint16_t n);
 int SetCursorVisible(int show);
 void ImageFromMasks(const uint8_t masks[kStandardShapeBytes], int16_t hotX, int16_t hotY);
 FarPtr ArrowFrameAddress();

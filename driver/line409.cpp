@@ -66,12 +66,18 @@ void EnterLine409WithPosition() {
 }
 
 void DrawGlyph(int column, int line, int digit) {
-    FarPtr font = Work().fontBuffer;
-    FarPtr glyph = font + uint16_t(digit * kGlyphBytes);
-    for (int r = 0; r < kGlyphLines; ++r) {
-        unsigned offset = unsigned(column + kBytesPerLine * (line + r));
-        for (int p = 0; p < kPlaneCount; ++p)
-            sys::poke8(PlaneByte(p, offset), sys::peek8(glyph + uint16_t(kGlyphLines * p + r)));
+    FarPtr glyph = Work().fontBuffer.get() + uint16_t(digit * kGlyphBytes);
+    // The glyph is read at once unless the font lies where it is drawn.
+    uint8_t bytes[kGlyphBytes];
+    const bool ahead = ClearOfPlanes(glyph, kGlyphBytes);
+    if (ahead) sys::copyFromFar(bytes, glyph, kGlyphBytes);
+    uint16_t offset = uint16_t(column + kBytesPerLine * line);
+    for (int r = 0; r < kGlyphLines; ++r, offset = uint16_t(offset + kBytesPerLine)) {
+#pragma GCC unroll 4
+        for (int p = 0; p < kPlaneCount; ++p) {
+            uint16_t at = uint16_t(kGlyphLines * p + r);
+            sys::poke8(PlaneByte(p, offset), ahead ? bytes[at] : sys::peek8(glyph + at));
+        }
     }
 }
 

@@ -44,6 +44,7 @@ int Accelerate(int d, unsigned divisor) {
 }
 
 int16_t Scale(int d, int ratio) {
+    if (d == 0) return 0;   // a pointer at rest costs no division
     int32_t v = int32_t(d) * 8 / int32_t(Divisor(ratio));
     if (v > 32767) v = 32767;
     if (v < -32768) v = -32768;

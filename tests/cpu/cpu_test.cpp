@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -95,6 +96,24 @@ TEST_F(CpuTest, AFaultInAGuestHandlerLeavesNothingInService) {
         EXPECT_EQ(m.in(port), 0);
     }
     EXPECT_TRUE(sys::interruptsEnabled());
+}
+
+TEST_F(CpuTest, ACallThatHaltsWithEveryLineMaskedIsStoppedAtItsLimit) {
+    const uint8_t code[] = {0xFB, 0xF4, 0xCB};  // STI, HLT, RETF
+    std::memcpy(m.memory() + kGuest * 16u + 0x200, code, sizeof code);
+    m.out(0x02, 0xFF);  // both controllers mask every line
+    m.out(0x0A, 0xFF);
+    std::function<void()> tick = [&] { m.schedule(m.now() + 1'000'000, tick); };  // time keeps coming
+    tick();
+    m.setGuestCallLimit(100'000'000);
+    Regs r;
+    try {
+        sys::callFar(MakeFar(kGuest, 0x200), r);
+        ADD_FAILURE() << "the call came back";
+    } catch (const GuestFault& f) {
+        EXPECT_EQ(f.what, "handler does not return");
+        EXPECT_EQ(f.at, MakeFar(kGuest, 0x201));
+    }
 }
 
 TEST_F(CpuTest, GuestAndHostCodeCallEachOtherInTurn) {

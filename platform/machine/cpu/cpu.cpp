@@ -375,6 +375,9 @@ void Cpu::halted(Level& l) {
     if (!(e->x86.R_FLG & kFlagIf)) fault(l, "halted with interrupts off", at);
     while (!interruptReady()) {
         if (board_.nextEvent == kNever) fault(l, "halted with nothing left to wake it", at);
+        // A call from host code sleeping past its limit is stopped as one
+        // running past it would be (every line masked, say).
+        if (board_.now > l.deadline) fault(l, "handler does not return", at);
         board_.now = std::max(board_.now, board_.nextEvent);
         board_.processDue();
     }
