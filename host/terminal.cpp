@@ -51,6 +51,10 @@ TerminalFrontEnd::TerminalFrontEnd(Runner& runner, std::ostream& out, std::ostre
 
 TerminalFrontEnd::~TerminalFrontEnd() {
     ++generation_;
+    if (screen_) {  // the shell ended with its screen shown: the host's prompt goes below it
+        render();
+        write(mirror_.leave());
+    }
     terminal_mode::Leave();
     runner_.system().setExecListener(nullptr);
     runner_.setBootListener(nullptr);

@@ -92,7 +92,7 @@ uint16_t Start(const char* name, const char* tail) {
     return 0;
 }
 
-void RunBatch(const char* path, const char* args);
+void RunBatch(const char* path, const char* args, const char* typed);
 
 // A program or batch file by name: NAME.COM, NAME.EXE, NAME.BAT in that
 // order unless the name gives its extension.
@@ -104,7 +104,7 @@ void RunProgram(const char* word, const char* tail) {
     const char* cut = rt::strrchr(name, '\\');
     bool hasExtension = dot && (!cut || dot > cut);
     if (hasExtension && rt::stricmp(dot, ".BAT") == 0) {
-        if (rt::fileExists(name)) return RunBatch(name, tail);
+        if (rt::fileExists(name)) return RunBatch(name, tail, word);
     } else if (hasExtension) {
         uint16_t err = Start(name, tail);
         if (err == 0) return;
@@ -119,7 +119,7 @@ void RunProgram(const char* word, const char* tail) {
             if (err == 8) return (void)rt::puts("Program too big to fit in memory\r\n");
         }
         rt::strcpy(name + n, ".BAT");
-        if (rt::fileExists(name)) return RunBatch(name, tail);
+        if (rt::fileExists(name)) return RunBatch(name, tail, word);
     }
     rt::puts("Bad command or file name\r\n");
 }
@@ -161,7 +161,8 @@ void Substitute(const char* in, char* out, size_t size, const char* const* param
     out[n] = 0;
 }
 
-void RunBatch(const char* path, const char* args) {
+// `typed`: the name as the command gave it, which is %0.
+void RunBatch(const char* path, const char* args, const char* typed) {
     ShellData& d = Data();
     if (d.batchDepth >= kBatchDepth) {
         rt::puts("Batch files nested too deep\r\n");
@@ -175,7 +176,7 @@ void RunBatch(const char* path, const char* args) {
     char words[kLineMax + 2];
     rt::strncpy(words, args, kLineMax);
     words[kLineMax] = 0;
-    const char* params[10] = {path};
+    const char* params[10] = {typed};
     int count = 1;
     for (char* p = words; *p && count < 10;) {
         while (Blank(*p)) *p++ = 0;
@@ -234,7 +235,7 @@ int CommandMain(int, char**) {
     }
     if (d.root) {
         rt::puts("HELP lists the commands; EXIT switches the machine off.\r\n");
-        if (startUp && rt::fileExists("A:\\AUTOEXEC.BAT")) RunBatch("A:\\AUTOEXEC.BAT", "");
+        if (startUp && rt::fileExists("A:\\AUTOEXEC.BAT")) RunBatch("A:\\AUTOEXEC.BAT", "", "AUTOEXEC");
     }
     while (!d.leave) {
         Prompt();
