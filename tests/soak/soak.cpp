@@ -60,13 +60,14 @@ std::string SetFile(int frames, int seed) {
 
 }  // namespace
 
-Soak::Soak(uint32_t seed) : random_(seed) {
+Soak::Soak(uint32_t seed, const std::vector<fs::path>& programFiles) : random_(seed) {
     dir_ = fs::temp_directory_path() / ("nz_soak_" + std::to_string(getpid()) + "_" + std::to_string(seed));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     std::ofstream(dir_ / "A.NZM", std::ios::binary) << SetFile(3, 1);
     std::ofstream(dir_ / "B.NZM", std::ios::binary) << SetFile(40, 7);
     std::ofstream(dir_ / "S.SNC") << "0,0,1,1,38,3,4,3,8,7,16,409,40,0,0,0,409,0,0\r\n";
+    for (const fs::path& file : programFiles) fs::copy_file(file, dir_ / file.filename());
     pc98::SystemSettings settings;
     settings.driveDir = dir_.string();
     system_ = std::make_unique<pc98::System>(settings);
@@ -124,12 +125,14 @@ int16_t Soak::WorkWord(size_t offset) {
 bool Soak::Run(uint64_t virtualSeconds) {
     pc98::Nanos end = machine().now() + virtualSeconds * 1'000'000'000ull;
     pc98::Nanos start = machine().now();
+    const uint64_t instructionsBefore = machine().guestInstructions();
     while (!failed_ && machine().now() < end) {
         for (int i = 0; i < kStepsPerCheckpoint && !failed_; ++i) Step();
         if (!failed_) Checkpoint();
     }
     figures_.virtualMs = (machine().now() - start) / 1'000'000;
     figures_.input = machine().inputCounts();
+    figures_.guestInstructions = machine().guestInstructions() - instructionsBefore;
     figures_.loupeMs /= 1'000'000;
     figures_.line409Ms /= 1'000'000;
     return !failed_ && Finish();

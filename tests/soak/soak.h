@@ -2,7 +2,9 @@
 // buttons at every interrupt rate, keys with and without the shift keys,
 // INT 33h calls with random registers, cursor-set loads and resets, the
 // loupe and the 409-line display, utility options between.  Invariants are
-// checked as it runs; the driver must come out cleanly at the end.
+// checked as it runs; the driver must come out cleanly at the end.  The
+// programs are the host-compiled ones unless program files are put on the
+// drive, where they win over them and run as real code.
 #pragma once
 
 #include <cstdint>
@@ -37,11 +39,13 @@ struct Figures {
     uint64_t loupeMs = 0;           // virtual time with the cursor on show and the loupe on
     uint64_t line409Ms = 0;         // virtual time in the 409-line display
     uint64_t longestQuietMs = 0;    // the longest stretch in which no input was delivered
+    uint64_t guestInstructions = 0; // run by the processor core (real code only)
 };
 
 class Soak {
 public:
-    explicit Soak(uint32_t seed);
+    // `programFiles` are copied onto drive A: (NEZMO.COM, NZMUT.COM, say).
+    explicit Soak(uint32_t seed, const std::vector<std::filesystem::path>& programFiles = {});
     ~Soak();
 
     // Runs until `virtualSeconds` of machine time have passed.  Every broken

@@ -1,9 +1,13 @@
-// The soak as a unit test: a short seeded run by default; NZ_SOAK_SECONDS
-// (virtual seconds) and NZ_SOAK_SEED choose a longer or other run.
+// The soak as unit tests: a short seeded run of the host-compiled programs,
+// and a shorter one with the driver and utility as real program files.
+// NZ_SOAK_SECONDS and NZ_SOAK_COM_SECONDS (virtual seconds) and NZ_SOAK_SEED
+// choose longer or other runs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "tests/soak/soak.h"
 
@@ -14,10 +18,9 @@ uint64_t FromEnv(const char* name, uint64_t fallback) {
     return v && *v ? std::strtoull(v, nullptr, 10) : fallback;
 }
 
-TEST(Soak, SeededUseKeepsEveryInvariant) {
-    uint64_t seconds = FromEnv("NZ_SOAK_SECONDS", 120);
+void RunAndReport(uint64_t seconds, const std::vector<std::filesystem::path>& programFiles = {}) {
     uint32_t seed = uint32_t(FromEnv("NZ_SOAK_SEED", 1));
-    soak::Soak s(seed);
+    soak::Soak s(seed, programFiles);
     EXPECT_TRUE(s.Run(seconds));
     const soak::Figures& f = s.figures();
     using ull = unsigned long long;
@@ -36,6 +39,18 @@ TEST(Soak, SeededUseKeepsEveryInvariant) {
                 "loupe on screen %llu ms, 409-line display %llu ms\n",
                 ull(f.mouseInterrupts), ull(f.motionInterrupts), ull(f.redraws), ull(f.animationSteps),
                 ull(f.loupeMs), ull(f.line409Ms));
+    if (!programFiles.empty()) std::printf("  real code: %llu instructions\n", ull(f.guestInstructions));
 }
+
+TEST(Soak, SeededUseKeepsEveryInvariant) { RunAndReport(FromEnv("NZ_SOAK_SECONDS", 120)); }
+
+#ifdef NZ_DOS_DIR
+// The real driver runs far slower than its host-compiled twin: a few virtual
+// seconds here (half a minute), the long runs by hand.
+TEST(Soak, SeededUseOfTheRealDriverAndUtilityKeepsEveryInvariant) {
+    const std::filesystem::path dir = NZ_DOS_DIR;
+    RunAndReport(FromEnv("NZ_SOAK_COM_SECONDS", 30), {dir / "NEZMO.COM", dir / "NZMUT.COM"});
+}
+#endif
 
 }  // namespace
