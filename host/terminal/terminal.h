@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "host/console.h"
-#include "host/runner.h"
-#include "host/terminal_keys.h"
-#include "host/terminal_pacer.h"
-#include "host/terminal_screen.h"
+#include "host/text/console.h"
+#include "host/runner/runner.h"
+#include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_pacer.h"
+#include "host/terminal/terminal_screen.h"
 
 namespace host {
 

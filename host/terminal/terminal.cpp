@@ -1,4 +1,4 @@
-#include "host/terminal.h"
+#include "host/terminal/terminal.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <ctime>
 
-#include "host/keys.h"
+#include "host/text/keys.h"
 #include "host/prompt/terminal_typing.h"
-#include "host/terminal_mode.h"
+#include "host/terminal/terminal_mode.h"
 
 namespace host {
 namespace {
