@@ -135,6 +135,12 @@ void TerminalFrontEnd::programStarts(const std::string& name) {
 }
 
 void TerminalFrontEnd::programEnds() {
+    leaveScreenAndFlush();
+    detector_.reset();
+    program_.clear();
+}
+
+void TerminalFrontEnd::leaveScreenAndFlush() {
     if (screen_) {
         render();
         write(mirror_.leave());
@@ -144,8 +150,6 @@ void TerminalFrontEnd::programEnds() {
     err_ << stderr_.flush();
     out_.flush();
     err_.flush();
-    detector_.reset();
-    program_.clear();
 }
 
 void TerminalFrontEnd::commandStarts() {
@@ -156,15 +160,7 @@ void TerminalFrontEnd::commandStarts() {
 }
 
 void TerminalFrontEnd::commandEnds() {
-    if (screen_) {
-        render();
-        write(mirror_.leave());
-        screen_ = false;
-    }
-    out_ << stdout_.flush();
-    err_ << stderr_.flush();
-    out_.flush();
-    err_.flush();
+    leaveScreenAndFlush();
     terminal_mode::Leave();
 }
 

@@ -59,6 +59,8 @@ private:
     void readKeys(pc98::Nanos timeout, std::vector<TerminalKey>& keys);
     void queue(const std::vector<TerminalKey>& keys);
     void render();
+    // Leaves the mirrored screen and writes out what the converters hold.
+    void leaveScreenAndFlush();
     void write(const std::string& bytes);
     static pc98::Nanos RealNow();
 
