@@ -76,13 +76,16 @@ inline void copyFromFar(void* dst, FarPtr src, size_t n) {
                  : "memory");
 }
 
-// Rows in one loop: CX first the far segment, then the row length from AX;
-// BX and DX what each side skips after a row; the rows left in a word on the
-// stack, which stays reachable through SS while DS is the far segment.
-#define NZ_ROWS_LOOP(sreg)                                                               \
-    "pushw %[rows]\n\tpushw %%" sreg "\n\tmovw %%cx, %%" sreg "\n"                          \
-    "1:\n\tmovw %%ax, %%cx\n\trep movsb\n\taddw %%bx, %%di\n\taddw %%dx, %%si\n\t"          \
-    "decw 2(%%esp)\n\tjnz 1b\n\tpopw %%" sreg "\n\taddw $2, %%sp"
+// Rows in one loop, two a turn (an odd first row alone): CX first the far
+// segment, then the row length from AX; BX and DX what each side skips after
+// a row; the rows left in a word on the stack, which stays reachable through
+// SS while DS is the far segment.
+#define NZ_ONE_ROW "movw %%ax, %%cx\n\trep movsb\n\taddw %%bx, %%di\n\taddw %%dx, %%si\n\t"
+#define NZ_ROWS_LOOP(sreg)                                                                 \
+    "pushw %[rows]\n\tpushw %%" sreg "\n\tmovw %%cx, %%" sreg "\n\t"                           \
+    "testb $1, 2(%%esp)\n\tjz 1f\n\t" NZ_ONE_ROW "decw 2(%%esp)\n\tjz 2f\n"                    \
+    "1:\n\t" NZ_ONE_ROW NZ_ONE_ROW "subw $2, 2(%%esp)\n\tjnz 1b\n"                             \
+    "2:\n\tpopw %%" sreg "\n\taddw $2, %%sp"
 #define NZ_ROWS_OPERANDS                                                                 \
     : "+D"(di), "+S"(si), "+c"(cx)                                                       \
     : "a"(n), "b"(uint16_t(diStride - n)), "d"(uint16_t(siStride - n)), [rows] "g"(rows)  \
@@ -100,6 +103,7 @@ inline void copyRowsFromFar(void* dst, uint16_t dstStride, FarPtr src, uint16_t 
     asm volatile(NZ_ROWS_LOOP("ds") NZ_ROWS_OPERANDS);
 }
 
+#undef NZ_ONE_ROW
 #undef NZ_ROWS_LOOP
 #undef NZ_ROWS_OPERANDS
 
