@@ -36,20 +36,17 @@ void ClearFrame(CursorFrame& f) {
 void CopyArea(uint8_t* buffers, int stride, int c0, int top, int rows, int width, bool save) {
     int first = c0 < 0 ? -c0 : 0;
     int end = c0 + width > kBytesPerLine ? kBytesPerLine - c0 : width;
-    if (first >= end) return;
-    const size_t n = size_t(end - first);
-    for (int i = 0; i < rows; ++i) {
-        int y = top + i;
-        if (y < 0 || y >= kScreenLines) continue;
-        unsigned offset = unsigned(c0 + first + kBytesPerLine * y);
-        uint8_t* entry = buffers + width * i + first;
-        if (save) {
-#pragma GCC unroll 4
-            for (int p = 0; p < kPlaneCount; ++p) sys::copyFromFar(entry + p * stride, PlaneByte(p, offset), n);
-        } else {
-#pragma GCC unroll 4
-            for (int p = 0; p < kPlaneCount; ++p) sys::copyToFar(PlaneByte(p, offset), entry + p * stride, n);
-        }
+    int row0 = top < 0 ? -top : 0;
+    int rowEnd = top + rows > kScreenLines ? kScreenLines - top : rows;
+    if (first >= end || row0 >= rowEnd) return;
+    const uint16_t n = uint16_t(end - first), count = uint16_t(rowEnd - row0);
+    unsigned offset = unsigned(c0 + first + kBytesPerLine * (top + row0));
+    uint8_t* entry = buffers + width * row0 + first;
+    for (int p = 0; p < kPlaneCount; ++p, entry += stride) {
+        if (save)
+            sys::copyRowsFromFar(entry, uint16_t(width), PlaneByte(p, offset), kBytesPerLine, n, count);
+        else
+            sys::copyRowsToFar(PlaneByte(p, offset), kBytesPerLine, entry, uint16_t(width), n, count);
     }
 }
 

@@ -9,11 +9,11 @@
 
 #include "host/output/standard_output.h"
 #include "host/prompt/shell_session.h"
-#include "host/session.h"
-#include "host/suite.h"
-#include "host/terminal.h"
+#include "host/runner/session.h"
+#include "host/runner/suite.h"
+#include "host/terminal/terminal.h"
 #ifdef NZ_HAVE_WINDOW
-#include "host/live.h"
+#include "host/window/live.h"
 #endif
 
 namespace {

@@ -84,6 +84,12 @@ void copyToFar(FarPtr dst, const void* src, size_t n);
 void copyFromFar(void* dst, FarPtr src, size_t n);
 void copyFar(FarPtr dst, FarPtr src, size_t n);
 void fillFar(FarPtr dst, uint8_t v, size_t n);
+// Rows of n bytes: `rows` times, then both sides step on by their own stride
+// (a rectangle of the screen to or from a packed buffer).  Each far row starts
+// at the far offset plus a multiple of its stride, wrapped within the segment;
+// the bytes and bus operations are those of one copyToFar/copyFromFar a row.
+void copyRowsToFar(FarPtr dst, uint16_t dstStride, const void* src, uint16_t srcStride, uint16_t n, uint16_t rows);
+void copyRowsFromFar(void* dst, uint16_t dstStride, FarPtr src, uint16_t srcStride, uint16_t n, uint16_t rows);
 
 // ---- interrupts ----------------------------------------------------------
 // Software interrupt: reads the vector and runs what is bound at its address

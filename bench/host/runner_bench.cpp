@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "host/runner.h"
-#include "host/screen.h"
-#include "host/session.h"
-#include "host/suite.h"
+#include "host/runner/runner.h"
+#include "host/image/screen.h"
+#include "host/runner/session.h"
+#include "host/runner/suite.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "host/capture/text_capture.h"
 
-#include "host/screen.h"
+#include "host/image/screen.h"
 
 namespace host {
 

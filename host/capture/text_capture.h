@@ -3,8 +3,8 @@
 // screenshots that should look like the window.
 #pragma once
 
-#include "host/png_io.h"
-#include "host/text_layer.h"
+#include "host/image/png_io.h"
+#include "host/text/text_layer.h"
 #include "platform/dos/system.h"
 
 namespace host {

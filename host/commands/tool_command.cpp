@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "host/console.h"
+#include "host/text/console.h"
 #include "host/output/standard_output.h"
 #include "platform/dos/system.h"
 

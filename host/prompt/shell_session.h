@@ -7,7 +7,7 @@
 
 #include <ostream>
 
-#include "host/runner.h"
+#include "host/runner/runner.h"
 
 namespace host {
 

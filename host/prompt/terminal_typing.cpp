@@ -3,8 +3,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "host/keys.h"
-#include "host/terminal_mode.h"
+#include "host/text/keys.h"
+#include "host/terminal/terminal_mode.h"
 
 namespace host {
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <vector>
 
-#include "host/terminal_keys.h"
+#include "host/terminal/terminal_keys.h"
 #include "platform/machine/machine.h"
 
 namespace host {

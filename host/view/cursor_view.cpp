@@ -7,7 +7,7 @@
 
 #include "common/cursor_frame.h"
 #include "host/output/replacing_file.h"
-#include "host/screen.h"
+#include "host/image/screen.h"
 #include "host/view/pixel_font.h"
 #include "platform/machine/machine.h"
 

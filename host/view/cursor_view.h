@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_io.h"
+#include "host/image/png_io.h"
 #include "host/view/apng.h"
 
 namespace host {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/png_io.h"
+#include "host/image/png_io.h"
 
 namespace host {
 

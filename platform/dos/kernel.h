@@ -54,6 +54,9 @@ struct ProgramEnd {
     bool stopped = false;   // taken out by the run time limit
 };
 
+// Ends an environment copy: the count word 1 and the program's path.
+void AppendProgramPath(std::vector<uint8_t>& env, const std::string& programPath);
+
 class Kernel {
 public:
     using ConsoleSink = System::ConsoleSink;

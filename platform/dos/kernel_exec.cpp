@@ -52,10 +52,7 @@ std::vector<uint8_t> Kernel::environmentOf(uint16_t envSegment, const std::strin
     }
     if (!out.empty() && out.back() != 0) out.push_back(0);
     out.push_back(0);
-    out.push_back(1);
-    out.push_back(0);
-    out.insert(out.end(), programPath.begin(), programPath.end());
-    out.push_back(0);
+    AppendProgramPath(out, programPath);
     return out;
 }
 

@@ -72,6 +72,13 @@ void Kernel::setEnv(const std::string& name, const std::string& value) {
     }
 }
 
+void AppendProgramPath(std::vector<uint8_t>& env, const std::string& programPath) {
+    env.push_back(1);
+    env.push_back(0);
+    env.insert(env.end(), programPath.begin(), programPath.end());
+    env.push_back(0);
+}
+
 // "NAME=VALUE\0...\0" and the empty string that ends them (so an empty
 // environment is one NUL), then the count word 1 and the program's path.
 std::vector<uint8_t> Kernel::environmentFor(const std::string& programPath) const {
@@ -82,10 +89,7 @@ std::vector<uint8_t> Kernel::environmentFor(const std::string& programPath) cons
         out.push_back(0);
     }
     out.push_back(0);
-    out.push_back(1);
-    out.push_back(0);
-    out.insert(out.end(), programPath.begin(), programPath.end());
-    out.push_back(0);
+    AppendProgramPath(out, programPath);
     return out;
 }
 

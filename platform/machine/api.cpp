@@ -188,6 +188,16 @@ void copyFromFar(void* dst, FarPtr src, size_t n) {
     CopyFromFarByRuns(m, d, src, n);
 }
 
+void copyRowsToFar(FarPtr dst, uint16_t dstStride, const void* src, uint16_t srcStride, uint16_t n, uint16_t rows) {
+    const uint8_t* s = static_cast<const uint8_t*>(src);
+    for (; rows; --rows, s += srcStride, dst.off = uint16_t(dst.off + dstStride)) copyToFar(dst, s, n);
+}
+
+void copyRowsFromFar(void* dst, uint16_t dstStride, FarPtr src, uint16_t srcStride, uint16_t n, uint16_t rows) {
+    uint8_t* d = static_cast<uint8_t*>(dst);
+    for (; rows; --rows, d += dstStride, src.off = uint16_t(src.off + srcStride)) copyFromFar(d, src, n);
+}
+
 void copyFar(FarPtr dst, FarPtr src, size_t n) {
     Machine::Impl& m = I();
     if (Plain(dst, n) && Plain(src, n)) {

@@ -6,8 +6,8 @@
 #include <random>
 #include <sstream>
 
-#include "host/console.h"
-#include "host/keys.h"
+#include "host/text/console.h"
+#include "host/text/keys.h"
 #include "platform/machine/machine.h"
 #include "rt/rt.h"
 #include "util/editor/sync_editor.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "common/private_function.h"
-#include "host/suite.h"
+#include "host/runner/suite.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 // Shift-JIS console bytes to UTF-8, across writes that split characters.
 #include <gtest/gtest.h>
 
-#include "host/console.h"
+#include "host/text/console.h"
 
 namespace host {
 namespace {

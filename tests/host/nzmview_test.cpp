@@ -11,7 +11,7 @@
 
 #include <zlib.h>
 
-#include "host/png_io.h"
+#include "host/image/png_io.h"
 #include "host/view/cursor_view.h"
 
 namespace host {

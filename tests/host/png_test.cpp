@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/png_io.h"
+#include "host/image/png_io.h"
 
 namespace host {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "host/output/replacing_file.h"
-#include "host/png_io.h"
+#include "host/image/png_io.h"
 
 namespace fs = std::filesystem;
 

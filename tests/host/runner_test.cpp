@@ -7,10 +7,10 @@
 #include <regex>
 #include <sstream>
 
-#include "host/keys.h"
-#include "host/png_io.h"
-#include "host/runner.h"
-#include "host/session.h"
+#include "host/text/keys.h"
+#include "host/image/png_io.h"
+#include "host/runner/runner.h"
+#include "host/runner/session.h"
 #include "platform/bios/keyboard_layout.h"
 
 namespace host {

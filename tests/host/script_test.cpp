@@ -1,7 +1,7 @@
 // Script lines to directives: the accepted forms and the malformed ones.
 #include <gtest/gtest.h>
 
-#include "host/script.h"
+#include "host/runner/script.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/terminal_pacer.h"
+#include "host/terminal/terminal_pacer.h"
 
 #include <gtest/gtest.h>
 

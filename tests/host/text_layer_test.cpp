@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/text_layer.h"
+#include "host/text/text_layer.h"
 
 namespace host {
 namespace {

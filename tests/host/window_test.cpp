@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "host/prompt/shell_session.h"
-#include "host/runner.h"
-#include "host/screen.h"
-#include "host/session.h"
-#include "host/suite.h"
-#include "host/window.h"
+#include "host/runner/runner.h"
+#include "host/image/screen.h"
+#include "host/runner/session.h"
+#include "host/runner/suite.h"
+#include "host/window/window.h"
 
 namespace host {
 namespace {

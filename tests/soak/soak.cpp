@@ -10,7 +10,7 @@
 
 #include "common/private_function.h"
 #include "common/workarea.h"
-#include "host/suite.h"
+#include "host/runner/suite.h"
 
 namespace fs = std::filesystem;
 

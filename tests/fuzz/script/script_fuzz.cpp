@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/runner.h"
-#include "host/script.h"
-#include "host/suite.h"
+#include "host/runner/runner.h"
+#include "host/runner/script.h"
+#include "host/runner/suite.h"
 #include "tests/fuzz/fuzz_rig.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <istream>
 #include <ostream>
 
-#include "host/runner.h"
+#include "host/runner/runner.h"
 
 namespace host {
 

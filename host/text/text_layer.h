@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/font.h"
-#include "host/png_io.h"
+#include "host/text/font.h"
+#include "host/image/png_io.h"
 
 namespace host {
 

@@ -2,7 +2,7 @@
 // through the palette, 400 or 409 lines as the display controller is set.
 #pragma once
 
-#include "host/png_io.h"
+#include "host/image/png_io.h"
 #include "platform/machine/machine.h"
 
 namespace host {

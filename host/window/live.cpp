@@ -1,4 +1,4 @@
-#include "host/live.h"
+#include "host/window/live.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -6,8 +6,8 @@
 
 #include "host/prompt/shell_session.h"
 #include "host/prompt/terminal_typing.h"
-#include "host/session.h"
-#include "host/window.h"
+#include "host/runner/session.h"
+#include "host/window/window.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/keys.h"
+#include "host/text/keys.h"
 
 namespace host {
 namespace {

@@ -1,12 +1,12 @@
-#include "host/window.h"
+#include "host/window/window.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/capture/text_capture.h"
-#include "host/screen.h"
-#include "host/sdl_keymap.h"
+#include "host/image/screen.h"
+#include "host/window/sdl_keymap.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/png_io.h"
+#include "host/image/png_io.h"
 
 #include <png.h>
 
@@ -24,6 +24,17 @@ bool Finish(png_image& img, bool ok, ReplacingFile& f, const std::string& path, 
     return false;
 }
 
+// A libpng image record for writing a picture of the given size and format.
+png_image WriteRecord(int width, int height, png_uint_32 format) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(width);
+    img.height = png_uint_32(height);
+    img.format = format;
+    return img;
+}
+
 bool Opened(const ReplacingFile& f, std::string* error) {
     if (!f.file() && error) *error = f.error();
     return f.file() != nullptr;
@@ -40,12 +51,7 @@ bool WritePng(const std::string& path, const Image& image, bool withAlpha, std::
     }
     ReplacingFile f(path);
     if (!Opened(f, error)) return false;
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    img.width = png_uint_32(image.width);
-    img.height = png_uint_32(image.height);
-    img.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    png_image img = WriteRecord(image.width, image.height, withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB);
     bool ok = png_image_write_to_stdio(&img, f.file(), 0, bytes.data(), 0, nullptr) != 0;
     return Finish(img, ok, f, path, error);
 }
@@ -59,12 +65,7 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
     for (const Rgba& p : image.palette) colormap.insert(colormap.end(), {p.r, p.g, p.b, p.a});
     ReplacingFile f(path);
     if (!Opened(f, error)) return false;
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    img.width = png_uint_32(image.width);
-    img.height = png_uint_32(image.height);
-    img.format = PNG_FORMAT_RGBA_COLORMAP;
+    png_image img = WriteRecord(image.width, image.height, PNG_FORMAT_RGBA_COLORMAP);
     img.colormap_entries = png_uint_32(image.palette.size());
     bool ok = png_image_write_to_stdio(&img, f.file(), 0, image.index.data(), 0,
                                        colormap.data()) != 0;

@@ -1,4 +1,4 @@
-#include "host/session.h"
+#include "host/runner/session.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "host/runner.h"
+#include "host/runner/runner.h"
 
 #include <cstdio>
 
 #include "host/capture/text_capture.h"
-#include "host/keys.h"
-#include "host/screen.h"
+#include "host/text/keys.h"
+#include "host/image/screen.h"
 
 namespace host {
 namespace {

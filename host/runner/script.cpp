@@ -1,6 +1,6 @@
-#include "host/script.h"
+#include "host/runner/script.h"
 
-#include "host/keys.h"
+#include "host/text/keys.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "host/terminal.h"
+#include "host/terminal/terminal.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <ctime>
 
-#include "host/keys.h"
+#include "host/text/keys.h"
 #include "host/prompt/terminal_typing.h"
-#include "host/terminal_mode.h"
+#include "host/terminal/terminal_mode.h"
 
 namespace host {
 namespace {
@@ -135,6 +135,12 @@ void TerminalFrontEnd::programStarts(const std::string& name) {
 }
 
 void TerminalFrontEnd::programEnds() {
+    leaveScreenAndFlush();
+    detector_.reset();
+    program_.clear();
+}
+
+void TerminalFrontEnd::leaveScreenAndFlush() {
     if (screen_) {
         render();
         write(mirror_.leave());
@@ -144,8 +150,6 @@ void TerminalFrontEnd::programEnds() {
     err_ << stderr_.flush();
     out_.flush();
     err_.flush();
-    detector_.reset();
-    program_.clear();
 }
 
 void TerminalFrontEnd::commandStarts() {
@@ -156,15 +160,7 @@ void TerminalFrontEnd::commandStarts() {
 }
 
 void TerminalFrontEnd::commandEnds() {
-    if (screen_) {
-        render();
-        write(mirror_.leave());
-        screen_ = false;
-    }
-    out_ << stdout_.flush();
-    err_ << stderr_.flush();
-    out_.flush();
-    err_.flush();
+    leaveScreenAndFlush();
     terminal_mode::Leave();
 }
 

@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "host/console.h"
-#include "host/runner.h"
-#include "host/terminal_keys.h"
-#include "host/terminal_pacer.h"
-#include "host/terminal_screen.h"
+#include "host/text/console.h"
+#include "host/runner/runner.h"
+#include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_pacer.h"
+#include "host/terminal/terminal_screen.h"
 
 namespace host {
 
@@ -59,6 +59,8 @@ private:
     void readKeys(pc98::Nanos timeout, std::vector<TerminalKey>& keys);
     void queue(const std::vector<TerminalKey>& keys);
     void render();
+    // Leaves the mirrored screen and writes out what the converters hold.
+    void leaveScreenAndFlush();
     void write(const std::string& bytes);
     static pc98::Nanos RealNow();
 

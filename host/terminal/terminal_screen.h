@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/console.h"
+#include "host/text/console.h"
 
 namespace host {
 

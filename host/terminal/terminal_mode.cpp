@@ -1,4 +1,4 @@
-#include "host/terminal_mode.h"
+#include "host/terminal/terminal_mode.h"
 
 #include <termios.h>
 #include <unistd.h>

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/console.h"
-#include "host/script.h"
+#include "host/text/console.h"
+#include "host/runner/script.h"
 #include "platform/dos/system.h"
 
 namespace host {

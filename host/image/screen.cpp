@@ -1,4 +1,4 @@
-#include "host/screen.h"
+#include "host/image/screen.h"
 
 #include <array>
 

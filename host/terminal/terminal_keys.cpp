@@ -1,6 +1,6 @@
-#include "host/terminal_keys.h"
+#include "host/terminal/terminal_keys.h"
 
-#include "host/keys.h"
+#include "host/text/keys.h"
 
 namespace host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/console.h"
+#include "host/text/console.h"
 
 #include <cerrno>
 

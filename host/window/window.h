@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
-#include "host/png_io.h"
-#include "host/text_layer.h"
+#include "host/image/png_io.h"
+#include "host/text/text_layer.h"
 #include "platform/dos/system.h"
 
 namespace host {

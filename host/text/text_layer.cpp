@@ -1,4 +1,4 @@
-#include "host/text_layer.h"
+#include "host/text/text_layer.h"
 
 #include <iconv.h>
 
