@@ -40,7 +40,8 @@ function(nz_add_com target)
   file(CONFIGURE OUTPUT ${entry} CONTENT "// Generated: the program image that the start-up runs.
 #include \"platform/program_image.h\"
 extern const pc98::ProgramImage ${ARG_SYMBOL};
-extern \"C\" const pc98::ProgramImage* const nz_image = &${ARG_SYMBOL};
+// Read by the start-up only.
+extern \"C\" __attribute__((section(\".startup.rodata\"))) const pc98::ProgramImage* const nz_image = &${ARG_SYMBOL};
 ")
   add_executable(${target}_com ${entry})
   target_link_libraries(${target}_com PRIVATE ${target} nz_realmode)

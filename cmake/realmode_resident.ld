@@ -20,7 +20,8 @@ SECTIONS
   }
   /* The program's near data at the host build's offset, as in realmode.ld. */
   .nearprogram 0x1200 : { *(.bss._ZZN3sys11ProgramData*) }
-  .text : { *(.text .text.*) }
+  .text : { *(EXCLUDE_FILE(*libnz_rt.a:file.cpp.obj *libnz_rt.a:replace.cpp.obj *libnz_rt.a:console.cpp.obj) .text
+              EXCLUDE_FILE(*libnz_rt.a:file.cpp.obj *libnz_rt.a:replace.cpp.obj *libnz_rt.a:console.cpp.obj) .text.*) }
   .vtables : { *(.rodata._ZTV* .data.rel.ro._ZTV* .data.rel.ro.local._ZTV* .data._ZTV*) }
   .typeinfo : { *(.rodata._ZTI* .rodata._ZTS* .data.rel.ro._ZTI* .data.rel.ro.local._ZTI*) }
   .initarray : { KEEP(*(.init_array .init_array.* .ctors .ctors.* .preinit_array .preinit_array.*)) }
@@ -38,7 +39,11 @@ SECTIONS
   .stack (NOLOAD) : { . += __nz_stack_bytes; . = ALIGN(16); }
   __stack_top = .;
   /* In the file after zeros for the data and stack above. */
-  .startup : { *(.startup.text) *(.startup.rodata) }
+  .startup : {
+    *(.startup.text) *(.startup.rodata)
+    *libnz_rt.a:file.cpp.obj(.text .text.*) *libnz_rt.a:replace.cpp.obj(.text .text.*)
+    *libnz_rt.a:console.cpp.obj(.text .text.*)
+  }
   __image_end = .;
   .startbss (NOLOAD) : { *(.bss._ZZN3sys11RuntimeData*) }
   /* The start-up runs on a stack of its own past the file: the stack that

@@ -8,7 +8,7 @@ NZ_STARTUP_DATA constexpr uint16_t kSync409Start[kSyncParameterCount] = {0, 0, 1
 NZ_STARTUP_DATA constexpr uint8_t kKeyCodesStart[kKeyCodeCount] = {0x3A, 0x3D, 0x3B, 0x3C, 0x29, 0x2A, 0x2B};
 NZ_STARTUP_DATA constexpr uint16_t kModeKeysStart[kModeKeyCount] = {0x52, 0x53, 0x54, 0x55, 0x56};
 
-void CopyText(char* dst, int size, const char* text) {
+NZ_STARTUP_CODE void CopyText(char* dst, int size, const char* text) {
     int i = 0;
     for (; text[i] != 0 && i < size; ++i) dst[i] = text[i];
     for (; i < size; ++i) dst[i] = 0;

@@ -208,7 +208,7 @@ NZ_STARTUP_CODE int DriverMain(int argc, char** argv) {
 }  // namespace nezmo
 
 namespace {
-void StartNezmo() { rt::Start(nezmo::DriverMain); }
+NZ_STARTUP_CODE void StartNezmo() { rt::Start(nezmo::DriverMain); }
 }  // namespace
 
-const pc98::ProgramImage kNezmoProgram = {"NEZMO", StartNezmo, sizeof(nezmo::DriverData)};
+NZ_STARTUP_DATA const pc98::ProgramImage kNezmoProgram = {"NEZMO", StartNezmo, sizeof(nezmo::DriverData)};

@@ -15,7 +15,7 @@ constexpr uint16_t kMaxEnvironment = 0x8000;
 // Bytes of the environment block that may be read: its control block's size,
 // at most the 32 KiB an environment can have; none when the block is not
 // the program's (given back, as a resident program does with its own).
-uint32_t EnvironmentLimit(uint16_t env) {
+NZ_STARTUP_CODE uint32_t EnvironmentLimit(uint16_t env) {
     FarPtr mcb = MakeFar(uint16_t(env - 1), 0);
     uint8_t kind = sys::peek8(mcb);
     if ((kind != 'M' && kind != 'Z') || sys::peek16(mcb + 1) != sys::ownSegment()) return 0;
@@ -89,13 +89,13 @@ NZ_STARTUP_CODE int SplitTail(State& s) {
 
 }  // namespace
 
-void ResetState() {
+NZ_STARTUP_CODE void ResetState() {
     State& s = sys::RuntimeData<State>();
     memset(&s, 0, sizeof s);
     s.magic = kStateMagic;
 }
 
-State& St() {
+NZ_STARTUP_CODE State& St() {
     State& s = sys::RuntimeData<State>();
     if (s.magic != kStateMagic) ResetState();
     return s;
