@@ -22,6 +22,7 @@ add_compile_options(-m16 -march=i386 -Os -ffreestanding -fno-pic -fno-pie -fno-e
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/realmode/include)
 add_compile_options(-isystem ${NZ_GCC_INCLUDE})
 find_program(NZ_OBJCOPY NAMES objcopy REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # nz_add_com(target SYMBOL kSomethingProgram [STACK bytes] [RESIDENT]) links
 # the program library `target` as NZ_COM_DIR/<TARGET>.COM; RESIDENT places
@@ -32,8 +33,11 @@ function(nz_add_com target)
     set(ARG_STACK 4096)
   endif()
   set(script ${CMAKE_SOURCE_DIR}/cmake/realmode.ld)
+  set(check "")
   if(ARG_RESIDENT)
     set(script ${CMAKE_SOURCE_DIR}/cmake/realmode_resident.ld)
+    # The kept part must never refer to the start-up part it drops.
+    set(check COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/check_resident.py $<TARGET_FILE:${target}_com>)
   endif()
   string(TOUPPER ${target} name)
   set(entry ${CMAKE_CURRENT_BINARY_DIR}/${target}_image.cpp)
@@ -49,8 +53,9 @@ extern \"C\" __attribute__((section(\".startup.rodata\"))) const pc98::ProgramIm
     LINK_DEPENDS ${script})
   target_link_options(${target}_com PRIVATE -m16 -nostdlib -static -no-pie
     -Wl,-T,${script} -Wl,--defsym=__nz_stack_bytes=${ARG_STACK} -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none
-    -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+    -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${name}.map $<$<BOOL:${ARG_RESIDENT}>:-Wl,--emit-relocs>)
   add_custom_command(TARGET ${target}_com POST_BUILD
+    ${check}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${NZ_COM_DIR}
     COMMAND ${NZ_OBJCOPY} -O binary $<TARGET_FILE:${target}_com> ${NZ_COM_DIR}/${name}.COM
     VERBATIM)
