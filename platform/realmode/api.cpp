@@ -48,16 +48,6 @@ void fillFarLong(FarPtr dst, uint8_t v, size_t n) {
         fillFar(dst + uint16_t(done), v, n - done < kLongCopy ? n - done : kLongCopy);
 }
 
-void copyRowsToFarLong(FarPtr dst, uint16_t dstStride, const void* src, uint16_t srcStride, uint16_t n, uint16_t rows) {
-    const uint8_t* s = static_cast<const uint8_t*>(src);
-    for (; rows; --rows, s += srcStride, dst.off = uint16_t(dst.off + dstStride)) copyToFar(dst, s, n);
-}
-
-void copyRowsFromFarLong(void* dst, uint16_t dstStride, FarPtr src, uint16_t srcStride, uint16_t n, uint16_t rows) {
-    uint8_t* d = static_cast<uint8_t*>(dst);
-    for (; rows; --rows, d += dstStride, src.off = uint16_t(src.off + srcStride)) copyFromFar(d, src, n);
-}
-
 }  // namespace realmode_detail
 
 void copyFar(FarPtr dst, FarPtr src, size_t n) {

@@ -10,8 +10,6 @@ constexpr size_t kLongCopy = 0xFF00;  // longer string moves go on in pieces
 void copyToFarLong(FarPtr dst, const void* src, size_t n);
 void copyFromFarLong(void* dst, FarPtr src, size_t n);
 void fillFarLong(FarPtr dst, uint8_t v, size_t n);
-void copyRowsToFarLong(FarPtr dst, uint16_t dstStride, const void* src, uint16_t srcStride, uint16_t n, uint16_t rows);
-void copyRowsFromFarLong(void* dst, uint16_t dstStride, FarPtr src, uint16_t srcStride, uint16_t n, uint16_t rows);
 }  // namespace realmode_detail
 
 inline uint8_t inp(uint16_t port) {
@@ -78,37 +76,32 @@ inline void copyFromFar(void* dst, FarPtr src, size_t n) {
                  : "memory");
 }
 
-// Rows of up to 255 bytes, up to 255 of them (a picture's saved screen), in
-// one loop: CX first the far segment, then the row length from AL; AH the
-// rows left; BX and DX what each side skips after a row.  Longer ones go row by row.
-namespace realmode_detail {
-inline bool ShortRows(uint16_t n, uint16_t rows) { return n < 0x100 && rows - 1u < 0xFFu; }
-}  // namespace realmode_detail
+// Rows in one loop: CX first the far segment, then the row length from AX;
+// BX and DX what each side skips after a row; the rows left in a word on the
+// stack, which stays reachable through SS while DS is the far segment.
+#define NZ_ROWS_LOOP(sreg)                                                               \
+    "pushw %[rows]\n\tpushw %%" sreg "\n\tmovw %%cx, %%" sreg "\n"                          \
+    "1:\n\tmovw %%ax, %%cx\n\trep movsb\n\taddw %%bx, %%di\n\taddw %%dx, %%si\n\t"          \
+    "decw 2(%%esp)\n\tjnz 1b\n\tpopw %%" sreg "\n\taddw $2, %%sp"
+#define NZ_ROWS_OPERANDS                                                                 \
+    : "+D"(di), "+S"(si), "+c"(cx)                                                       \
+    : "a"(n), "b"(uint16_t(diStride - n)), "d"(uint16_t(siStride - n)), [rows] "g"(rows)  \
+    : "memory", "cc"
 
 inline void copyRowsToFar(FarPtr dst, uint16_t dstStride, const void* src, uint16_t srcStride, uint16_t n, uint16_t rows) {
-    if (!realmode_detail::ShortRows(n, rows)) return realmode_detail::copyRowsToFarLong(dst, dstStride, src, srcStride, n, rows);
-    uint16_t di = dst.off, si = nearOffset(src), ax = uint16_t(rows << 8 | n), cx = dst.seg;
-    asm volatile(
-        "pushw %%es\n\tmovw %%cx, %%es\n"
-        "1:\n\tmovzbw %%al, %%cx\n\trep movsb\n\taddw %%bx, %%di\n\taddw %%dx, %%si\n\tdecb %%ah\n\tjnz 1b\n\t"
-        "popw %%es"
-        : "+D"(di), "+S"(si), "+a"(ax), "+c"(cx)
-        : "b"(uint16_t(dstStride - n)), "d"(uint16_t(srcStride - n))
-        : "memory", "cc");
+    if (!rows) return;
+    uint16_t di = dst.off, si = nearOffset(src), cx = dst.seg, diStride = dstStride, siStride = srcStride;
+    asm volatile(NZ_ROWS_LOOP("es") NZ_ROWS_OPERANDS);
 }
 
-// The far segment goes into DS: everything the loop needs is in registers.
 inline void copyRowsFromFar(void* dst, uint16_t dstStride, FarPtr src, uint16_t srcStride, uint16_t n, uint16_t rows) {
-    if (!realmode_detail::ShortRows(n, rows)) return realmode_detail::copyRowsFromFarLong(dst, dstStride, src, srcStride, n, rows);
-    uint16_t di = nearOffset(dst), si = src.off, ax = uint16_t(rows << 8 | n), cx = src.seg;
-    asm volatile(
-        "pushw %%ds\n\tmovw %%cx, %%ds\n"
-        "1:\n\tmovzbw %%al, %%cx\n\trep movsb\n\taddw %%bx, %%di\n\taddw %%dx, %%si\n\tdecb %%ah\n\tjnz 1b\n\t"
-        "popw %%ds"
-        : "+D"(di), "+S"(si), "+a"(ax), "+c"(cx)
-        : "b"(uint16_t(dstStride - n)), "d"(uint16_t(srcStride - n))
-        : "memory", "cc");
+    if (!rows) return;
+    uint16_t di = nearOffset(dst), si = src.off, cx = src.seg, diStride = dstStride, siStride = srcStride;
+    asm volatile(NZ_ROWS_LOOP("ds") NZ_ROWS_OPERANDS);
 }
+
+#undef NZ_ROWS_LOOP
+#undef NZ_ROWS_OPERANDS
 
 inline void fillFar(FarPtr dst, uint8_t v, size_t n) {
     if (n > realmode_detail::kLongCopy) return realmode_detail::fillFarLong(dst, v, n);
