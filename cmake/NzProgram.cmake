@@ -38,20 +38,26 @@ function(nz_program_flags target)
 endfunction()
 
 # nz_add_program(target SYMBOL kSomethingProgram SOURCES a.cpp b.cpp [LIBS ...]
-#                [STACK bytes])
+#                [STACK bytes] [RESIDENT])
 # builds a program library whose sources define
 #   extern const pc98::ProgramImage <SYMBOL>;
 # (platform/program_image.h) and registers it, so that host/ puts it on drive A:.
 # The real-mode build links it as <TARGET>.COM with a stack of STACK bytes
-# (default 4096; it stays with the program when the program stays resident).
+# (default 4096; it stays with the program when the program stays resident);
+# RESIDENT, for a program that stays resident, keeps its start-up code out of
+# what it keeps (see nz_add_com).
 function(nz_add_program target)
-  cmake_parse_arguments(ARG "" "SYMBOL;STACK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RESIDENT" "SYMBOL;STACK" "SOURCES;LIBS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
   nz_program_flags(${target} TEXTS)
   target_link_libraries(${target} PUBLIC nz_rt ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY NZ_PROGRAM_TARGETS ${target})
   set_property(GLOBAL APPEND PROPERTY NZ_PROGRAM_SYMBOLS ${ARG_SYMBOL})
   if(NZ_REAL_MODE)
-    nz_add_com(${target} SYMBOL ${ARG_SYMBOL} STACK ${ARG_STACK})
+    set(resident "")
+    if(ARG_RESIDENT)
+      set(resident RESIDENT)
+    endif()
+    nz_add_com(${target} SYMBOL ${ARG_SYMBOL} STACK ${ARG_STACK} ${resident})
   endif()
 endfunction()

@@ -22,30 +22,40 @@ add_compile_options(-m16 -march=i386 -Os -ffreestanding -fno-pic -fno-pie -fno-e
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/realmode/include)
 add_compile_options(-isystem ${NZ_GCC_INCLUDE})
 find_program(NZ_OBJCOPY NAMES objcopy REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-# nz_add_com(target SYMBOL kSomethingProgram [STACK bytes]) links the
-# program library `target` as NZ_COM_DIR/<TARGET>.COM.
+# nz_add_com(target SYMBOL kSomethingProgram [STACK bytes] [RESIDENT]) links
+# the program library `target` as NZ_COM_DIR/<TARGET>.COM; RESIDENT places
+# its start-up part past what it keeps resident (cmake/realmode_resident.ld).
 function(nz_add_com target)
-  cmake_parse_arguments(ARG "" "SYMBOL;STACK" "" ${ARGN})
+  cmake_parse_arguments(ARG "RESIDENT" "SYMBOL;STACK" "" ${ARGN})
   if(NOT ARG_STACK)
     set(ARG_STACK 4096)
+  endif()
+  set(script ${CMAKE_SOURCE_DIR}/cmake/realmode.ld)
+  set(check "")
+  if(ARG_RESIDENT)
+    set(script ${CMAKE_SOURCE_DIR}/cmake/realmode_resident.ld)
+    # The kept part must never refer to the start-up part it drops.
+    set(check COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/check_resident.py $<TARGET_FILE:${target}_com>)
   endif()
   string(TOUPPER ${target} name)
   set(entry ${CMAKE_CURRENT_BINARY_DIR}/${target}_image.cpp)
   file(CONFIGURE OUTPUT ${entry} CONTENT "// Generated: the program image that the start-up runs.
 #include \"platform/program_image.h\"
 extern const pc98::ProgramImage ${ARG_SYMBOL};
-extern \"C\" const pc98::ProgramImage* const nz_image = &${ARG_SYMBOL};
-extern \"C\" const unsigned short nz_stack_bytes = ${ARG_STACK};
+// Read by the start-up only.
+extern \"C\" __attribute__((section(\".startup.rodata\"))) const pc98::ProgramImage* const nz_image = &${ARG_SYMBOL};
 ")
   add_executable(${target}_com ${entry})
   target_link_libraries(${target}_com PRIVATE ${target} nz_realmode)
   set_target_properties(${target}_com PROPERTIES OUTPUT_NAME ${name} SUFFIX .elf
-    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/realmode.ld)
+    LINK_DEPENDS ${script})
   target_link_options(${target}_com PRIVATE -m16 -nostdlib -static -no-pie
-    -Wl,-T,${CMAKE_SOURCE_DIR}/cmake/realmode.ld -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none
-    -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+    -Wl,-T,${script} -Wl,--defsym=__nz_stack_bytes=${ARG_STACK} -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none
+    -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${name}.map $<$<BOOL:${ARG_RESIDENT}>:-Wl,--emit-relocs>)
   add_custom_command(TARGET ${target}_com POST_BUILD
+    ${check}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${NZ_COM_DIR}
     COMMAND ${NZ_OBJCOPY} -O binary $<TARGET_FILE:${target}_com> ${NZ_COM_DIR}/${name}.COM
     VERBATIM)

@@ -2,7 +2,7 @@
    PSP.  The first 256 bytes are the code window (a jump to the start-up,
    later the handler entries); the near areas, code, constants and data
    follow; other zeroed data and the stack lie after the image and are not
-   part of the file.  Sections that only C++ features outside the
+   part of the file.  (A resident program uses realmode_resident.ld.)  Sections that only C++ features outside the
    programs' rules produce are collected and must stay empty. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
@@ -17,12 +17,12 @@ SECTIONS
      zeros in the file. */
   .nearrt 0x200 : { *(.bss._ZZN3sys11RuntimeData*) }
   .nearprogram 0x1200 : { *(.bss._ZZN3sys11ProgramData*) }
-  .text : { *(.text.nz_start) *(.text .text.*) }
+  .text : { *(.startup.text) *(.text .text.*) }
   .vtables : { *(.rodata._ZTV* .data.rel.ro._ZTV* .data.rel.ro.local._ZTV* .data._ZTV*) }
   .typeinfo : { *(.rodata._ZTI* .rodata._ZTS* .data.rel.ro._ZTI* .data.rel.ro.local._ZTI*) }
   .initarray : { KEEP(*(.init_array .init_array.* .ctors .ctors.* .preinit_array .preinit_array.*)) }
   .guards : { *(.bss._ZGV* .data._ZGV*) }
-  .rodata : { *(.rodata .rodata.*) }
+  .rodata : { *(.rodata .rodata.* .startup.rodata) }
   .data : { *(.data .data.*) }
   __image_end = .;
   .bss (NOLOAD) : ALIGN(16) {
@@ -31,6 +31,11 @@ SECTIONS
     . = ALIGN(16);
     __bss_end = .;
   }
+  /* The stack (__nz_stack_bytes, given by the build) ends the program. */
+  PROVIDE(__nz_stack_bytes = 4096);
+  __stack_top = __bss_end + __nz_stack_bytes;
+  __startup_stack_top = __stack_top;
+  __program_end = __stack_top;
   /DISCARD/ : { *(.eh_frame .eh_frame_hdr .comment .note .note.* .fini_array .fini_array.* .dtors .dtors.*) }
 }
 

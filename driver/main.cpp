@@ -4,29 +4,29 @@
 #include "driver/driver.h"
 #include "driver/driver_data.h"
 #include "driver/pc98_io.h"
+#include "platform/startup_only.h"
 #include "rt/rt.h"
 
 namespace nezmo {
 
 namespace {
 
-constexpr char kBanner[] = "NEZMO version 0.04G by T,K with Kobaru\r\n$";
-constexpr char kAlreadyInstalled[] = "既に組み込まれています.\r\n$";
-constexpr char kNotInstalled[] = "組み込まれていません.\r\n$";
-constexpr char kRemoval[] = "常駐解除に$";
-constexpr char kSucceeded[] = "成功しました.\r\n$";
-constexpr char kFailed[] = "失敗しました.\r\n$";
-constexpr char kInstalled[] = "常駐しました.\r\n$";
-constexpr char kUsage1[] = "Usage :nezmo [(/or-)opsion]\r\n$";
-constexpr char kUsage2[] = "\tR,r :Remove.(T_T)\r\n$";
+NZ_STARTUP_DATA constexpr char kBanner[] = "NEZMO version 0.04G by T,K with Kobaru\r\n$";
+NZ_STARTUP_DATA constexpr char kAlreadyInstalled[] = "既に組み込まれています.\r\n$";
+NZ_STARTUP_DATA constexpr char kNotInstalled[] = "組み込まれていません.\r\n$";
+NZ_STARTUP_DATA constexpr char kRemoval[] = "常駐解除に$";
+NZ_STARTUP_DATA constexpr char kSucceeded[] = "成功しました.\r\n$";
+NZ_STARTUP_DATA constexpr char kFailed[] = "失敗しました.\r\n$";
+NZ_STARTUP_DATA constexpr char kInstalled[] = "常駐しました.\r\n$";
+NZ_STARTUP_DATA constexpr char kUsage1[] = "Usage :nezmo [(/or-)opsion]\r\n$";
+NZ_STARTUP_DATA constexpr char kUsage2[] = "\tR,r :Remove.(T_T)\r\n$";
 
-constexpr char kBlockName[] = "NEZMO04G";
+NZ_STARTUP_DATA constexpr char kBlockName[] = "NEZMO04G";
 constexpr uint16_t kPspEnvironment = 0x2C;
-constexpr uint16_t kMcbSize = 3;
 constexpr uint16_t kMcbName = 8;
 constexpr uint8_t kVectorsInCheckOrder[3] = {kKeyboardVector, kMouseVector, kMouseFunctionVector};
 
-bool AskResident(uint16_t subFunction) {
+NZ_STARTUP_CODE bool AskResident(uint16_t subFunction) {
     Regs r;
     r.ax = kPrivateFunctionCode;
     r.bx = subFunction;
@@ -34,7 +34,7 @@ bool AskResident(uint16_t subFunction) {
     return r.ax == 0 && r.bx == kPrivateFunctionCode;
 }
 
-void Install() {
+NZ_STARTUP_CODE void Install() {
     // The runtime takes over no vector at start-up, so none needs giving back.
     NameOwnBlock(kBlockName, 8);
     InstallHooks();
@@ -45,13 +45,12 @@ void Install() {
         DosFreeBlock(environment);
         sys::poke16(MakeFar(psp, kPspEnvironment), 0);
     }
-    uint16_t paragraphs = sys::peek16(MakeFar(uint16_t(psp - 1), kMcbSize));
-    rt::KeepResident(0, paragraphs);
+    rt::KeepResident(0, sys::residentParagraphs());
 }
 
 }  // namespace
 
-void LoadDriverData() {
+NZ_STARTUP_CODE void LoadDriverData() {
     DriverData& d = Data();
     uint8_t* bytes = reinterpret_cast<uint8_t*>(&d);
     for (unsigned i = 0; i < sizeof d; ++i) bytes[i] = 0;
@@ -60,7 +59,7 @@ void LoadDriverData() {
     InitShapes();
 }
 
-void PrintMessage(const char* text) {
+NZ_STARTUP_CODE void PrintMessage(const char* text) {
     DriverData& d = Data();
     int n = 0;
     while (n < kMessageBytes - 1 && text[n] != '$') {
@@ -76,10 +75,10 @@ void PrintMessage(const char* text) {
     rt::dos(r);
 }
 
-bool ResidentPresent() { return AskResident(kPrivPresence); }
-bool RequestRemoval() { return AskResident(kPrivRemove); }
+NZ_STARTUP_CODE bool ResidentPresent() { return AskResident(kPrivPresence); }
+NZ_STARTUP_CODE bool RequestRemoval() { return AskResident(kPrivRemove); }
 
-int NameOwnBlock(const char* name, int length) {
+NZ_STARTUP_CODE int NameOwnBlock(const char* name, int length) {
     FarPtr mcb = MakeFar(uint16_t(sys::ownSegment() - 1), 0);
     uint8_t kind = sys::peek8(mcb);
     if (kind != 'M' && kind != 'Z') return 1;
@@ -88,7 +87,7 @@ int NameOwnBlock(const char* name, int length) {
     return 0;
 }
 
-void InstallHooks() {
+NZ_STARTUP_CODE void InstallHooks() {
     DriverData& d = Data();
     WorkArea& w = d.work;
     sys::outp(kMouseRatePort, w.interruptRate);
@@ -177,7 +176,7 @@ void RemoveDriver(Regs& r) {
     r.bx = kPrivateFunctionCode;
 }
 
-int DriverMain(int argc, char** argv) {
+NZ_STARTUP_CODE int DriverMain(int argc, char** argv) {
     LoadDriverData();
     PrintMessage(kBanner);
     bool present = ResidentPresent();
@@ -209,7 +208,7 @@ int DriverMain(int argc, char** argv) {
 }  // namespace nezmo
 
 namespace {
-void StartNezmo() { rt::Start(nezmo::DriverMain); }
+NZ_STARTUP_CODE void StartNezmo() { rt::Start(nezmo::DriverMain); }
 }  // namespace
 
-const pc98::ProgramImage kNezmoProgram = {"NEZMO", StartNezmo, sizeof(nezmo::DriverData)};
+NZ_STARTUP_DATA const pc98::ProgramImage kNezmoProgram = {"NEZMO", StartNezmo, sizeof(nezmo::DriverData)};

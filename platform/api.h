@@ -130,6 +130,10 @@ void setVector(uint8_t vector, FarPtr value);
 // Segment of the program segment prefix; the program's block starts here and
 // its near data segment is the same (as for a .COM program).
 uint16_t ownSegment();
+// Paragraphs from the PSP on that hold what a program keeps when it goes
+// resident: its whole block, less the start-up part that a resident
+// program's real-mode image places at its end.
+uint16_t residentParagraphs();
 
 // Layout of a program's block: PSP, a code window for handler addresses,
 // the runtime's near area, then the program's own near data.  The same in

@@ -1,5 +1,6 @@
 // Program start and end: the state record, argv from the PSP command tail,
 // the environment, and termination through DOS.
+#include "platform/startup_only.h"
 #include "rt/state.h"
 
 namespace rt {
@@ -14,7 +15,7 @@ constexpr uint16_t kMaxEnvironment = 0x8000;
 // Bytes of the environment block that may be read: its control block's size,
 // at most the 32 KiB an environment can have; none when the block is not
 // the program's (given back, as a resident program does with its own).
-uint32_t EnvironmentLimit(uint16_t env) {
+NZ_STARTUP_CODE uint32_t EnvironmentLimit(uint16_t env) {
     FarPtr mcb = MakeFar(uint16_t(env - 1), 0);
     uint8_t kind = sys::peek8(mcb);
     if ((kind != 'M' && kind != 'Z') || sys::peek16(mcb + 1) != sys::ownSegment()) return 0;
@@ -24,7 +25,7 @@ uint32_t EnvironmentLimit(uint16_t env) {
 
 // Offset just past the double NUL that ends the environment strings, or 0
 // when the block holds no proper end.
-uint32_t EnvironmentEnd(uint16_t env, uint32_t limit) {
+NZ_STARTUP_CODE uint32_t EnvironmentEnd(uint16_t env, uint32_t limit) {
     uint32_t i = 0;
     while (i < limit) {
         if (sys::peek8(MakeFar(env, uint16_t(i))) == 0) return i + 1;
@@ -36,7 +37,7 @@ uint32_t EnvironmentEnd(uint16_t env, uint32_t limit) {
 
 // Copies the program's path that DOS puts after the environment (a count
 // word, then the path) into out; false when there is none.
-bool ProgramPath(char* out, size_t size) {
+NZ_STARTUP_CODE bool ProgramPath(char* out, size_t size) {
     uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), kPspEnvironment));
     if (env == 0) return false;
     uint32_t limit = EnvironmentLimit(env);
@@ -54,7 +55,7 @@ bool ProgramPath(char* out, size_t size) {
     return n > 0;
 }
 
-int SplitTail(State& s) {
+NZ_STARTUP_CODE int SplitTail(State& s) {
     char* text = s.argText;
     size_t used = 0;
     if (!ProgramPath(text, kMaxPath)) strcpy(text, "PROG");
@@ -88,13 +89,13 @@ int SplitTail(State& s) {
 
 }  // namespace
 
-void ResetState() {
+NZ_STARTUP_CODE void ResetState() {
     State& s = sys::RuntimeData<State>();
     memset(&s, 0, sizeof s);
     s.magic = kStateMagic;
 }
 
-State& St() {
+NZ_STARTUP_CODE State& St() {
     State& s = sys::RuntimeData<State>();
     if (s.magic != kStateMagic) ResetState();
     return s;
@@ -112,7 +113,7 @@ bool NearName(const char* path) {
 
 using namespace detail;
 
-void Start(MainFunction main) {
+NZ_STARTUP_CODE void Start(MainFunction main) {
     ResetState();
     State& s = St();
     int argc = SplitTail(s);
@@ -126,7 +127,7 @@ void Start(MainFunction main) {
     Dos(r);
 }
 
-void KeepResident(uint8_t code, uint16_t paragraphs) {
+NZ_STARTUP_CODE void KeepResident(uint8_t code, uint16_t paragraphs) {
     FlushAllFiles();
     St().resident = 1;
     Regs r;

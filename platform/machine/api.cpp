@@ -259,6 +259,11 @@ uint16_t ownSegment() {
     return m.contexts.back().segment;
 }
 
+uint16_t residentParagraphs() {
+    uint16_t psp = ownSegment();
+    return peek16(MakeFar(uint16_t(psp - 1), 3));
+}
+
 void* nearPointer(uint16_t offset, size_t size) {
     Machine::Impl& m = I();
     uint32_t linear = uint32_t(ownSegment()) * 16u + offset;

@@ -24,10 +24,10 @@ nz_com_entry:
 // real mode keeps bits 12-14 clear and, as SGDT stores it, the top byte of
 // the table's base FFh (a 386 lets the flag bits be set or stores the real
 // byte; emulated 386s differ in the first, hence both).  Then nz_layout (on
-// the stack DOS gave) checks the block and returns the top of the program's
-// own stack, and nz_run continues there.
+// the stack DOS gave) checks the block and returns the top of the stack the
+// start-up runs on, and nz_run continues there.
 asm(R"(
-    .pushsection .text.nz_start, "ax", @progbits
+    .pushsection .startup.text, "ax", @progbits
     .code16
 nz_start:
     pushfw

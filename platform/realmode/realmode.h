@@ -25,9 +25,9 @@ void nz_entry();
 // Top of the stack the program started on (the handlers' "caller's stack"
 // when they are called from another program).
 extern uint16_t nz_stack_top;
-// Defined per program by the build: its image and its stack size.
+// Defined per program by the build: its image (the linker script places
+// the stack).
 extern const pc98::ProgramImage* const nz_image;
-extern const uint16_t nz_stack_bytes;
 }
 
 namespace realmode {

@@ -1,12 +1,20 @@
 // Start-up of a real-mode program: DOS has loaded the .COM image at 0100h
 // of a block that holds all free memory.  The program keeps only what it
-// is: image, zeroed data (its near areas among them) and its own stack; the
+// is: image, zeroed data (its near areas among them), its own stack and,
+// past the stack, what a resident program needs only while it starts; the
 // block is shrunk to that before anything can stay resident.
 #include "platform/realmode/realmode.h"
+#include "platform/startup_only.h"
 
 extern "C" {
 extern uint8_t __bss_start[];
 extern uint8_t __bss_end[];
+// From the linker script: the top of the stack that stays with the program,
+// the top of the one the start-up runs on (the same unless the program keeps
+// its start-up part apart) and the end of everything.
+extern uint8_t __stack_top[];
+extern uint8_t __startup_stack_top[];
+extern uint8_t __program_end[];
 uint16_t nz_stack_top = 0;
 }
 
@@ -39,34 +47,38 @@ extern "C" {
 
 // Runs on the stack DOS gave: returns the top of the program's own stack,
 // or ends the program when the block cannot hold it.
-uint16_t nz_layout() {
+NZ_STARTUP_CODE uint16_t nz_layout() {
     uint16_t psp = sys::ownSegment();
     uint16_t end = sys::peek16(MakeFar(psp, kPspBlockEnd));
     uint32_t available = end > psp ? uint32_t(end - psp) * 16u : 0;
     if (available > 0x10000u) available = 0x10000u;
-    uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(__bss_end)) + nz_stack_bytes;
-    if (top > 0xFFF0u || top > available) {
+    uint32_t need = uint32_t(reinterpret_cast<uintptr_t>(__program_end));
+    if (need > 0xFFF0u || need > available) {
         WriteError("Not enough memory\r\n");
         Exit(kNoMemoryExit);
     }
-    return uint16_t(top);
+    return uint16_t(reinterpret_cast<uintptr_t>(__startup_stack_top));
 }
 
-// Runs on the program's own stack (top as nz_layout gave it).
-[[noreturn]] void nz_run(uint16_t top) {
+// Runs on the start-up's stack (its top as nz_layout gave it).
+[[noreturn]] NZ_STARTUP_CODE void nz_run(uint16_t) {
     uint8_t* p = __bss_start;
     while (p < __bss_end) *p++ = 0;
-    nz_stack_top = top;
+    nz_stack_top = uint16_t(reinterpret_cast<uintptr_t>(__stack_top));
     Regs r;
     r.ax = 0x4A00;
     r.es = sys::ownSegment();
-    r.bx = uint16_t((uint32_t(top) + 15u) >> 4);
+    r.bx = uint16_t((uint32_t(reinterpret_cast<uintptr_t>(__program_end)) + 15u) >> 4);
     sys::intr(0x21, r);
     nz_image->start();
     Exit(0);
 }
 
 }  // extern "C"
+
+uint16_t sys::residentParagraphs() {
+    return uint16_t((uint32_t(reinterpret_cast<uintptr_t>(__stack_top)) + 15u) >> 4);
+}
 
 namespace realmode {
 
