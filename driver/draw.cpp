@@ -201,32 +201,35 @@ int DrawCursorImage(int left, int top, FarPtr frame) {
     // one, so rotating by s + 8 both swaps the bytes and shifts the row.
     const int16_t groupRows = ClearOfPlanes(frame, sizeof(CursorImage)) ? kMaxGroupRows : 1;
     uint16_t rows[1 + kPlaneCount][kMaxGroupRows];
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a word's high byte is its second");
     while (r <= lastRow) {
         int16_t count = int16_t(lastRow - r + 1 < groupRows ? lastRow - r + 1 : groupRows);
         uint16_t at = uint16_t(2 * r);
         for (int p = 0; p <= kPlaneCount; ++p)
             sys::copyFromFar(rows[p], frame + uint16_t(at + p * CursorImage::kPlaneBytes), uint16_t(2 * count));
-        for (int16_t g = 0; g < count; ++g, offset = uint16_t(offset + kBytesPerLine)) {
-            uint16_t tiles[kPlaneCount];
-#pragma GCC unroll 4
-            for (int p = 0; p < kPlaneCount; ++p) {
-                uint16_t w = rows[1 + p][g];
-                tiles[p] = uint16_t(w >> turn | w << (16 - turn));
+        const uint16_t groupEnd = uint16_t(offset + kBytesPerLine * count);
+        for (uint16_t* q = rows[0]; offset != groupEnd; ++q, offset = uint16_t(offset + kBytesPerLine)) {
+            // The mask's and each plane's word are turned where they lie, and
+            // their bytes are then taken from there: that keeps them out of
+            // the processor's few registers.  The mask is inverted first.
+            q[0] = uint16_t(~q[0]);
+#pragma GCC unroll 5
+            for (int p = 0; p <= kPlaneCount; ++p) {
+                const uint16_t w = q[p * kMaxGroupRows];
+                q[p * kMaxGroupRows] = uint16_t(w >> turn | w << (16 - turn));
             }
-            uint16_t m = uint16_t(~rows[0][g]);
-            m = uint16_t(m >> turn | m << (16 - turn));
+            const uint8_t* b = reinterpret_cast<const uint8_t*>(q);
             // Byte A lies at `column`, B at column + 1, C at column + 2 (A
-            // and C share their tiles); the ones left of column 0 or right
-            // of column 79 are not written.
+            // and C share their tiles, the high bytes of the words); the ones
+            // left of column 0 or right of column 79 are not written.
 #pragma GCC unroll 4
-            for (int p = 0; p < kPlaneCount; ++p) sys::outp(kGrcgTile, uint8_t(tiles[p] >> 8));
-            uint8_t ac = uint8_t(m >> 8);
-            if (showA) sys::poke8(PlaneByte(0, offset), uint8_t(ac & keepA));
-            if (showC) sys::poke8(PlaneByte(0, uint16_t(offset + 2)), uint8_t(ac & ~keepA));
+            for (int p = 1; p <= kPlaneCount; ++p) sys::outp(kGrcgTile, b[2 * p * kMaxGroupRows + 1]);
+            if (showA) sys::poke8(PlaneByte(0, offset), uint8_t(b[1] & keepA));
+            if (showC) sys::poke8(PlaneByte(0, uint16_t(offset + 2)), uint8_t(b[1] & ~keepA));
             if (showB) {
 #pragma GCC unroll 4
-                for (int p = 0; p < kPlaneCount; ++p) sys::outp(kGrcgTile, uint8_t(tiles[p]));
-                sys::poke8(PlaneByte(0, uint16_t(offset + 1)), uint8_t(m));
+                for (int p = 1; p <= kPlaneCount; ++p) sys::outp(kGrcgTile, b[2 * p * kMaxGroupRows]);
+                sys::poke8(PlaneByte(0, uint16_t(offset + 1)), b[0]);
             }
         }
         r = int16_t(r + count);
