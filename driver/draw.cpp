@@ -62,7 +62,35 @@ void CopyLoupeArea(bool save) {
 }
 
 // Rows of a picture read at once when drawing it.
-constexpr int kMaxGroupRows = 8;
+constexpr int kMaxGroupRows = 16;
+
+// Draws rows of a picture read ahead (see DrawCursorImage) from screen
+// offset `offset` to `end`.  The mask's and each plane's word are turned where
+// they lie, and their bytes are then taken from there: that keeps them out of
+// the processor's few registers.  Byte A lies at the row's offset, B after
+// it, C after that (A and C share their tiles, the high bytes of the words);
+// the ones left of column 0 or right of column 79 are not written.
+[[gnu::always_inline]] inline void DrawGroup(uint16_t* q, uint16_t offset, uint16_t end, uint8_t turn, uint8_t keepA,
+                                             bool showA, bool showB, bool showC) {
+    for (; offset != end; ++q, offset = uint16_t(offset + kBytesPerLine)) {
+        q[0] = uint16_t(~q[0]);
+#pragma GCC unroll 5
+        for (int p = 0; p <= kPlaneCount; ++p) {
+            const uint16_t w = q[p * kMaxGroupRows];
+            q[p * kMaxGroupRows] = uint16_t(w >> turn | w << (16 - turn));
+        }
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(q);
+#pragma GCC unroll 4
+        for (int p = 1; p <= kPlaneCount; ++p) sys::outp(kGrcgTile, b[2 * p * kMaxGroupRows + 1]);
+        if (showA) sys::poke8(PlaneByte(0, offset), uint8_t(b[1] & keepA));
+        if (showC) sys::poke8(PlaneByte(0, uint16_t(offset + 2)), uint8_t(b[1] & ~keepA));
+        if (showB) {
+#pragma GCC unroll 4
+            for (int p = 1; p <= kPlaneCount; ++p) sys::outp(kGrcgTile, b[2 * p * kMaxGroupRows]);
+            sys::poke8(PlaneByte(0, uint16_t(offset + 1)), b[0]);
+        }
+    }
+}
 
 }  // namespace
 
@@ -208,30 +236,13 @@ int DrawCursorImage(int left, int top, FarPtr frame) {
         for (int p = 0; p <= kPlaneCount; ++p)
             sys::copyFromFar(rows[p], frame + uint16_t(at + p * CursorImage::kPlaneBytes), uint16_t(2 * count));
         const uint16_t groupEnd = uint16_t(offset + kBytesPerLine * count);
-        for (uint16_t* q = rows[0]; offset != groupEnd; ++q, offset = uint16_t(offset + kBytesPerLine)) {
-            // The mask's and each plane's word are turned where they lie, and
-            // their bytes are then taken from there: that keeps them out of
-            // the processor's few registers.  The mask is inverted first.
-            q[0] = uint16_t(~q[0]);
-#pragma GCC unroll 5
-            for (int p = 0; p <= kPlaneCount; ++p) {
-                const uint16_t w = q[p * kMaxGroupRows];
-                q[p * kMaxGroupRows] = uint16_t(w >> turn | w << (16 - turn));
-            }
-            const uint8_t* b = reinterpret_cast<const uint8_t*>(q);
-            // Byte A lies at `column`, B at column + 1, C at column + 2 (A
-            // and C share their tiles, the high bytes of the words); the ones
-            // left of column 0 or right of column 79 are not written.
-#pragma GCC unroll 4
-            for (int p = 1; p <= kPlaneCount; ++p) sys::outp(kGrcgTile, b[2 * p * kMaxGroupRows + 1]);
-            if (showA) sys::poke8(PlaneByte(0, offset), uint8_t(b[1] & keepA));
-            if (showC) sys::poke8(PlaneByte(0, uint16_t(offset + 2)), uint8_t(b[1] & ~keepA));
-            if (showB) {
-#pragma GCC unroll 4
-                for (int p = 1; p <= kPlaneCount; ++p) sys::outp(kGrcgTile, b[2 * p * kMaxGroupRows]);
-                sys::poke8(PlaneByte(0, uint16_t(offset + 1)), b[0]);
-            }
-        }
+        // The whole picture on the screen is the common case: its rows are
+        // drawn by a loop of their own that tests nothing.
+        if (showA && showB && showC)
+            DrawGroup(rows[0], offset, groupEnd, turn, keepA, true, true, true);
+        else
+            DrawGroup(rows[0], offset, groupEnd, turn, keepA, showA, showB, showC);
+        offset = groupEnd;
         r = int16_t(r + count);
     }
     return 0;
