@@ -227,14 +227,17 @@ int DrawCursorImage(int left, int top, FarPtr frame) {
     // plane's words of them, unless drawing could change what is still to
     // be read.  Words are read low byte first: a row's left byte is the low
     // one, so rotating by s + 8 both swaps the bytes and shifts the row.
-    const int16_t groupRows = ClearOfPlanes(frame, sizeof(CursorImage)) ? kMaxGroupRows : 1;
+    const uint16_t groupRows = ClearOfPlanes(frame, sizeof(CursorImage)) ? kMaxGroupRows : 1;
     uint16_t rows[1 + kPlaneCount][kMaxGroupRows];
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a word's high byte is its second");
     while (r <= lastRow) {
-        int16_t count = int16_t(lastRow - r + 1 < groupRows ? lastRow - r + 1 : groupRows);
-        uint16_t at = uint16_t(2 * r);
-        for (int p = 0; p <= kPlaneCount; ++p)
-            sys::copyFromFar(rows[p], frame + uint16_t(at + p * CursorImage::kPlaneBytes), uint16_t(2 * count));
+        // Unsigned and no more than groupRows, so the copies are known short.
+        const uint16_t rowsLeft = uint16_t(lastRow - r + 1);
+        const uint16_t count = rowsLeft < groupRows ? rowsLeft : groupRows;
+        const uint16_t n = uint16_t(2 * count);
+        FarPtr src = frame + uint16_t(2 * r);
+        for (int p = 0; p <= kPlaneCount; ++p, src.off = uint16_t(src.off + CursorImage::kPlaneBytes))
+            sys::copyFromFar(rows[p], src, n);
         const uint16_t groupEnd = uint16_t(offset + kBytesPerLine * count);
         // The whole picture on the screen is the common case: its rows are
         // drawn by a loop of their own that tests nothing.
