@@ -82,8 +82,10 @@ constexpr int kMaxGroupRows = 16;
         const uint8_t* b = reinterpret_cast<const uint8_t*>(q);
 #pragma GCC unroll 4
         for (int p = 1; p <= kPlaneCount; ++p) sys::outp(kGrcgTile, b[2 * p * kMaxGroupRows + 1]);
-        if (showA) sys::poke8(PlaneByte(0, offset), uint8_t(b[1] & keepA));
-        if (showC) sys::poke8(PlaneByte(0, uint16_t(offset + 2)), uint8_t(b[1] & ~keepA));
+        // C's bits are those of the high byte that are not A's.
+        const uint8_t a = uint8_t(b[1] & keepA);
+        if (showA) sys::poke8(PlaneByte(0, offset), a);
+        if (showC) sys::poke8(PlaneByte(0, uint16_t(offset + 2)), uint8_t(b[1] ^ a));
         if (showB) {
 #pragma GCC unroll 4
             for (int p = 1; p <= kPlaneCount; ++p) sys::outp(kGrcgTile, b[2 * p * kMaxGroupRows]);
