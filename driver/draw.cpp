@@ -64,15 +64,15 @@ void CopyLoupeArea(bool save) {
 // Rows of a picture read at once when drawing it.
 constexpr int kMaxGroupRows = 16;
 
-// Draws rows of a picture read ahead (see DrawCursorImage) from screen
-// offset `offset` to `end`.  The mask's and each plane's word are turned where
+// Draws `count` rows of a picture read ahead (see DrawCursorImage) from
+// screen offset `offset` on.  The mask's and each plane's word are turned where
 // they lie, and their bytes are then taken from there: that keeps them out of
 // the processor's few registers.  Byte A lies at the row's offset, B after
 // it, C after that (A and C share their tiles, the high bytes of the words);
 // the ones left of column 0 or right of column 79 are not written.
-[[gnu::always_inline]] inline void DrawGroup(uint16_t* q, uint16_t offset, uint16_t end, uint8_t turn, uint8_t keepA,
+[[gnu::always_inline]] inline void DrawGroup(uint16_t* q, uint16_t offset, uint16_t count, uint8_t turn, uint8_t keepA,
                                              bool showA, bool showB, bool showC) {
-    for (; offset != end; ++q, offset = uint16_t(offset + kBytesPerLine)) {
+    for (uint16_t* const last = q + count; q != last; ++q, offset = uint16_t(offset + kBytesPerLine)) {
         q[0] = uint16_t(~q[0]);
 #pragma GCC unroll 5
         for (int p = 0; p <= kPlaneCount; ++p) {
@@ -240,14 +240,13 @@ int DrawCursorImage(int left, int top, FarPtr frame) {
         FarPtr src = frame + uint16_t(2 * r);
         for (int p = 0; p <= kPlaneCount; ++p, src.off = uint16_t(src.off + CursorImage::kPlaneBytes))
             sys::copyFromFar(rows[p], src, n);
-        const uint16_t groupEnd = uint16_t(offset + kBytesPerLine * count);
         // The whole picture on the screen is the common case: its rows are
         // drawn by a loop of their own that tests nothing.
         if (showA && showB && showC)
-            DrawGroup(rows[0], offset, groupEnd, turn, keepA, true, true, true);
+            DrawGroup(rows[0], offset, count, turn, keepA, true, true, true);
         else
-            DrawGroup(rows[0], offset, groupEnd, turn, keepA, showA, showB, showC);
-        offset = groupEnd;
+            DrawGroup(rows[0], offset, count, turn, keepA, showA, showB, showC);
+        offset = uint16_t(offset + kBytesPerLine * count);
         r = int16_t(r + count);
     }
     return 0;
