@@ -228,7 +228,16 @@ void Kernel::keepResident(uint16_t paragraphs) {
 }
 
 bool Kernel::processService(Regs& r) {
-    switch (r.ah()) {
+    const uint8_t f = r.ah();
+    if (f == 0x00 || f == 0x31 || f == 0x4C) {
+        char call[24];
+        std::snprintf(call, sizeof call, "INT 21h function %02Xh", f);
+        if (noProgramToEnd(call)) {
+            fail(r, kErrInvalidFunction);
+            return true;
+        }
+    }
+    switch (f) {
         case 0x0E: r.setAl(1); return true;   // select disk: one drive
         case 0x19: r.setAl(0); return true;   // current disk: A:
         case 0x25: m_.setVector(r.al(), MakeFar(r.ds, r.dx)); return true;
@@ -262,10 +271,6 @@ bool Kernel::processService(Regs& r) {
             r.cx = 0;
             return true;
         case 0x31:
-            if (noProgramToEnd("INT 21h function 31h")) {
-                fail(r, kErrInvalidFunction);
-                return true;
-            }
             keepResident(r.dx);
             returnCode_ = uint16_t(0x0300 | r.al());
             throw ProgramEnd{r.al(), true};
@@ -273,17 +278,9 @@ bool Kernel::processService(Regs& r) {
             if (r.al() == 0) r.setDl(0);
             return true;
         case 0x00:
-            if (noProgramToEnd("INT 21h function 00h")) {
-                fail(r, kErrInvalidFunction);
-                return true;
-            }
             returnCode_ = 0;
             throw ProgramEnd{0, false};
         case 0x4C:
-            if (noProgramToEnd("INT 21h function 4Ch")) {
-                fail(r, kErrInvalidFunction);
-                return true;
-            }
             returnCode_ = r.al();
             throw ProgramEnd{r.al(), false};
         case 0x4D:

@@ -226,6 +226,14 @@ struct Machine::Impl {
     int dispatchDepth = 0;     // handlers running, outermost first
     Machine::InterruptObserver interruptObserver;
     void syncCascade() { master.setLevel(irq::kCascade, slave.pendingLine() >= 0); }
+    // Ends an interrupt left without its IRET at its controllers (a
+    // slaveLine of -1: the master's line only), so that its line and every
+    // lower one are not blocked behind it.
+    void endInService(int masterLine, int slaveLine) {
+        master.writeCommand(uint8_t(0x60 | masterLine));
+        if (slaveLine >= 0) slave.writeCommand(uint8_t(0x60 | slaveLine));
+        syncCascade();
+    }
     // Acknowledges the request the controllers pass on and says which lines
     // went into service (-1: none); returns its vector, -1 when none.
     int acknowledge(int& masterLine, int& slaveLine);
@@ -234,7 +242,6 @@ struct Machine::Impl {
     // nothing where neither is (a bare IRET).
     void runAt(FarPtr target, Regs& r);
     std::unique_ptr<Cpu> cpu;
-    Cpu& processor() { return *cpu; }
     FarPtr vector(uint8_t n) const;
 
     // ---- time and events ---------------------------------------------------

@@ -85,9 +85,7 @@ void Machine::Impl::deliverPending() {
         } catch (...) {
             // A handler that never returns leaves nothing in service behind
             // it, or its line and every lower one would stay blocked.
-            master.writeCommand(uint8_t(0x60 | masterLine));
-            if (slaveLine >= 0) slave.writeCommand(uint8_t(0x60 | slaveLine));
-            syncCascade();
+            endInService(masterLine, slaveLine);
             interruptFlag = true;
             throw;
         }

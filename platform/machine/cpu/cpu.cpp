@@ -101,10 +101,8 @@ void Cpu::leaveLevel() {
         const x86emu_s* e = l.emu;
         for (const Level::Delivered& d : l.delivered) {
             if (d.ss == e->x86.R_SS && e->x86.R_SP > d.sp) continue;  // that handler had returned
-            board_.master.writeCommand(uint8_t(0x60 | d.masterLine));
-            if (d.slaveLine >= 0) board_.slave.writeCommand(uint8_t(0x60 | d.slaveLine));
+            board_.endInService(d.masterLine, d.slaveLine);
         }
-        board_.syncCascade();
     }
     board_.interruptFlag = l.savedIf;
     --depth_;
@@ -117,6 +115,14 @@ struct LevelGuard {
 };
 }  // namespace
 
+
+void Cpu::freshRegs(x86emu_s* e, const Regs& r) {
+    e->x86.R_EAX = e->x86.R_EBX = e->x86.R_ECX = e->x86.R_EDX = 0;
+    e->x86.R_ESI = e->x86.R_EDI = e->x86.R_EBP = 0;
+    loadRegs(e, r);
+    x86emu_set_seg_register(e, e->x86.R_FS_SEL, 0);
+    x86emu_set_seg_register(e, e->x86.R_GS_SEL, 0);
+}
 
 void Cpu::loadRegs(x86emu_s* e, const Regs& r) {
     e->x86.R_AX = r.ax;
@@ -177,11 +183,7 @@ void Cpu::call(FarPtr target, Regs& r) {
     x86emu_s* e = l.emu;
     x86emu_set_seg_register(e, e->x86.R_SS_SEL, stack.seg);
     e->x86.R_ESP = stack.off;
-    e->x86.R_EAX = e->x86.R_EBX = e->x86.R_ECX = e->x86.R_EDX = 0;
-    e->x86.R_ESI = e->x86.R_EDI = e->x86.R_EBP = 0;
-    loadRegs(e, r);
-    x86emu_set_seg_register(e, e->x86.R_FS_SEL, 0);
-    x86emu_set_seg_register(e, e->x86.R_GS_SEL, 0);
+    freshRegs(e, r);
     const uint16_t pushed = uint16_t((r.flags & kFlagsKept) | kFlagsAlwaysOn);
     push16(e, pushed);
     push16(e, kReturnTrap.seg);
@@ -199,11 +201,7 @@ void Cpu::start(const GuestStart& s) {
     Level& l = enter();
     LevelGuard guard{*this};
     x86emu_s* e = l.emu;
-    e->x86.R_EAX = e->x86.R_EBX = e->x86.R_ECX = e->x86.R_EDX = 0;
-    e->x86.R_ESI = e->x86.R_EDI = e->x86.R_EBP = 0;
-    loadRegs(e, s.regs);
-    x86emu_set_seg_register(e, e->x86.R_FS_SEL, 0);
-    x86emu_set_seg_register(e, e->x86.R_GS_SEL, 0);
+    freshRegs(e, s.regs);
     x86emu_set_seg_register(e, e->x86.R_SS_SEL, s.ss);
     e->x86.R_ESP = s.sp;
     e->x86.R_FLG = (s.regs.flags & kFlagsKept) | kFlagsAlwaysOn;
@@ -277,11 +275,12 @@ void Cpu::run(Level& l) {
             fault(l, "instruction longer than 15 bytes", here);
         case Level::Stop::Fault: {
             const char* name = ExceptionName(l.faultNumber);
-            if (name) fault(l, name, l.faultAt);
             char buffer[40];
-            std::snprintf(buffer, sizeof buffer, "processor exception %02Xh", l.faultNumber);
-            syncTime(l);
-            throw GuestFault{buffer, l.faultAt};
+            if (!name) {
+                std::snprintf(buffer, sizeof buffer, "processor exception %02Xh", l.faultNumber);
+                name = buffer;
+            }
+            fault(l, name, l.faultAt);
         }
         }
     }
@@ -314,7 +313,6 @@ void Cpu::hostCall(Level& l, uint32_t linear) {
     b->handler(r);
     board_.contexts.pop_back();
     board_.interruptFlag = false;
-    l.chargedTsc = e->x86.R_TSC;
     loadRegs(e, r);
     const uint16_t ip = pop16(e);
     const uint16_t cs = pop16(e);
@@ -348,9 +346,7 @@ bool Cpu::deliverInterrupt(Level& l) {
             board_.runAt(target, r);
         } catch (...) {
             // Left without its IRET: nothing stays in service behind it.
-            board_.master.writeCommand(uint8_t(0x60 | masterLine));
-            if (slaveLine >= 0) board_.slave.writeCommand(uint8_t(0x60 | slaveLine));
-            board_.syncCascade();
+            board_.endInService(masterLine, slaveLine);
             throw;
         }
         board_.interruptFlag = false;

@@ -58,7 +58,6 @@ public:
     void setModel(const CpuModel& m);
     const CpuModel& model() const { return model_; }
     uint64_t instructions() const { return instructions_; }
-    int depth() const { return depth_; }
     bool tracing() const { return traceLeft_ != 0; }
     // Where host code's calls into guest code push their frames when no
     // guest code is running (host-compiled programs have no real stack).
@@ -79,16 +78,17 @@ private:
     friend struct CpuCallbacks;
     Level& enter();
     void run(Level& l);
-    void slice(Level& l);
     void syncTime(Level& l);
     void hostCall(Level& l, uint32_t linear);
     bool interruptReady() const;
     bool deliverInterrupt(Level& l);
     void halted(Level& l);
-    bool checkStop(Level& l, uint32_t linear, uint8_t kind);
     [[noreturn]] void fault(Level& l, const char* what, FarPtr at);
     void ensureMap();
     void loadRegs(x86emu_s* e, const Regs& r);
+    // The frame's registers over cleared 32-bit registers and FS/GS, as a
+    // new run of guest code starts.
+    void freshRegs(x86emu_s* e, const Regs& r);
     void storeRegs(x86emu_s* e, Regs& r) const;
     void push16(x86emu_s* e, uint16_t v);
     uint16_t pop16(x86emu_s* e);

@@ -99,7 +99,6 @@ struct CpuCallbacks {
         }
         try {
             cpu.syncTime(l);
-            l.chargedTsc = e->x86.R_TSC;
             if (kind == X86EMU_MEMIO_O) {
                 for (unsigned i = 0; i < bytes; ++i) b.portWrite(uint16_t(port + i), uint8_t(*val >> (8 * i)));
             } else {
