@@ -50,7 +50,7 @@ void TerminalTyping::take(pc98::Machine& machine) {
     }
     if (decoder_.pending() && std::chrono::steady_clock::now() - lastByte_ >= kSequencePause)
         decoder_.timeOut(keys);
-    for (int n = terminal_mode::TakeInterrupts(); n > 0; --n) keys.push_back({kScanStop, false, false});
+    for (int n = terminal_mode::TakeInterrupts(); n > 0; --n) keys.push_back(kStopKey);
     QueueTerminalKeys(machine, keys);
 }
 

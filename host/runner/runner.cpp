@@ -101,16 +101,6 @@ void Runner::reportFault(const std::string& report) {
     faulted_ = true;
 }
 
-void Runner::runFor(pc98::Nanos span) {
-    pc98::MachineScope scope(machine());
-    try {
-        machine().runFor(span);
-    } catch (const pc98::GuestFault& f) {
-        reportFault(system_->describeFault(f));
-        machine().setInterruptFlag(true);
-    }
-}
-
 Outcome Runner::execute(const Directive& d, std::string* error) {
     try {
         return carryOut(d, error);

@@ -53,9 +53,6 @@ public:
     // Where the runner's own output (directive results, program output)
     // goes from now on; null: back to the stream it was made with.
     void redirectOutput(std::ostream* to) { out_.rdbuf(to ? to->rdbuf() : home_); }
-    // Lets virtual time run on outside any line (the window between
-    // prompts); a fault of resident real code meanwhile is reported.
-    void runFor(pc98::Nanos span);
     // True once a program has been stopped by a fault of its code (the
     // script goes on; its exit status tells).
     bool faulted() const { return faulted_; }

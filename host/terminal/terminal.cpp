@@ -19,7 +19,6 @@ namespace {
 constexpr pc98::Nanos kRenderInterval = 40'000'000;
 // How long the rest of an escape sequence may take to arrive after its ESC.
 constexpr pc98::Nanos kSequencePause = 50'000'000;
-constexpr TerminalKey kStopKey{kScanStop, false, false};
 // The machine's clock calls in this often to be paced against real time.
 constexpr pc98::Nanos kTick = 20'000'000;
 // A program that polls the mouse (INT 33h) this often a tick, without
@@ -95,11 +94,7 @@ void TerminalFrontEnd::scheduleTick(uint64_t generation) {
 void TerminalFrontEnd::tick() {
     noteMousePolling();
     if (inputClosed_ || !terminal_mode::Enter()) return;
-    std::vector<TerminalKey> keys;
-    int stops = terminal_mode::TakeInterrupts();
-    if (stops == 0) readKeys(pacer_.wait(runner_.machine().now(), RealNow()), keys);
-    for (stops += terminal_mode::TakeInterrupts(); stops > 0; --stops) keys.push_back(kStopKey);
-    queue(keys);
+    takeKeys();
     if (screen_ && dirty_ && RealNow() - lastRender_ >= kRenderInterval) render();
 }
 
@@ -204,16 +199,22 @@ void TerminalFrontEnd::write(const std::string& bytes) {
     out_.flush();
 }
 
-bool TerminalFrontEnd::keyWait() {
-    keyWaited_ = true;
-    if (inputClosed_ || !terminal_mode::Enter()) return false;
-    if (screen_ && (dirty_ || !mirror_.drawn())) render();
+// Waits for what is typed until the pacer's time is up (not at all while a
+// Ctrl-C is waiting) and hands it to the machine.
+std::vector<TerminalKey> TerminalFrontEnd::takeKeys() {
     std::vector<TerminalKey> keys;
     int stops = terminal_mode::TakeInterrupts();
     if (stops == 0) readKeys(pacer_.wait(runner_.machine().now(), RealNow()), keys);
     for (stops += terminal_mode::TakeInterrupts(); stops > 0; --stops) keys.push_back(kStopKey);
     queue(keys);
-    return !keys.empty() || !inputClosed_;
+    return keys;
+}
+
+bool TerminalFrontEnd::keyWait() {
+    keyWaited_ = true;
+    if (inputClosed_ || !terminal_mode::Enter()) return false;
+    if (screen_ && (dirty_ || !mirror_.drawn())) render();
+    return !takeKeys().empty() || !inputClosed_;
 }
 
 void TerminalFrontEnd::readKeys(pc98::Nanos timeout, std::vector<TerminalKey>& keys) {

@@ -56,6 +56,7 @@ private:
     void noteMousePolling();
     void console(int handle, const char* bytes, size_t n);
     bool keyWait();
+    std::vector<TerminalKey> takeKeys();
     void readKeys(pc98::Nanos timeout, std::vector<TerminalKey>& keys);
     void queue(const std::vector<TerminalKey>& keys);
     void render();

@@ -35,6 +35,8 @@ struct TerminalKey {
         return scan == o.scan && shift == o.shift && ctrl == o.ctrl && grph == o.grph;
     }
 };
+// What Ctrl-C at the terminal gives the machine.
+constexpr TerminalKey kStopKey{kScanStop, false, false};
 
 class TerminalKeyDecoder {
 public:

@@ -92,6 +92,14 @@ uint16_t Start(const char* name, const char* tail) {
     return 0;
 }
 
+// Starts `name` as Start does; true when it ran or when DOS had no room for
+// it, which is said (the search ends there), false when there is no such file.
+bool Started(const char* name, const char* tail) {
+    uint16_t err = Start(name, tail);
+    if (err == 8) rt::puts("Program too big to fit in memory\r\n");
+    return err == 0 || err == 8;
+}
+
 void RunBatch(const char* path, const char* args, const char* typed);
 
 // A program or batch file by name: NAME.COM, NAME.EXE, NAME.BAT in that
@@ -106,17 +114,13 @@ void RunProgram(const char* word, const char* tail) {
     if (hasExtension && rt::stricmp(dot, ".BAT") == 0) {
         if (rt::fileExists(name)) return RunBatch(name, tail, word);
     } else if (hasExtension) {
-        uint16_t err = Start(name, tail);
-        if (err == 0) return;
-        if (err == 8) return (void)rt::puts("Program too big to fit in memory\r\n");
+        if (Started(name, tail)) return;
     } else {
         size_t n = rt::strlen(name);
         static const char* const kExtensions[] = {".COM", ".EXE"};
         for (const char* ext : kExtensions) {
             rt::strcpy(name + n, ext);
-            uint16_t err = Start(name, tail);
-            if (err == 0) return;
-            if (err == 8) return (void)rt::puts("Program too big to fit in memory\r\n");
+            if (Started(name, tail)) return;
         }
         rt::strcpy(name + n, ".BAT");
         if (rt::fileExists(name)) return RunBatch(name, tail, word);

@@ -1,6 +1,7 @@
 // MEM: the memory control-block chain as DOS keeps it, from the first
 // block (list of lists, function 52h) to the last, through upper memory
 // when DOS has it linked in, with what each block is and whose.
+#include "common/dos_memory.h"
 #include "rt/rt.h"
 #include "standins/command/shell.h"
 
@@ -27,10 +28,8 @@ void OwnerName(uint16_t owner, char out[9]) {
 }  // namespace
 
 void ListMemory() {
-    Regs r;
-    r.ax = 0x5200;
-    rt::dos(r);
-    uint16_t mcb = sys::peek16(MakeFar(r.es, uint16_t(r.bx - 2)));
+    const FarPtr lists = DosListOfLists();
+    uint16_t mcb = sys::peek16(MakeFar(lists.seg, uint16_t(lists.off - 2)));
     rt::puts("Block      Bytes  Owner  Name      Kind\r\n");
     uint32_t freeBytes = 0, largest = 0;
     for (int i = 0; i < kMaxBlocks; ++i) {
