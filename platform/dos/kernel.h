@@ -54,6 +54,10 @@ struct ProgramEnd {
     bool stopped = false;   // taken out by the run time limit
 };
 
+// Program names as DOS matches them: ASCII letters without regard to case.
+std::string UpperCase(std::string s);
+bool SameName(const std::string& a, const char* b);
+
 // Ends an environment copy: the count word 1 and the program's path.
 void AppendProgramPath(std::vector<uint8_t>& env, const std::string& programPath);
 

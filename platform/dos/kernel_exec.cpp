@@ -19,17 +19,11 @@ namespace {
 constexpr uint32_t kMaxEnvironment = 0x8000;
 constexpr uint16_t kErrBadFormat = 11;
 
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return s;
-}
-
 }  // namespace
 
 const ProgramImage* Kernel::imageFor(const std::string& path, std::string* extension) const {
     size_t cut = path.find_last_of("\\/:");
-    std::string name = Upper(cut == std::string::npos ? path : path.substr(cut + 1));
+    std::string name = UpperCase(cut == std::string::npos ? path : path.substr(cut + 1));
     size_t dot = name.find('.');
     extension->clear();
     if (dot == std::string::npos) return nullptr;
@@ -37,7 +31,7 @@ const ProgramImage* Kernel::imageFor(const std::string& path, std::string* exten
     name.resize(dot);
     if (*extension != ".COM" && *extension != ".EXE") return nullptr;
     for (const ProgramImage& p : programs_)
-        if (Upper(p.name) == name) return &p;
+        if (SameName(name, p.name)) return &p;
     return nullptr;
 }
 
@@ -84,7 +78,7 @@ bool Kernel::execService(Regs& r) {
         fail(r, kErrFileNotFound);
         return true;
     }
-    if (found == 0) fileName = Upper(image->name) + extension;
+    if (found == 0) fileName = UpperCase(image->name) + extension;
     uint16_t envSegment = g_.r16(r.es, r.bx);
     if (envSegment == 0) envSegment = g_.r16(currentPsp_, kPspEnvironment);
     const uint16_t tailOff = g_.r16(r.es, uint16_t(r.bx + 2));

@@ -27,13 +27,6 @@ constexpr int kJobFileTableSize = 20;
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
-std::string UpperCase(std::string s) {
-    for (char& c : s) c = Upper(c);
-    return s;
-}
-
-bool SameName(const std::string& a, const char* b) { return UpperCase(a) == UpperCase(b); }
-
 // A regular file's bytes (nothing else on the drive is a program: a folder
 // or a FIFO is passed over), at most what conventional memory could hold.
 bool ReadRegularFile(const std::string& path, std::vector<uint8_t>* bytes) {
@@ -71,6 +64,13 @@ void Kernel::setEnv(const std::string& name, const std::string& value) {
         env_.emplace_back(key, value);
     }
 }
+
+std::string UpperCase(std::string s) {
+    for (char& c : s) c = Upper(c);
+    return s;
+}
+
+bool SameName(const std::string& a, const char* b) { return UpperCase(a) == UpperCase(b); }
 
 void AppendProgramPath(std::vector<uint8_t>& env, const std::string& programPath) {
     env.push_back(1);
