@@ -42,10 +42,6 @@ TerminalFrontEnd::TerminalFrontEnd(Runner& runner, std::ostream& out, std::ostre
     : runner_(runner), out_(out), err_(err), stdout_(runner.options().raw),
       stderr_(runner.options().raw) {
     runner_.setBootListener([this](pc98::System& s) { attach(s); });
-    runner_.setCommandListener([this](const std::string& command) {
-        if (command.empty()) commandEnds();
-        else commandStarts();
-    });
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() {
@@ -57,7 +53,6 @@ TerminalFrontEnd::~TerminalFrontEnd() {
     terminal_mode::Leave();
     runner_.system().setExecListener(nullptr);
     runner_.setBootListener(nullptr);
-    runner_.setCommandListener(nullptr);
     runner_.system().setKeyWaitHook(nullptr);
     runner_.system().setConsoleSink(nullptr);
 }
@@ -129,13 +124,8 @@ void TerminalFrontEnd::programStarts(const std::string& name) {
     pollingTicks_ = 0;
 }
 
+// The last screen stays shown; the prompt goes on below it.
 void TerminalFrontEnd::programEnds() {
-    leaveScreenAndFlush();
-    detector_.reset();
-    program_.clear();
-}
-
-void TerminalFrontEnd::leaveScreenAndFlush() {
     if (screen_) {
         render();
         write(mirror_.leave());
@@ -145,18 +135,8 @@ void TerminalFrontEnd::leaveScreenAndFlush() {
     err_ << stderr_.flush();
     out_.flush();
     err_.flush();
-}
-
-void TerminalFrontEnd::commandStarts() {
     detector_.reset();
-    decoder_ = TerminalKeyDecoder();
-    screen_ = dirty_ = false;
-    pacer_.start(runner_.machine().now(), RealNow());
-}
-
-void TerminalFrontEnd::commandEnds() {
-    leaveScreenAndFlush();
-    terminal_mode::Leave();
+    program_.clear();
 }
 
 void TerminalFrontEnd::console(int handle, const char* bytes, size_t n) {

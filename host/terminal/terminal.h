@@ -10,9 +10,9 @@
 //   on below it.
 // Ctrl-C presses STOP, which breaks into the program (DOS ends it at its
 // next DOS or BIOS call); a second Ctrl-C before the machine has taken the
-// first ends pc98.  The terminal's own settings come back at the end of
-// each program run from the runner, on exit and on a fatal signal; under
-// the machine's shell it stays in raw mode, the shell reading every key.
+// first ends pc98.  The terminal's own settings come back on exit and on a
+// fatal signal; under the machine's shell it stays in raw mode, the shell
+// reading every key.
 //
 // While a program runs, virtual time follows real time (the host sleeps
 // on the terminal in between), so a program that waits by polling leaves
@@ -47,8 +47,6 @@ public:
 
 private:
     void attach(pc98::System& system);
-    void commandStarts();
-    void commandEnds();
     void programStarts(const std::string& name);
     void programEnds();
     void scheduleTick(uint64_t generation);
@@ -60,8 +58,6 @@ private:
     void readKeys(pc98::Nanos timeout, std::vector<TerminalKey>& keys);
     void queue(const std::vector<TerminalKey>& keys);
     void render();
-    // Leaves the mirrored screen and writes out what the converters hold.
-    void leaveScreenAndFlush();
     void write(const std::string& bytes);
     static pc98::Nanos RealNow();
 
