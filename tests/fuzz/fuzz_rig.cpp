@@ -139,7 +139,11 @@ void Rig::RemoveDriver() {
     for (const pc98::McbInfo& b : system_->memoryChain())
         if (b.name == "NEZMO04G") psp = b.owner;
     if (!psp) Fail("no driver block to remove");
+    // A STOP or Ctrl-C the input typed ahead breaks into the removal before
+    // it asks the driver anything; the break takes the keys with it, so the
+    // second try is the one a user would type.
     Run("NEZMO R", {0});
+    if (output_.find("^C") != std::string::npos) Run("NEZMO R", {0});
     pc98::Machine& m = system_->machine();
     for (size_t i = 0; i < sizeof kDriverVectors; ++i)
         if (!(m.vector(kDriverVectors[i]) == g_saved[i]))

@@ -56,9 +56,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 fuzz::Fail("INT 33h function " + std::to_string(r.ax) + " changed a register");
             break;
         }
-        case 3: m.queueMouseMotion(int8_t(in.u8()) * (in.u8() & 15), int8_t(in.u8())); break;
-        case 4: m.queueMouseButton(in.u8() % 3, in.u8() & 1); break;
-        case 5: m.queueKey(in.u8(), in.u8() & 1); break;
+        // Each operand read on its own line: the order of a call's
+        // arguments differs between compilers, and a found input must
+        // replay the same in every build.
+        case 3: {
+            int dx = int8_t(in.u8());
+            dx *= in.u8() & 15;
+            int dy = int8_t(in.u8());
+            m.queueMouseMotion(dx, dy);
+            break;
+        }
+        case 4: {
+            int button = in.u8() % 3;
+            m.queueMouseButton(button, in.u8() & 1);
+            break;
+        }
+        case 5: {
+            uint8_t code = in.u8();
+            m.queueKey(code, in.u8() & 1);
+            break;
+        }
         case 6: m.out(0xBFDB, in.u8() & 3); break;  // the interrupt rate
         default: m.runFor(pc98::Nanos(in.u8()) * 1'000'000); break;
         }

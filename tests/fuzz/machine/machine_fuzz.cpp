@@ -108,9 +108,11 @@ void Step(pc98::Machine& m, fuzz::ByteReader& in, std::vector<uint8_t>& buf) {
     }
     case 17: if (in.u8() & 1) sys::sti(); else sys::cli(); break;
     case 18: m.runFor(pc98::Nanos(in.u8()) * 1'000'000); break;
-    case 19: m.queueMouseMotion(int8_t(in.u8()) * 8, int8_t(in.u8()) * 8); break;
-    case 20: m.queueMouseButton(in.u8() % 3, in.u8() & 1); break;
-    case 21: m.queueKey(in.u8(), in.u8() & 1); break;
+    // One operand per statement: argument order differs between compilers,
+    // and a found input must replay the same in every build.
+    case 19: { int dx = int8_t(in.u8()) * 8; m.queueMouseMotion(dx, int8_t(in.u8()) * 8); break; }
+    case 20: { int button = in.u8() % 3; m.queueMouseButton(button, in.u8() & 1); break; }
+    case 21: { uint8_t code = in.u8(); m.queueKey(code, in.u8() & 1); break; }
     case 22: {
         FarPtr p = AnyFar(in);
         size_t n = AnySpan(in);
