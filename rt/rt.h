@@ -90,6 +90,8 @@ size_t sjisCharBytes(const char* s);
 // bytes), which the next call overwrites.
 constexpr int kMaxEnvValue = 256;
 const char* getenv(const char* name);
+// The PSP's word that holds the environment block's segment (0: none).
+constexpr uint16_t kPspEnvironment = 0x2C;
 
 // ---- file names ---------------------------------------------------------------------
 constexpr int kMaxPath = 80;   // DOS path limit, NUL included

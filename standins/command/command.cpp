@@ -11,7 +11,6 @@ namespace {
 constexpr uint16_t kBreakHandlerOffset = 0x100;
 constexpr uint16_t kEnvironmentBytes = 1024;  // room for SET
 constexpr uint16_t kPspTail = 0x80;
-constexpr uint16_t kPspEnvironment = 0x2C;
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -28,7 +27,7 @@ void OnBreak(Regs& r) { r.setCarry(Data().running != 0); }
 // into one with room for SET.
 void GrowEnvironment() {
     uint16_t psp = sys::ownSegment();
-    uint16_t old = sys::peek16(MakeFar(psp, kPspEnvironment));
+    uint16_t old = sys::peek16(MakeFar(psp, rt::kPspEnvironment));
     if (old == 0) return;
     uint16_t size = uint16_t(sys::peek16(MakeFar(uint16_t(old - 1), 3)) * 16u);
     if (size >= kEnvironmentBytes) return;
@@ -39,7 +38,7 @@ void GrowEnvironment() {
     uint16_t fresh = r.ax;
     sys::fillFar(MakeFar(fresh, 0), 0, kEnvironmentBytes);
     sys::copyFar(MakeFar(fresh, 0), MakeFar(old, 0), size);
-    sys::poke16(MakeFar(psp, kPspEnvironment), fresh);
+    sys::poke16(MakeFar(psp, rt::kPspEnvironment), fresh);
     DosFreeBlock(old);
 }
 
