@@ -52,7 +52,7 @@ int Install(uint8_t vector) {
     uint16_t environment = sys::peek16(MakeFar(psp, rt::kPspEnvironment));
     if (environment != 0) DosFreeBlock(environment);
     sys::poke16(MakeFar(psp, rt::kPspEnvironment), 0);
-    rt::KeepResident(0, sys::peek16(MakeFar(uint16_t(psp - 1), 3)));
+    rt::KeepResident(0, sys::residentParagraphs());
     return 0;
 }
 
