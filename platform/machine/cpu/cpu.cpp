@@ -339,16 +339,9 @@ bool Cpu::deliverInterrupt(Level& l) {
         traceLine(line);
     }
     if (board_.bindings.count(target.linear()) || target.isNull()) {
-        // A host handler: its own fresh frame, as the host path gives it;
-        // the interrupted guest's registers stay as they are.
-        Regs r;
-        try {
-            board_.runAt(target, r);
-        } catch (...) {
-            // Left without its IRET: nothing stays in service behind it.
-            board_.endInService(masterLine, slaveLine);
-            throw;
-        }
+        // A host handler: served as from host code; the interrupted guest's
+        // registers stay as they are.
+        board_.serveInterrupt(uint8_t(v), masterLine, slaveLine);
         board_.interruptFlag = false;
         return true;
     }
