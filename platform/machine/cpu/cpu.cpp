@@ -289,6 +289,9 @@ void Cpu::run(Level& l) {
             fault(l, "stack overflow", here);
         case Level::Stop::TooLong:
             fault(l, "instruction longer than 15 bytes", here);
+        case Level::Stop::DivideError:
+            raiseDivideError(l, here);
+            break;
         case Level::Stop::Fault: {
             const char* name = ExceptionName(l.faultNumber);
             char buffer[40];
@@ -363,12 +366,8 @@ bool Cpu::deliverInterrupt(Level& l) {
     }
     const uint16_t ss = e->x86.R_SS, sp = uint16_t(e->x86.R_SP);
     std::erase_if(l.delivered, [&](const Level::Delivered& d) { return d.ss == ss && sp > d.sp; });
-    push16(e, uint16_t(e->x86.R_FLG));
-    push16(e, e->x86.R_CS);
-    push16(e, uint16_t(e->x86.R_EIP));
+    enterHandler(e, target);
     l.delivered.push_back({int8_t(masterLine), int8_t(slaveLine), ss, uint16_t(e->x86.R_SP)});
-    e->x86.R_FLG &= ~(kFlagIf | kFlagTf);
-    SetCodeAddress(e, target);
     return true;
 }
 
@@ -379,10 +378,25 @@ bool Cpu::deliverInterrupt(Level& l) {
 // a 386: a debugger steps over INT n unless it emulates it.
 void Cpu::singleStep(Level& l) {
     if (l.interrupted) return;
-    x86emu_s* e = l.emu;
     const FarPtr target = board_.vector(1);
     if (target.isNull()) return;
     if (traceLeft_) traceLine("trap 01 (single step)");
+    enterHandler(l.emu, target);
+}
+
+// A divide error found before the instruction ran (one the library would
+// trap the host on): as the processor raises it, a fault whose frame
+// returns to the instruction, taken by the program's own handler; where
+// only the system's bare IRET waits it would come back for ever.
+void Cpu::raiseDivideError(Level& l, FarPtr at) {
+    const FarPtr target = board_.vector(0);
+    if (board_.bindings.count(target.linear()) || target.isNull()) fault(l, ExceptionName(0), at);
+    enterHandler(l.emu, target);
+}
+
+// Enters an interrupt handler as the processor does: FLAGS, CS and IP
+// pushed, TF and IF cleared.
+void Cpu::enterHandler(x86emu_s* e, FarPtr target) {
     push16(e, uint16_t(e->x86.R_FLG));
     push16(e, e->x86.R_CS);
     push16(e, uint16_t(e->x86.R_EIP));

@@ -87,6 +87,8 @@ private:
     bool interruptReady() const;
     bool deliverInterrupt(Level& l);
     void singleStep(Level& l);
+    void raiseDivideError(Level& l, FarPtr at);
+    void enterHandler(x86emu_s* e, FarPtr target);
     void halted(Level& l);
     [[noreturn]] void fault(Level& l, const char* what, FarPtr at);
     void ensureMap();
