@@ -68,7 +68,6 @@ nz_no386:
     movzwl %sp, %esp
     calll nz_layout
     movzwl %ax, %esp
-    pushl %eax
     calll nz_run
     .code16gcc
     .popsection
