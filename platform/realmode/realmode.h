@@ -25,9 +25,9 @@ void nz_entry();
 // End of the code window's part free for handler entries: the window's end,
 // or where code placed in it begins (from the linker script).
 extern uint8_t __nz_window_end[];
-// Top of the stack the program started on (the handlers' "caller's stack"
-// when they are called from another program).
-extern uint16_t nz_stack_top;
+// Top of the stack that stays with the program (the handlers' "caller's
+// stack" when they are called from another program).
+extern uint8_t __stack_top[];
 // Defined per program by the build: its image (the linker script places
 // the stack).
 extern const pc98::ProgramImage* const nz_image;

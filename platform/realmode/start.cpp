@@ -9,13 +9,11 @@
 extern "C" {
 extern uint8_t __bss_start[];
 extern uint8_t __bss_end[];
-// From the linker script: the top of the stack that stays with the program,
-// the top of the one the start-up runs on (the same unless the program keeps
-// its start-up part apart) and the end of everything.
-extern uint8_t __stack_top[];
+// From the linker script: the top of the stack the start-up runs on (the
+// program's own, __stack_top, unless the program keeps its start-up part
+// apart) and the end of everything.
 extern uint8_t __startup_stack_top[];
 extern uint8_t __program_end[];
-uint16_t nz_stack_top = 0;
 }
 
 namespace {
@@ -68,7 +66,6 @@ NZ_STARTUP_CODE uint16_t nz_layout() {
 [[noreturn]] NZ_STARTUP_CODE void nz_run() {
     uint8_t* p = __bss_start;
     while (p < __bss_end) *p++ = 0;
-    nz_stack_top = uint16_t(reinterpret_cast<uintptr_t>(__stack_top));
     Regs r;
     r.ax = 0x4A00;
     r.es = sys::ownSegment();
