@@ -185,7 +185,8 @@ TEST_F(DoubleByteNamesTest, SecondBytesAreNeverSeparatorsForbiddenCharactersOrLe
         {Op::Create, "\x83\x5C\\\x83\x7C", "created"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(int(c.op)) + " " + c.name);
+        static const char* const kOps[] = {"open", "create", "true name", "find", "exec", "run", "dir"};
+        SCOPED_TRACE(std::string(kOps[int(c.op)]) + " " + c.name);
         EXPECT_EQ(Do(c.op, c.name), c.want);
     }
     EXPECT_EQ(ReadHostFile("\x94\x5C"), "");
