@@ -10,7 +10,6 @@ namespace {
 
 constexpr uint16_t kBreakHandlerOffset = 0x100;
 constexpr uint16_t kEnvironmentBytes = 1024;  // room for SET
-constexpr uint16_t kPspTail = 0x80;
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -220,9 +219,9 @@ int CommandMain(int, char**) {
 
     char tail[kLineMax + 2];
     uint16_t psp = sys::ownSegment();
-    uint8_t n = sys::peek8(MakeFar(psp, kPspTail));
+    uint8_t n = sys::peek8(MakeFar(psp, rt::kPspTail));
     if (n > kLineMax) n = kLineMax;
-    for (uint8_t i = 0; i < n; ++i) tail[i] = char(sys::peek8(MakeFar(psp, uint16_t(kPspTail + 1 + i))));
+    for (uint8_t i = 0; i < n; ++i) tail[i] = char(sys::peek8(MakeFar(psp, uint16_t(rt::kPspTail + 1 + i))));
     tail[n] = 0;
     const char* rest = SkipBlanks(tail);
     if (rest[0] == '/' && (rest[1] == 'C' || rest[1] == 'c')) {
