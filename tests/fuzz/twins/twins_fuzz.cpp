@@ -16,9 +16,12 @@
 // the driver's image its data lies, and the driver's calendar reading after
 // the grabber (it polls for as long as it waits, and real code is slower).
 // Program files (.COM, .EXE) are neither given as input files nor
-// compared: only one drive has them, and once a command overwrites one,
-// the rest of that input is not compared.
+// compared: only one drive has them, and an input whose commands write over
+// one is not compared.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,7 +37,7 @@ const char* const kComFiles[] = {"NEZMO.COM", "NZMUT.COM", "NCG.COM", "NZMMK.COM
 
 // Virtual time one command may take: the grabber waits for clicks that
 // come every 100 ms, and a program that never ends must not hold the run.
-constexpr pc98::Nanos kRunLimit = 4'000'000'000;
+constexpr pc98::Nanos kRunLimit = 1'500'000'000;
 
 std::string ReadHostFile(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -73,6 +76,19 @@ bool FileNameFits(const std::string& name) {
     return ext != "COM" && ext != "EXE";
 }
 
+// A click (with a little motion) every 100 ms of virtual time, `count`
+// times, while *on.
+void ClickEvery100ms(pc98::Machine& m, std::shared_ptr<bool> on, int count) {
+    if (count <= 0) return;
+    m.schedule(m.now() + 100'000'000, [&m, on, count] {
+        if (!*on) return;
+        m.queueMouseMotion(5, 3);
+        m.queueMouseButton(0, true);
+        m.queueMouseButton(0, false);
+        ClickEvery100ms(m, on, count - 1);
+    });
+}
+
 struct Input {
     int program = 0;
     bool resident = false;
@@ -105,6 +121,7 @@ Input Decode(const uint8_t* data, size_t size) {
 struct Side {
     bool real;
     std::vector<TwinSnapshot> steps;
+    bool programFileChanged = false;  // a command wrote over a .COM of the real side
 };
 
 // Runs the input on a fresh machine; one snapshot per command run.
@@ -127,12 +144,9 @@ Side RunSide(const Input& in, bool real) {
     // The host side names the built-in, so that nothing on its drive can
     // stand in; the real side must still have its own program files.
     std::string prefix = real ? "" : "Z:";
-    Side side{real, {}};
+    Side side{real, {}, false};
     bool polled = false;  // the grabber polls the driver while it waits for clicks
     auto run = [&](const std::string& line) {
-        if (real)
-            for (size_t i = 0; i < 5; ++i)
-                if (ReadHostFile(rig.Drive() + "/" + kComFiles[i]) != ComImages()[i]) return false;
         console.clear();
         uint64_t before = sys.machine().guestInstructions();
         int code = sys.run(prefix + line);
@@ -140,16 +154,33 @@ Side RunSide(const Input& in, bool real) {
         if ((sys.machine().guestInstructions() != before) != real)
             Fail("\"" + line + "\" ran " + (real ? "no real code" : "real code on the host side"));
         side.steps.push_back(TakeSnapshot(sys, rig.Drive(), console, code, programFiles, polled));
-        return true;
+        if (std::getenv("NZ_TWINS_SHOW"))
+            std::fprintf(stderr, "%s %s: exit %d, %llu instructions, at %llu ms\n%s\n", real ? "real" : "host",
+                         line.c_str(), code,
+                         (unsigned long long)(sys.machine().guestInstructions() - before),
+                         (unsigned long long)(sys.machine().now() / 1000000), console.c_str());
     };
-    if (in.resident && !run("NEZMO")) return side;
+    if (in.resident) run("NEZMO");
     std::string line = std::string(kPrograms[in.program]) + (in.tail.empty() ? "" : " " + in.tail);
-    if (in.program == 2) {
-        ClickLater(sys.machine(), 20);
+    auto clicking = std::make_shared<bool>(in.program == 2);
+    if (*clicking) {
+        ClickEvery100ms(sys.machine(), clicking, 20);
         polled = true;
     }
-    if (!run(line)) return side;
+    run(line);
+    if (*clicking) {
+        // The real grabber takes longer in virtual time, so it may end
+        // between a click's press and its release: the clicks stop with the
+        // program and what is queued reaches the driver on both sides.
+        *clicking = false;
+        pc98::MachineScope scope(sys.machine());
+        sys.machine().runFor(100'000'000);
+        side.steps.back() = TakeSnapshot(sys, rig.Drive(), console, side.steps.back().exitCode, programFiles, polled);
+    }
     if (!side.steps.back().workArea.empty()) run("NEZMO R");
+    if (real)
+        for (size_t i = 0; i < 5; ++i)
+            if (ReadHostFile(rig.Drive() + "/" + kComFiles[i]) != ComImages()[i]) side.programFileChanged = true;
     return side;
 }
 
@@ -160,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in = fuzz::Decode(data, size);
     fuzz::Side real = fuzz::RunSide(in, true);
     fuzz::Side host = fuzz::RunSide(in, false);
+    if (real.programFileChanged) return 0;
     size_t steps = std::min(real.steps.size(), host.steps.size());
     for (size_t i = 0; i < steps; ++i) {
         std::string why = fuzz::CompareSnapshots(real.steps[i], host.steps[i]);
