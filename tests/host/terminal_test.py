@@ -183,15 +183,16 @@ def main():
         if status != 0:
             fail(f"pc98 ended with status {status}")
 
-        # A program file that spins without calling DOS or the BIOS never
-        # answers STOP: pc98 says so, and a second Ctrl-C ends it.
+        # A program file that, once it has said so, spins without calling DOS
+        # or the BIOS never answers STOP: pc98 says so, and a second Ctrl-C
+        # ends it.
         with open(os.path.join(drive, "SPIN.COM"), "wb") as f:
-            f.write(b"\xeb\xfe")  # jmp $
+            # mov dx,109h; mov ah,9; int 21h; jmp $; then the text
+            f.write(b"\xba\x09\x01\xb4\x09\xcd\x21\xeb\xfespinning$")
         s = Session(sys.argv[1], drive)
         s.expect("A>", "the prompt of a second session")
         s.type("spin\r")
-        s.expect("spin", "the spinning program's line")
-        s.read_some(0.3)
+        s.expect("spinning", "the spinning program's text")
         s.type("\x03")
         s.expect("Ctrl-C again ends pc98", "the note that the program goes on after STOP")
         s.type("\x03")
