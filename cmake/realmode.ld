@@ -12,6 +12,7 @@ SECTIONS
 {
   . = 0x100;
   .window : { KEEP(*(.nz.window)) . = 0x100; }
+  __nz_window_end = 0x200;
   /* The near areas at the offsets the host build gives them, so that far
      addresses into a program's data are the same in both builds.  They are
      zeros in the file. */

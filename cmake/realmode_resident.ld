@@ -5,7 +5,7 @@
    a resident program) follow the stack; going resident drops them.  The
    runtime's near area at 0200h, which the program data's fixed offset
    keeps free, holds resident code instead: the sources named in .lowtext,
-   chosen to fill it. */
+   chosen to fill it.  So does the code window past the handler entries. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(nz_com_entry)
@@ -13,15 +13,23 @@ ENTRY(nz_com_entry)
 SECTIONS
 {
   . = 0x100;
-  .window : { KEEP(*(.nz.window)) . = 0x100; }
+  /* The handler entries take the window's first bytes; the shared entry
+     they call follows them (bindHandler keeps below __nz_window_end). */
+  .window : {
+    KEEP(*(.nz.window)) . = 0x30;
+    __nz_window_end = .;
+    *(.text.nz_entry)
+    . = 0x100;
+  }
   .lowtext 0x200 : {
     *functions.cpp.obj(.text .text.* .rodata .rodata.*)
     *motion.cpp.obj(.text .text.* .rodata .rodata.*)
+    *dos_calls.cpp.obj(.text .text.* .rodata .rodata.*)
   }
   /* The program's near data at the host build's offset, as in realmode.ld. */
   .nearprogram 0x1200 : { *(.bss._ZZN3sys11ProgramData*) }
-  .text : { *(EXCLUDE_FILE(*libnz_rt.a:file.cpp.obj *libnz_rt.a:replace.cpp.obj *libnz_rt.a:console.cpp.obj) .text
-              EXCLUDE_FILE(*libnz_rt.a:file.cpp.obj *libnz_rt.a:replace.cpp.obj *libnz_rt.a:console.cpp.obj) .text.*) }
+  .text : { *(EXCLUDE_FILE(*libnz_rt.a:file.cpp.obj *libnz_rt.a:replace.cpp.obj *libnz_rt.a:console.cpp.obj *libnz_rt.a:string.cpp.obj) .text
+              EXCLUDE_FILE(*libnz_rt.a:file.cpp.obj *libnz_rt.a:replace.cpp.obj *libnz_rt.a:console.cpp.obj *libnz_rt.a:string.cpp.obj) .text.*) }
   .vtables : { *(.rodata._ZTV* .data.rel.ro._ZTV* .data.rel.ro.local._ZTV* .data._ZTV*) }
   .typeinfo : { *(.rodata._ZTI* .rodata._ZTS* .data.rel.ro._ZTI* .data.rel.ro.local._ZTI*) }
   .initarray : { KEEP(*(.init_array .init_array.* .ctors .ctors.* .preinit_array .preinit_array.*)) }
@@ -42,7 +50,7 @@ SECTIONS
   .startup : {
     *(.startup.text) *(.startup.rodata)
     *libnz_rt.a:file.cpp.obj(.text .text.*) *libnz_rt.a:replace.cpp.obj(.text .text.*)
-    *libnz_rt.a:console.cpp.obj(.text .text.*)
+    *libnz_rt.a:console.cpp.obj(.text .text.*) *libnz_rt.a:string.cpp.obj(.text .text.*)
   }
   __image_end = .;
   .startbss (NOLOAD) : { *(.bss._ZZN3sys11RuntimeData*) }

@@ -4,6 +4,7 @@
 #include "driver/driver.h"
 #include "driver/driver_data.h"
 #include "driver/pc98_io.h"
+#include "platform/startup_only.h"
 
 namespace nezmo {
 
@@ -11,11 +12,11 @@ namespace {
 
 // The arrow: a white arrow with a black outline, mask byte pairs and the
 // colour byte pairs that all four planes share.
-constexpr uint8_t kArrowMask[32] = {
+NZ_STARTUP_DATA constexpr uint8_t kArrowMask[32] = {
     0x3F, 0xFF, 0x1F, 0xFF, 0x0F, 0xFF, 0x07, 0xFF, 0x03, 0xFF, 0x01, 0xFF, 0x00, 0xFF, 0x00, 0x7F,
     0x00, 0x3F, 0x00, 0x1F, 0x01, 0xFF, 0x10, 0xFF, 0x30, 0xFF, 0xF8, 0x7F, 0xF8, 0x7F, 0xFC, 0x7F,
 };
-constexpr uint8_t kArrowColour[32] = {
+NZ_STARTUP_DATA constexpr uint8_t kArrowColour[32] = {
     0x00, 0x00, 0x40, 0x00, 0x60, 0x00, 0x70, 0x00, 0x78, 0x00, 0x7C, 0x00, 0x7E, 0x00, 0x7F, 0x00,
     0x7F, 0x80, 0x7C, 0x00, 0x6C, 0x00, 0x46, 0x00, 0x06, 0x00, 0x03, 0x00, 0x03, 0x00, 0x00, 0x00,
 };
@@ -96,7 +97,7 @@ constexpr int kMaxGroupRows = 16;
 
 }  // namespace
 
-void InitArrowFrame(CursorFrame& f) {
+NZ_STARTUP_CODE void InitArrowFrame(CursorFrame& f) {
     ClearFrame(f);
     for (int i = 0; i < CursorImage::kPlaneBytes; ++i) {
         f.image.mask[i] = kArrowMask[i];
@@ -106,7 +107,7 @@ void InitArrowFrame(CursorFrame& f) {
     f.hotY = -1;
 }
 
-void InitShapes() {
+NZ_STARTUP_CODE void InitShapes() {
     DriverData& d = Data();
     for (int i = 0; i < 32; ++i) {
         d.lastShape.masks[i] = kArrowMask[i];

@@ -7,6 +7,7 @@
 #include "platform/api.h"
 
 #include "platform/realmode/realmode.h"
+#include "platform/startup_only.h"
 
 namespace sys {
 namespace {
@@ -14,6 +15,10 @@ namespace {
 // True when [linear, linear + n) lies below the graphic planes and inside
 // conventional memory, where a backward move is as good as a forward one.
 inline bool PlainMemory(FarPtr p, size_t n) { return p.off + n <= 0x10000u && p.linear() + n <= 0xA0000u; }
+
+NZ_STARTUP_DATA constexpr char kOutsideWindow[] = "bindHandler: offset outside the program's code window";
+NZ_STARTUP_DATA constexpr char kNoHandler[] = "bindHandler: no handler";
+NZ_STARTUP_DATA constexpr char kStackOutside[] = "bindHandler: private stack outside the program's segment";
 
 }  // namespace
 
@@ -80,19 +85,21 @@ void intr(uint8_t vector, Regs& r) { nz_regs_call(&r, vector, 1); }
 
 void callFar(FarPtr target, Regs& r) { nz_regs_call(&r, uint32_t(target.seg) << 16 | target.off, 0); }
 
-FarPtr bindHandler(uint16_t offset, Handler h, HandlerStack stack) {
-    if (offset < kCodeWindowStart || offset > kCodeWindowEnd - kHandlerEntryBytes)
-        realmode::Fail("bindHandler: offset outside the program's code window");
-    if (!h) realmode::Fail("bindHandler: no handler");
+// Handlers are bound while a program starts: a resident program keeps no
+// code for it.
+NZ_STARTUP_CODE FarPtr bindHandler(uint16_t offset, Handler h, HandlerStack stack) {
+    uint16_t windowEnd = nearOffset(__nz_window_end);
+    if (offset < kCodeWindowStart || offset > windowEnd - kHandlerEntryBytes) realmode::Fail(kOutsideWindow);
+    if (!h) realmode::Fail(kNoHandler);
     if (stack.size != 0 && (stack.size & 1u || uint32_t(stack.bottom) + stack.size > 0x10000u))
-        realmode::Fail("bindHandler: private stack outside the program's segment");
-    // call nz_entry, then the entry's descriptor: handler, stack bottom, size.
+        realmode::Fail(kStackOutside);
+    // call nz_entry, then the entry's descriptor: handler, top of its stack.
     uint16_t entry = nearOffset(reinterpret_cast<const void*>(&nz_entry));
     uint16_t handler = nearOffset(reinterpret_cast<const void*>(h));
+    uint16_t top = stack.size != 0 ? uint16_t(stack.bottom + stack.size) : nearOffset(__stack_top);
     uint16_t rel = uint16_t(entry - (offset + 3));
-    const uint8_t stub[kHandlerEntryBytes] = {
-        0xE8,          uint8_t(rel),          uint8_t(rel >> 8),          uint8_t(handler),   uint8_t(handler >> 8),
-        uint8_t(stack.bottom), uint8_t(stack.bottom >> 8), uint8_t(stack.size), uint8_t(stack.size >> 8)};
+    const uint8_t stub[kHandlerEntryBytes] = {0xE8, uint8_t(rel), uint8_t(rel >> 8), uint8_t(handler), uint8_t(handler >> 8),
+                                              uint8_t(top), uint8_t(top >> 8), 0, 0};
     FarPtr at{offset, ownSegment()};
     copyToFar(at, stub, sizeof stub);
     return at;

@@ -68,117 +68,94 @@ nz_no386:
     movzwl %sp, %esp
     calll nz_layout
     movzwl %ax, %esp
-    pushl %eax
     calll nz_run
     .code16gcc
     .popsection
 )");
 
 // A handler entry written by bindHandler is "call nz_entry" followed by its
-// descriptor (handler, stack bottom, stack size).  nz_entry builds the Regs
-// frame on the interrupted stack, saves every register of the interrupted
-// code below it (32-bit halves, FS and GS too), loads DS/ES, calls the
-// handler and returns with IRET.  Interrupting code of another segment, it
-// switches to the chosen stack first (copying the frame there and back;
-// SS:SP change in one LSS each way); the program's own code keeps its stack.
-// On return, POPAL gives back the upper halves, the frame's 16-bit
-// pops the values the handler left.  The IRET frame keeps the interrupted
-// code's IF, TF and DF: only the status flags come from the frame, whatever a
-// chained handler left in it.  GS (untouched by compiled code) keeps the
-// interrupted SS, EBX the SP.
+// descriptor (handler, top of the handler's stack).  nz_entry saves EAX, ECX,
+// EDX and EBX whole on the interrupted stack, switches to the handler's stack
+// when it interrupts code on another stack (SS:SP change together: the load
+// of SS holds interrupts off for the next instruction), and there builds the
+// Regs frame from the registers and the saved values, loads DS/ES and calls
+// the handler.  Compiled code keeps ESI, EDI and EBP whole and never touches
+// GS; FS, which the far accessors load, is saved.  On return the 32-bit
+// registers come back first and their 16-bit halves from the frame, as the
+// handler left it.  The IRET frame keeps the interrupted code's IF, TF and DF:
+// only the status flags come from the frame, whatever a chained handler left
+// in it.  Interrupts stay off from the switch back to the IRET, so that an
+// entry nested there cannot reuse the handler's stack under the frame.
 //
-// Interrupted stack from its SP up: gs +0, fs +2, pushal +4..+36, Regs
-// +36..+56, bp +56, descriptor +58, ip +60, cs +62, flags +64.
+// Interrupted stack from its SP up: ebx +0, edx +4, ecx +8, eax +12,
+// descriptor +16, ip +18, cs +20, flags +22.  Handler's stack: Regs +0..+20,
+// handler +20, fs +22, interrupted SP +24 and SS +26.
 asm(R"(
     .pushsection .text.nz_entry, "ax", @progbits
     .code16
     .globl nz_entry
 nz_entry:
-    pushw %bp
-    movw %sp, %bp
-    pushw 8(%bp)
+    pushl %eax
+    pushl %ecx
+    pushl %edx
+    pushl %ebx
+    movw %ss, %dx
+    movw %sp, %cx
+    movw %cx, %bx
+    movw %ss:16(%bx), %bx
+    movw %cs, %ax
+    cmpw %ax, %dx
+    je 2f
+    movw %ax, %ss
+    movzwl %cs:2(%bx), %esp
+1:  pushw %dx
+    pushw %cx
+    pushw %fs
+    pushw %cs:(%bx)
+    movw %dx, %fs
+    movw %cx, %bx
+    pushw %fs:22(%bx)
     pushw %es
     pushw %ds
-    pushw 0(%bp)
+    pushw %bp
     pushw %di
     pushw %si
-    pushw %dx
-    pushw %cx
-    pushw %bx
-    pushw %ax
-    pushal
-    pushw %fs
-    pushw %gs
-    cld
-    movw %cs, %ax
+    pushw %fs:4(%bx)
+    pushw %fs:8(%bx)
+    pushw %fs:0(%bx)
+    pushw %fs:12(%bx)
     movw %ax, %ds
     movw %ax, %es
-    movw 2(%bp), %si
-    movzwl (%si), %ebp
-    movw %ss, %dx
-    movw %dx, %gs
-    movzwl %sp, %ebx
-    cmpw %ax, %dx
-    je 4f
-    movw 2(%si), %dx
-    addw 4(%si), %dx
-    cmpw $0, 4(%si)
-    jne 3f
-    movw nz_stack_top, %dx
-3:  pushw %ax
-    pushw %dx
-    lssw (%esp), %sp
-    movzwl %sp, %esp
-    subw $20, %sp
-    movw %sp, %di
-    movw %gs, %ax
-    movw %ax, %ds
-    leaw 36(%bx), %si
-    movw $10, %cx
-    rep movsw
-    movw %es, %ax
-    movw %ax, %ds
-    movzwl %sp, %eax
-    jmp 5f
-4:  leal 36(%ebx), %eax
-    movzwl %sp, %esp
-5:  pushl %eax
-    calll *%ebp
-    addw $4, %sp
-    movw %ss, %ax
-    movw %gs, %dx
-    cmpw %ax, %dx
-    jne 6f
-    cmpw %sp, %bx
-    je 7f
-6:  movw %sp, %si
-    movw %dx, %es
-    leaw 36(%bx), %di
-    movw $10, %cx
     cld
-    rep movsw
-    pushw %dx
-    pushw %bx
-    lssw (%esp), %sp
-7:  movw %sp, %bp
-    movw 54(%bp), %ax
+    movzwl %sp, %eax
+    movzwl 20(%esp), %ecx
+    calll *%ecx
+    movw %sp, %bp
+    cli
+    lssw 24(%bp), %sp
+    movw %ds:18(%bp), %ax
     andw $0x08D5, %ax
-    andw $0xF72A, 64(%bp)
-    orw %ax, 64(%bp)
-    popw %gs
-    popw %fs
-    popal
-    popw %ax
-    popw %bx
-    popw %cx
-    popw %dx
-    popw %si
-    popw %di
-    popw %bp
-    popw %ds
-    popw %es
-    addw $6, %sp
+    andw $0xF72A, 22(%esp)
+    orw %ax, 22(%esp)
+    popl %ebx
+    popl %edx
+    popl %ecx
+    popl %eax
+    movw %ds:0(%bp), %ax
+    movw %ds:2(%bp), %bx
+    movw %ds:4(%bp), %cx
+    movw %ds:6(%bp), %dx
+    movw %ds:8(%bp), %si
+    movw %ds:10(%bp), %di
+    movw %ds:16(%bp), %es
+    movw %ds:22(%bp), %fs
+    ldsw %ds:12(%bp), %bp
+    addw $2, %sp
     iret
+    /* On its own stack already: the stack stays; only ESP's upper half is
+       made sure of. */
+2:  movzwl %sp, %esp
+    jmp 1b
     .code16gcc
     .popsection
 )");

@@ -18,19 +18,23 @@ extern "C" {
 NZ_STACK_ARGS void nz_regs_call(Regs* r, uint32_t how, uint32_t viaInt);
 // Start-up (see start.cpp).
 NZ_STACK_ARGS uint16_t nz_layout();
-[[noreturn]] NZ_STACK_ARGS void nz_run(uint16_t top);
+[[noreturn]] NZ_STACK_ARGS void nz_run();
 // The shared part of every handler entry that bindHandler writes; it passes
 // the frame's address both in EAX and on the stack.
 void nz_entry();
-// Top of the stack the program started on (the handlers' "caller's stack"
-// when they are called from another program).
-extern uint16_t nz_stack_top;
+// End of the code window's part free for handler entries: the window's end,
+// or where code placed in it begins (from the linker script).
+extern uint8_t __nz_window_end[];
+// Top of the stack that stays with the program (the handlers' "caller's
+// stack" when they are called from another program).
+extern uint8_t __stack_top[];
 // Defined per program by the build: its image (the linker script places
 // the stack).
 extern const pc98::ProgramImage* const nz_image;
 }
 
 namespace realmode {
-// Writes "program error: <what>" to standard error and ends the program.
+// Writes "program error: <what>" to standard error and ends the program
+// (start-up only: a resident program keeps no code for it).
 [[noreturn]] void Fail(const char* what);
 }  // namespace realmode

@@ -9,21 +9,23 @@
 extern "C" {
 extern uint8_t __bss_start[];
 extern uint8_t __bss_end[];
-// From the linker script: the top of the stack that stays with the program,
-// the top of the one the start-up runs on (the same unless the program keeps
-// its start-up part apart) and the end of everything.
-extern uint8_t __stack_top[];
+// From the linker script: the top of the stack the start-up runs on (the
+// program's own, __stack_top, unless the program keeps its start-up part
+// apart) and the end of everything.
 extern uint8_t __startup_stack_top[];
 extern uint8_t __program_end[];
-uint16_t nz_stack_top = 0;
 }
 
 namespace {
 
+NZ_STARTUP_DATA constexpr char kNoMemory[] = "Not enough memory\r\n";
+NZ_STARTUP_DATA constexpr char kProgramError[] = "program error: ";
+NZ_STARTUP_DATA constexpr char kNewLine[] = "\r\n";
+
 constexpr uint16_t kPspBlockEnd = 0x02;  // word: first segment past the block
 constexpr uint8_t kNoMemoryExit = 8;     // DOS's error number for too little memory
 
-void WriteError(const char* text) {
+NZ_STARTUP_CODE void WriteError(const char* text) {
     uint16_t n = 0;
     while (text[n]) ++n;
     Regs r;
@@ -35,7 +37,7 @@ void WriteError(const char* text) {
     sys::intr(0x21, r);
 }
 
-[[noreturn]] void Exit(uint8_t code) {
+[[noreturn]] NZ_STARTUP_CODE void Exit(uint8_t code) {
     Regs r;
     r.ax = uint16_t(0x4C00 | code);
     for (;;) sys::intr(0x21, r);
@@ -54,17 +56,16 @@ NZ_STARTUP_CODE uint16_t nz_layout() {
     if (available > 0x10000u) available = 0x10000u;
     uint32_t need = uint32_t(reinterpret_cast<uintptr_t>(__program_end));
     if (need > 0xFFF0u || need > available) {
-        WriteError("Not enough memory\r\n");
+        WriteError(kNoMemory);
         Exit(kNoMemoryExit);
     }
     return uint16_t(reinterpret_cast<uintptr_t>(__startup_stack_top));
 }
 
 // Runs on the start-up's stack (its top as nz_layout gave it).
-[[noreturn]] NZ_STARTUP_CODE void nz_run(uint16_t) {
+[[noreturn]] NZ_STARTUP_CODE void nz_run() {
     uint8_t* p = __bss_start;
     while (p < __bss_end) *p++ = 0;
-    nz_stack_top = uint16_t(reinterpret_cast<uintptr_t>(__stack_top));
     Regs r;
     r.ax = 0x4A00;
     r.es = sys::ownSegment();
@@ -76,16 +77,16 @@ NZ_STARTUP_CODE uint16_t nz_layout() {
 
 }  // extern "C"
 
-uint16_t sys::residentParagraphs() {
+NZ_STARTUP_CODE uint16_t sys::residentParagraphs() {
     return uint16_t((uint32_t(reinterpret_cast<uintptr_t>(__stack_top)) + 15u) >> 4);
 }
 
 namespace realmode {
 
-void Fail(const char* what) {
-    WriteError("program error: ");
+NZ_STARTUP_CODE void Fail(const char* what) {
+    WriteError(kProgramError);
     WriteError(what);
-    WriteError("\r\n");
+    WriteError(kNewLine);
     Exit(0xFF);
 }
 

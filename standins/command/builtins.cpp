@@ -93,13 +93,25 @@ void Type(const char* args) {
     rt::fclose(f);
 }
 
+// True when a DIR argument names a folder: nothing, or a last character
+// '\' or ':' (not the second byte of a double-byte character, as in ソ).
+bool EndsInFolder(const char* spec) {
+    char last = 0;
+    for (size_t i = 0; spec[i];) {
+        size_t step = rt::sjisCharBytes(spec + i);
+        last = step == 1 ? spec[i] : 0;
+        i += step;
+    }
+    return spec[0] == 0 || last == '\\' || last == ':';
+}
+
 void Directory(const char* args) {
     ShellData& d = Data();
     char spec[80];
     size_t n = 0;
     while (args[n] && args[n] != ' ' && args[n] != '/' && n + 5 < sizeof spec) spec[n] = args[n], ++n;
     spec[n] = 0;
-    if (n == 0 || spec[n - 1] == '\\' || spec[n - 1] == ':') rt::strcat(spec, "*.*");
+    if (EndsInFolder(spec)) rt::strcat(spec, "*.*");
     else if (!rt::strchr(spec, '.') && !rt::strchr(spec, '*') && !rt::strchr(spec, '?')) rt::strcat(spec, ".*");
     rt::strcpy(d.spec, spec);
     Regs r;

@@ -142,8 +142,8 @@ void Rig::RemoveDriver() {
     // A STOP or Ctrl-C the input typed ahead breaks into the removal before
     // it asks the driver anything; the break takes the keys with it, so the
     // second try is the one a user would type.
-    Run("NEZMO R", {0});
-    if (output_.find("^C") != std::string::npos) Run("NEZMO R", {0});
+    Run(kRemoveBuiltinDriver, {0});
+    if (output_.find("^C") != std::string::npos) Run(kRemoveBuiltinDriver, {0});
     pc98::Machine& m = system_->machine();
     for (size_t i = 0; i < sizeof kDriverVectors; ++i)
         if (!(m.vector(kDriverVectors[i]) == g_saved[i]))

@@ -20,6 +20,10 @@ namespace fuzz {
 inline const std::string kSeparator = "\n--8<--\n";
 std::vector<std::string> SplitParts(const uint8_t* data, size_t size);
 
+// The built-in driver's removal: a program the input wrote onto drive A:
+// under the driver's name (a picture saved as NEZMO.EXE) must not stand in.
+inline const std::string kRemoveBuiltinDriver = "Z:NEZMO R";
+
 // Clicks the left button every 100 ms of virtual time, `count` times: a
 // program that waits for a mouse choice (the grabber) polls for ever when
 // no input comes.

@@ -273,6 +273,9 @@ void Cpu::run(Level& l) {
             fault(l, "stack overflow", here);
         case Level::Stop::TooLong:
             fault(l, "instruction longer than 15 bytes", here);
+        case Level::Stop::DivideError:
+            raiseDivideError(l, here);
+            break;
         case Level::Stop::Fault: {
             const char* name = ExceptionName(l.faultNumber);
             char buffer[40];
@@ -361,6 +364,21 @@ bool Cpu::deliverInterrupt(Level& l) {
     e->x86.R_FLG &= ~(kFlagIf | kFlagTf);
     SetCodeAddress(e, target);
     return true;
+}
+
+// A divide error found before the instruction ran (one the library would
+// trap the host on): as the processor raises it, a fault whose frame
+// returns to the instruction, taken by the program's own handler; where
+// only the system's bare IRET waits it would come back for ever.
+void Cpu::raiseDivideError(Level& l, FarPtr at) {
+    x86emu_s* e = l.emu;
+    const FarPtr target = board_.vector(0);
+    if (board_.bindings.count(target.linear()) || target.isNull()) fault(l, ExceptionName(0), at);
+    push16(e, uint16_t(e->x86.R_FLG));
+    push16(e, e->x86.R_CS);
+    push16(e, uint16_t(e->x86.R_EIP));
+    e->x86.R_FLG &= ~(kFlagIf | kFlagTf);
+    SetCodeAddress(e, target);
 }
 
 // HLT: the processor sleeps until an interrupt it takes; time runs on to

@@ -82,6 +82,7 @@ private:
     void hostCall(Level& l, uint32_t linear);
     bool interruptReady() const;
     bool deliverInterrupt(Level& l);
+    void raiseDivideError(Level& l, FarPtr at);
     void halted(Level& l);
     [[noreturn]] void fault(Level& l, const char* what, FarPtr at);
     void ensureMap();

@@ -22,10 +22,23 @@ constexpr std::array<uint8_t, 256> kOpcodeMarks = [] {
     for (uint8_t p : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65, 0x66, 0x67, 0xF0, 0xF2, 0xF3}) t[p] = kOpPrefix;
     for (uint8_t p : {0xFB, 0x9D, 0xCF}) t[p] = kOpFlags;
     t[0x00] = kOpZero;
+    t[0xD4] = kOpDivide;
+    t[0xF7] = kOpDivide;
     return t;
 }();
 
 constexpr unsigned kMaxInstruction = 15;
+
+// The divide errors the library would compute on the host, where they trap
+// the whole process: AAM 0, and IDIV of the most negative dividend (no
+// divisor of the operand's width gives a quotient that fits, so the 386
+// raises the error whatever the operand).
+bool TrapsTheHost(const x86emu_t* e, const uint8_t* op, bool operand32) {
+    if (op[0] == 0xD4) return op[1] == 0;
+    if (op[0] != 0xF7 || ((op[1] >> 3) & 7) != 7) return false;
+    if (operand32) return e->x86.R_EDX == 0x80000000u && e->x86.R_EAX == 0;
+    return e->x86.R_DX == 0x8000 && e->x86.R_AX == 0;
+}
 
 bool IsStringOp(uint8_t op) { return (op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF) || (op >= 0x6C && op <= 0x6F); }
 
@@ -171,19 +184,24 @@ struct CpuCallbacks {
         if (marks & kMapNoCode) return Stop(l, Cpu::Level::Stop::NoCode, linear);
         const uint8_t* code = cpu.board_.mem.data() + linear;
         if (marks & kOpPrefix) {
-            bool rep = false, wide = false;
+            bool rep = false, wide = false, operand32 = false;
             unsigned i = 0;
             for (; i < kMaxInstruction && (kOpcodeMarks[code[i]] & kOpPrefix); ++i) {
                 if (code[i] == 0xF2 || code[i] == 0xF3) rep = true;
                 if (code[i] == 0x67) wide = true;
+                if (code[i] == 0x66) operand32 = !operand32;
             }
             // The processor refuses an instruction longer than 15 bytes
             // (and the library's instruction buffer would overflow).
             if (i == kMaxInstruction) return Stop(l, Cpu::Level::Stop::TooLong, linear);
+            if ((kOpcodeMarks[code[i]] & kOpDivide) && TrapsTheHost(e, code + i, operand32))
+                return Stop(l, Cpu::Level::Stop::DivideError, linear);
             if (rep && IsStringOp(code[i])) {
                 const uint32_t count = wide ? e->x86.R_ECX : e->x86.R_CX;
                 if (count > 1) l.repExtra += count - 1;
             }
+        } else if (marks & kOpDivide) {
+            if (TrapsTheHost(e, code, false)) return Stop(l, Cpu::Level::Stop::DivideError, linear);
         } else if (marks & kOpZero) {
             // Sixteen zero bytes are no code anyone wrote: the processor has
             // run into empty memory (a vector into a freed block, say).

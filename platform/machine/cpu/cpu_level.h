@@ -21,6 +21,7 @@ constexpr uint8_t kMapNoCode = 0x04;   // planes, text memory, ROM: no code to r
 constexpr uint8_t kOpPrefix = 0x08;    // a prefix: maybe a REP string instruction
 constexpr uint8_t kOpFlags = 0x10;     // STI, POPF, IRET: interrupts may become deliverable
 constexpr uint8_t kOpZero = 0x20;      // 00h: maybe a run into empty memory
+constexpr uint8_t kOpDivide = 0x40;    // AAM, IDIV's group: maybe a divide error the library cannot raise
 
 // Where guest code called from host code returns to: an address in ROM
 // space with nothing there, which the code check stops at.
@@ -31,7 +32,7 @@ constexpr FarPtr kReturnTrap{0xFFF0, 0xF000};
 constexpr uint64_t kMaxSlice = 20'000;
 
 struct Cpu::Level {
-    enum class Stop { None, Bound, Return, NoCode, Empty, Stack, TooLong, Fault };
+    enum class Stop { None, Bound, Return, NoCode, Empty, Stack, TooLong, Fault, DivideError };
 
     Cpu* cpu = nullptr;
     x86emu_s* emu = nullptr;

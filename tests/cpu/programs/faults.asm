@@ -1,6 +1,10 @@
 ; One fault per command tail letter: I an invalid opcode, R a jump into
 ; ROM, S a stack that runs away, E a jump into empty memory, D a division
-; by zero, P an instruction of 16 prefixes.  Prints its letter first, so a script shows how far it came.
+; by zero, P an instruction of 16 prefixes, A an AAM 0, W and L an IDIV
+; of the most negative word and double word dividend (the library would
+; compute these on the host, which traps); H the last three again under
+; a divide-error handler of the program's own, which steps over them and
+; counts.  Prints its letter first, so a script shows how far it came.
         cpu     386
         org     100h
         mov     dl, [82h]
@@ -19,6 +23,14 @@
         je      divide
         cmp     al, 'P'
         je      prefixes
+        cmp     al, 'A'
+        je      aam0
+        cmp     al, 'W'
+        je      idivw
+        cmp     al, 'L'
+        je      idivl
+        cmp     al, 'H'
+        je      handled
         mov     ax, 4C00h
         int     21h
 invalid:
@@ -32,3 +44,46 @@ divide: xor     cx, cx
 prefixes:
         times   16 db 26h
         nop
+aam0:   db      0D4h, 0
+idivw:  mov     dx, 8000h
+        xor     ax, ax
+        mov     cx, 7
+        idiv    cx
+idivl:  mov     edx, 80000000h
+        xor     eax, eax
+        mov     ecx, -1
+        idiv    ecx
+
+handled:
+        mov     ax, 2500h
+        mov     dx, stepper
+        int     21h
+        mov     byte [step], 2
+        db      0D4h, 0
+        mov     dx, 8000h
+        xor     ax, ax
+        idiv    cx
+        mov     byte [step], 3
+        mov     edx, 80000000h
+        xor     eax, eax
+        idiv    ecx
+        mov     dl, '0'
+        add     dl, [count]
+        mov     ah, 02h
+        int     21h
+        mov     ax, 4C00h
+        int     21h
+; The fault's frame returns to the instruction itself: step over it.
+stepper:
+        push    bp
+        mov     bp, sp
+        push    ax
+        mov     al, [cs:step]
+        cbw
+        add     [bp+2], ax
+        inc     byte [cs:count]
+        pop     ax
+        pop     bp
+        iret
+step:   db      0
+count:  db      0

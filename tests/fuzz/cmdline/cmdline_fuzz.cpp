@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const pc98::McbInfo& b : rig.system().memoryChain())
         if (b.name == "NEZMO04G") {
             if (resident) rig.RemoveDriver();
-            else rig.Run("NEZMO R", {0});
+            else rig.Run(fuzz::kRemoveBuiltinDriver, {0});
             break;
         }
     return 0;

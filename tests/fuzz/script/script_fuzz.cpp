@@ -19,6 +19,8 @@ namespace {
 constexpr uint32_t kMaxWaitPeriods = 200;
 constexpr uint32_t kMaxWaitMs = 2000;
 constexpr int kMaxCommands = 6;
+// A program that waits for keys no line gives (the shell) is stopped.
+constexpr unsigned kRunLimitSeconds = 60;
 
 }  // namespace
 
@@ -46,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::RunnerOptions options;
     options.settings.driveDir = rig.Drive();
     options.registerPrograms = RegisterSuite;
+    options.runLimitSeconds = kRunLimitSeconds;
     host::Runner runner(options, out, err);
     int commands = 0;
     for (host::Directive d : script) {
