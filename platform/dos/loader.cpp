@@ -148,6 +148,10 @@ int Kernel::findProgramFile(const std::string& word, bool extensionGiven, Progra
 // a .COM at PSP:0100 with SP at the block's top (at most FFFEh) and a zero
 // word there, so that RET reaches the INT 20h at PSP:0000; an .EXE at
 // PSP+10h with its segment words relocated and its own SS:SP and CS:IP.
+// A stack that runs down into the image has run away.  For an .EXE that is
+// the part of its load module below SP in the stack's segment; a stack that
+// lies inside the load module (SP at or below its end) has nothing below it
+// known to be no stack, and gets no such floor.
 GuestStart Kernel::loadImage(const ProgramFile& file, uint16_t psp, uint32_t paragraphs) {
     GuestStart s;
     s.regs = Regs{};
@@ -174,6 +178,10 @@ GuestStart Kernel::loadImage(const ProgramFile& file, uint16_t psp, uint32_t par
     s.ip = file.ip;
     s.ss = uint16_t(start + file.ss);
     s.sp = file.sp;
+    const uint32_t imageEnd = uint32_t(start) * 16u + uint32_t(file.image.size());
+    const uint32_t stackBase = uint32_t(s.ss) * 16u;
+    const uint32_t stackTop = s.sp != 0 ? s.sp : 0x10000u;
+    if (imageEnd > stackBase && imageEnd - stackBase < stackTop) s.stackFloor = uint16_t(imageEnd - stackBase);
     return s;
 }
 

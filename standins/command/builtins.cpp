@@ -6,10 +6,8 @@ namespace shell {
 
 namespace {
 
-constexpr uint16_t kPspEnvironment = 0x2C;
-
 void PrintEnvironment() {
-    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), kPspEnvironment));
+    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), rt::kPspEnvironment));
     if (env == 0) return;
     char text[256];
     uint16_t at = 0;
@@ -37,7 +35,7 @@ void SetVariable(const char* args) {
     rt::memcpy(name, args, nameLength);
     name[nameLength] = 0;
     rt::strupr(name);
-    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), kPspEnvironment));
+    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), rt::kPspEnvironment));
     if (env == 0) return;
     uint16_t size = uint16_t(sys::peek16(MakeFar(uint16_t(env - 1), 3)) * 16u);
     // Copy the other strings down over the old one, then add the new one.
