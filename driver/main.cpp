@@ -23,7 +23,6 @@ NZ_STARTUP_DATA constexpr char kUsage2[] = "\tR,r :Remove.(T_T)\r\n$";
 
 NZ_STARTUP_DATA constexpr char kBlockName[] = "NEZMO04G";
 NZ_STARTUP_DATA constexpr char kProgramName[] = "NEZMO";
-constexpr uint16_t kPspEnvironment = 0x2C;
 constexpr uint16_t kMcbName = 8;
 constexpr uint8_t kVectorsInCheckOrder[3] = {kKeyboardVector, kMouseVector, kMouseFunctionVector};
 
@@ -41,10 +40,10 @@ NZ_STARTUP_CODE void Install() {
     InstallHooks();
     PrintMessage(kInstalled);
     uint16_t psp = sys::ownSegment();
-    uint16_t environment = sys::peek16(MakeFar(psp, kPspEnvironment));
+    uint16_t environment = sys::peek16(MakeFar(psp, rt::kPspEnvironment));
     if (environment != 0) {
         DosFreeBlock(environment);
-        sys::poke16(MakeFar(psp, kPspEnvironment), 0);
+        sys::poke16(MakeFar(psp, rt::kPspEnvironment), 0);
     }
     rt::KeepResident(0, sys::residentParagraphs());
 }

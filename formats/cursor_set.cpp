@@ -70,23 +70,6 @@ int FrameCountFromRecords(uint8_t countByte, uint32_t records, int maxRecords) {
     return int(records);
 }
 
-int CheckFrameSteps(const CursorFrame* frames, int count) {
-    for (int i = 0; i < count; ++i) {
-        if (StepLeaves(frames[i].next.get(), i, count)) return i;
-    }
-    return -1;
-}
-
-int FixFrameSteps(CursorFrame* frames, int count) {
-    int changed = 0;
-    for (int i = 0; i < count; ++i) {
-        if (!StepLeaves(frames[i].next.get(), i, count)) continue;
-        frames[i].next = int16_t(-i);
-        ++changed;
-    }
-    return changed;
-}
-
 int FixFrameSteps(FarPtr frames, int count) {
     int changed = 0;
     for (int i = 0; i < count; ++i) {

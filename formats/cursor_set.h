@@ -71,11 +71,7 @@ FrameTableCheck CheckFrameTableHeader(const FrameTableHeader& header);
 // Returns the number of frames, or -1.
 int FrameCountFromRecords(uint8_t countByte, uint32_t records, int maxRecords);
 
-// The driver steps from frame i to frame i + next.  Returns the first frame
-// whose step leaves the set (or -1 when every step stays inside it).
-int CheckFrameSteps(const CursorFrame* frames, int count);
-// Makes every step that leaves the set lead back to frame 0, so that the
-// driver never reads outside it; returns the number of frames changed.
-int FixFrameSteps(CursorFrame* frames, int count);
-// The same for records in far memory.
+// The driver steps from frame i to frame i + next.  Makes every step that
+// leaves the set of `count` records in far memory lead back to frame 0, so
+// that the driver never reads outside it; returns the number of frames changed.
 int FixFrameSteps(FarPtr frames, int count);

@@ -8,8 +8,6 @@ namespace detail {
 
 namespace {
 
-constexpr uint16_t kPspEnvironment = 0x2C;  // word: environment segment
-constexpr uint16_t kPspTail = 0x80;         // length byte, then the tail, then 0Dh
 constexpr uint16_t kMaxEnvironment = 0x8000;
 NZ_STARTUP_DATA constexpr char kUnknownName[] = "PROG";  // argv[0] when DOS gives no path
 

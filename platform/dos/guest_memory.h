@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace pc98::dos {
 
@@ -33,6 +34,18 @@ public:
     void read(uint16_t seg, uint16_t off, void* dst, size_t n) const {
         auto* d = static_cast<uint8_t*>(dst);
         for (size_t i = 0; i < n; ++i) d[i] = r8(seg, uint16_t(off + i));
+    }
+
+    // The bytes of a '$'-ended string, without the '$'.  One without its '$'
+    // stops after a whole segment, each byte read once.
+    std::vector<uint8_t> dollarString(uint16_t seg, uint16_t off) const {
+        std::vector<uint8_t> text;
+        for (uint32_t i = 0; i < 0x10000u; ++i) {
+            uint8_t c = r8(seg, uint16_t(off + i));
+            if (c == '$') break;
+            text.push_back(c);
+        }
+        return text;
     }
 
 private:

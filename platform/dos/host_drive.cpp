@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_names.h"
 
 namespace fs = std::filesystem;
 
@@ -18,38 +19,15 @@ namespace pc98::dos {
 
 namespace {
 
-bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-// True when s[i] starts a double-byte character: a first byte with a second
-// one after it.  A first byte without one (at the end, before '.', '/' or
-// ':') is a character of its own, as the programs' name helpers take it.
-bool PairAt(const std::string& s, size_t i) {
-    if (i + 1 >= s.size() || !IsSjisLead(uint8_t(s[i]))) return false;
-    uint8_t next = uint8_t(s[i + 1]);
-    return (next >= 0x40 && next <= 0x7E) || (next >= 0x80 && next <= 0xFC);
-}
-
-uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c; }
-
-// Equal without regard to the case of ASCII letters; the second byte of a
-// double-byte character is compared as it is.
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        uint8_t x = uint8_t(a[i]), y = uint8_t(b[i]);
-        if (PairAt(a, i)) {
-            if (x != y || a[i + 1] != b[i + 1]) return false;
+bool ValidName(const std::string& name) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (PairAt(name, i)) {
             ++i;
             continue;
         }
-        if (Fold(x) != Fold(y)) return false;
-    }
-    return true;
-}
-
-bool ValidName(const std::string& name) {
-    for (unsigned char c : name)
+        unsigned char c = uint8_t(name[i]);
         if (c < 0x20 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') return false;
+    }
     return true;
 }
 
@@ -116,6 +94,13 @@ HostDrive::~HostDrive() {
 }
 
 uint16_t HostDrive::resolve(const std::string& dosPath, bool forCreate, std::string* hostPath) const {
+    Found found;
+    if (uint16_t err = locate(dosPath, forCreate, &found)) return err;
+    *hostPath = found.host;
+    return kOk;
+}
+
+uint16_t HostDrive::locate(const std::string& dosPath, bool forCreate, Found* out) const {
     std::string path = dosPath;
     if (path.size() >= 2 && path[1] == ':') {
         if (path[0] != 'A' && path[0] != 'a') return kErrPathNotFound;
@@ -143,8 +128,7 @@ uint16_t HostDrive::resolve(const std::string& dosPath, bool forCreate, std::str
             part += c;
         }
     }
-    bool endsInSeparator = !path.empty() && (path.back() == '\\' || path.back() == '/');
-    if (parts.empty() || endsInSeparator) return kErrPathNotFound;
+    if (parts.empty() || EndsInSeparator(path)) return kErrPathNotFound;
     for (const std::string& p : parts)
         if (!ValidName(p)) return kErrPathNotFound;
 
@@ -173,19 +157,25 @@ uint16_t HostDrive::resolve(const std::string& dosPath, bool forCreate, std::str
     // dangling link cannot lead a create to a file outside.
     struct stat st;
     bool exists = ::lstat(result.c_str(), &st) == 0;
+    // A link is what it leads to; one that leads nowhere is refused below,
+    // where it has no canonical path.
+    bool known = exists && (!S_ISLNK(st.st_mode) || ::stat(result.c_str(), &st) == 0);
     // Only regular files and folders are entries of the drive: opening a
     // pipe or a device would wait on, or read from, something that is not
     // a file.  Its name cannot be created over either.
-    struct stat target;
-    if (exists && ::stat(result.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode))
-        return forCreate ? kErrAccessDenied : kErrFileNotFound;
+    if (known && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return forCreate ? kErrAccessDenied : kErrFileNotFound;
     fs::path canonical = exists ? fs::canonical(result, ec) : fs::weakly_canonical(result, ec);
     if (ec) return kErrPathNotFound;
     std::string c = canonical.string();
     if (c.compare(0, canonicalFolder_.size(), canonicalFolder_) != 0 ||
         (c.size() > canonicalFolder_.size() && c[canonicalFolder_.size()] != '/'))
         return kErrPathNotFound;
-    *hostPath = result.string();
+    out->host = result.string();
+    out->canonical = std::move(c);
+    out->regular = known && S_ISREG(st.st_mode);
+    out->links = known ? uint64_t(st.st_nlink) : 0;
+    out->device = known ? uint64_t(st.st_dev) : 0;
+    out->inode = known ? uint64_t(st.st_ino) : 0;
     return kOk;
 }
 
@@ -216,8 +206,6 @@ uint16_t HostDrive::open(const std::string& dosPath, uint8_t mode, uint16_t owne
     }
     std::string host;
     if (uint16_t err = resolve(dosPath, false, &host)) return err;
-    std::error_code ec;
-    if (fs::is_directory(host, ec)) return kErrAccessDenied;
     int fd = OpenRegular(host, flags);
     if (fd < 0) return ErrnoToDos(errno);
     return install(fd, owner, handle);
@@ -226,8 +214,6 @@ uint16_t HostDrive::open(const std::string& dosPath, uint8_t mode, uint16_t owne
 uint16_t HostDrive::create(const std::string& dosPath, uint16_t owner, uint16_t* handle) {
     std::string host;
     if (uint16_t err = resolve(dosPath, true, &host)) return err;
-    std::error_code ec;
-    if (fs::is_directory(host, ec)) return kErrAccessDenied;
     int fd = OpenRegular(host, O_RDWR | O_CREAT | O_TRUNC);
     if (fd < 0) return ErrnoToDos(errno);
     return install(fd, owner, handle);
@@ -344,18 +330,10 @@ uint16_t HostDrive::createUnique(const std::string& dosDir, uint16_t owner, uint
         if (dir[0] != 'A' && dir[0] != 'a') return kErrPathNotFound;
         dir = dir.substr(2);
     }
-    // Separators at the end (a 5Ch that is the second byte of a Shift-JIS
-    // character is none) mark the directory; the root has nothing else.
-    size_t keep = 0;
-    for (size_t i = 0; i < dir.size(); ++i) {
-        if (PairAt(dir, i)) {
-            keep = ++i + 1;
-        } else if (dir[i] != '\\' && dir[i] != '/') {
-            keep = i + 1;
-        }
-    }
-    bool separated = dir.empty() || keep < dir.size();
-    dir.resize(keep);
+    // Separators at the end mark the directory; the root has nothing else.
+    std::string trimmed = TrimSeparators(dir);
+    bool separated = dir.empty() || trimmed.size() < dir.size();
+    dir = std::move(trimmed);
     std::string host = folder_;
     if (!dir.empty()) {
         if (uint16_t err = resolve(dir, false, &host)) return err == kErrFileNotFound ? uint16_t(kErrPathNotFound) : err;
@@ -380,16 +358,8 @@ namespace {
 
 // A path inside the folder as DOS names it: "A:\\" and the parts in upper case.
 std::string DosName(const std::string& canonical, size_t folderLength) {
-    std::string result = "A:\\";
-    for (size_t i = folderLength + 1; i < canonical.size(); ++i) {
-        uint8_t b = uint8_t(canonical[i]);
-        if (PairAt(canonical, i)) {
-            result += canonical[i];
-            result += canonical[++i];
-        } else {
-            result += b == '/' ? '\\' : char(Fold(b));
-        }
-    }
+    std::string result = "A:\\" + UpperCase(canonical.substr(std::min(canonical.size(), folderLength + 1)));
+    std::replace(result.begin(), result.end(), '/', '\\');  // '/' is never a second byte
     return result;
 }
 
@@ -398,22 +368,19 @@ constexpr int kMaxLinkSearch = 4096;  // entries looked at for the other names o
 }  // namespace
 
 uint16_t HostDrive::trueName(const std::string& dosPath, std::string* name) const {
-    std::string host;
-    if (uint16_t err = resolve(dosPath, true, &host)) return err;
-    std::error_code ec;
-    struct stat st;
-    bool exists = ::stat(host.c_str(), &st) == 0;
-    fs::path canonical = exists ? fs::canonical(host, ec) : fs::weakly_canonical(host, ec);
-    if (ec) return kErrPathNotFound;
-    *name = DosName(canonical.string(), canonicalFolder_.size());
-    if (!exists || !S_ISREG(st.st_mode) || st.st_nlink < 2) return kOk;
+    Found found;
+    if (uint16_t err = locate(dosPath, true, &found)) return err;
+    *name = DosName(found.canonical, canonicalFolder_.size());
+    if (!found.regular || found.links < 2) return kOk;
     // A file of several hard links: the least of its names on the drive
     // stands for all of them (a large drive is searched only so far).
+    std::error_code ec;
     int looked = 0;
     for (auto it = fs::recursive_directory_iterator(canonicalFolder_, ec);
          !ec && it != fs::recursive_directory_iterator() && ++looked <= kMaxLinkSearch; it.increment(ec)) {
         struct stat other;
-        if (::lstat(it->path().c_str(), &other) != 0 || other.st_dev != st.st_dev || other.st_ino != st.st_ino)
+        if (::lstat(it->path().c_str(), &other) != 0 || uint64_t(other.st_dev) != found.device ||
+            uint64_t(other.st_ino) != found.inode)
             continue;
         std::string candidate = DosName(it->path().string(), canonicalFolder_.size());
         if (candidate < *name) *name = candidate;

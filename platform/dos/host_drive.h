@@ -74,6 +74,15 @@ public:
     void closeAllOf(uint16_t owner);
 
 private:
+    // What a DOS path leads to: the host path, the same without links (inside
+    // the folder), and what the file is when it exists.
+    struct Found {
+        std::string host, canonical;
+        bool regular = false;
+        uint64_t links = 0, device = 0, inode = 0;
+    };
+    uint16_t locate(const std::string& dosPath, bool forCreate, Found* out) const;
+
     struct OpenFile {
         int fd = -1;
         uint16_t owner = 0;

@@ -7,32 +7,12 @@
 #include <filesystem>
 
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_names.h"
 #include "platform/dos/host_drive.h"
 
 namespace pc98::dos {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-// "NAME.EXT" for a host name that fits 8.3 (no second dot, no blank, no
-// character DOS keeps out of names); "" for one DOS cannot show.
-std::string DosName(const std::string& host) {
-    if (host.empty() || host == "." || host == "..") return "";
-    size_t dot = host.find('.');
-    std::string base = host.substr(0, dot);
-    std::string ext = dot == std::string::npos ? "" : host.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos) return "";
-    std::string out;
-    for (char c : host) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x21 || std::string("\"*+,/:;<=>?[\\]|").find(c) != std::string::npos) return "";
-        out.push_back(c >= 'a' && c <= 'z' ? char(c - 32) : c);
-    }
-    return out;
-}
-
-}  // namespace
 
 uint16_t HostDrive::list(const std::string& dosFolder, std::vector<DirEntry>* entries) const {
     entries->clear();
@@ -41,7 +21,7 @@ uint16_t HostDrive::list(const std::string& dosFolder, std::vector<DirEntry>* en
         if (folder[0] != 'A' && folder[0] != 'a') return kErrPathNotFound;
         folder = folder.substr(2);
     }
-    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    folder = TrimSeparators(folder);
     std::string host = folder_;
     if (!folder.empty()) {
         if (resolve(folder, false, &host) != kOk) return kErrPathNotFound;
@@ -49,7 +29,7 @@ uint16_t HostDrive::list(const std::string& dosFolder, std::vector<DirEntry>* en
     std::error_code ec;
     if (!fs::is_directory(host, ec)) return kErrPathNotFound;
     for (const fs::directory_entry& e : fs::directory_iterator(host, ec)) {
-        std::string name = DosName(e.path().filename().string());
+        std::string name = ShortName(e.path().filename().string());
         struct stat st;
         if (name.empty() || ::stat(e.path().c_str(), &st) != 0) continue;
         bool dir = S_ISDIR(st.st_mode);

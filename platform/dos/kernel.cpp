@@ -328,11 +328,7 @@ void Kernel::directConsole(Regs& r) {
     switch (r.ah()) {
         case 0x00: screen_.put(r.dl()); return;
         case 0x01:
-            for (uint16_t i = 0; i < 0xFFFF; ++i) {
-                uint8_t c = g_.r8(r.ds, uint16_t(r.dx + i));
-                if (c == '$') break;
-                screen_.put(c);
-            }
+            for (uint8_t c : g_.dollarString(r.ds, r.dx)) screen_.put(c);
             return;
         case 0x0A: screen_.clear(); return;
         default: return;

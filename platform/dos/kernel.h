@@ -20,6 +20,7 @@
 
 #include "platform/bios/bios.h"
 #include "platform/dos/arena.h"
+#include "platform/dos/dos_names.h"
 #include "platform/dos/function_keys.h"
 #include "platform/dos/guest_memory.h"
 #include "platform/dos/host_drive.h"
@@ -53,10 +54,6 @@ struct ProgramEnd {
     bool resident;
     bool stopped = false;   // taken out by the run time limit
 };
-
-// Program names as DOS matches them: ASCII letters without regard to case.
-std::string UpperCase(std::string s);
-bool SameName(const std::string& a, const char* b);
 
 // Ends an environment copy: the count word 1 and the program's path.
 void AppendProgramPath(std::vector<uint8_t>& env, const std::string& programPath);

@@ -8,8 +8,6 @@ namespace pc98::dos {
 
 namespace {
 
-constexpr size_t kMaxString = 0x10000;  // a '$' string never runs past its segment
-
 // What a stroke gives the console: its programmable string when one is set,
 // else its character; a key with neither gives nothing.
 std::string BytesOf(const FunctionKeys& keys, uint16_t stroke) {
@@ -93,12 +91,7 @@ bool Kernel::consoleService(Regs& r) {
             r.setAl(byte);
             return true;
         case 0x09: {
-            std::vector<uint8_t> text;
-            for (size_t i = 0; i < kMaxString; ++i) {
-                uint8_t c = g_.r8(r.ds, uint16_t(r.dx + i));
-                if (c == '$') break;
-                text.push_back(c);
-            }
+            std::vector<uint8_t> text = g_.dollarString(r.ds, r.dx);
             output(1, text.data(), text.size());
             return true;
         }

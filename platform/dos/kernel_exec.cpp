@@ -22,8 +22,7 @@ constexpr uint16_t kErrBadFormat = 11;
 }  // namespace
 
 const ProgramImage* Kernel::imageFor(const std::string& path, std::string* extension) const {
-    size_t cut = path.find_last_of("\\/:");
-    std::string name = UpperCase(cut == std::string::npos ? path : path.substr(cut + 1));
+    std::string name = UpperCase(path.substr(NameStart(path)));
     size_t dot = name.find('.');
     extension->clear();
     if (dot == std::string::npos) return nullptr;

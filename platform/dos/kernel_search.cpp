@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/dos/dos_errors.h"
+#include "platform/dos/dos_names.h"
 #include "platform/dos/kernel.h"
 
 namespace pc98::dos {
@@ -28,27 +29,6 @@ constexpr uint16_t kFoundSize = 0x1A;
 constexpr uint16_t kFoundName = 0x1E;
 constexpr size_t kMaxSearchFolders = 32;
 constexpr uint32_t kClusterBytes = 32768;  // what 36h counts in: 64 sectors of 512 bytes
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
-
-// A name as the 11 characters of an FCB: 8 of name, 3 of extension,
-// padded with blanks; '*' fills the rest of its part with '?'.
-void FcbForm(const std::string& name, char out[11]) {
-    std::fill(out, out + 11, ' ');
-    size_t dot = name.find('.');
-    std::string parts[2] = {name.substr(0, dot), dot == std::string::npos ? "" : name.substr(dot + 1)};
-    const size_t width[2] = {8, 3};
-    char* at[2] = {out, out + 8};
-    for (int p = 0; p < 2; ++p) {
-        for (size_t i = 0; i < parts[p].size() && i < width[p]; ++i) {
-            if (parts[p][i] == '*') {
-                std::fill(at[p] + i, at[p] + width[p], '?');
-                break;
-            }
-            at[p][i] = Upper(parts[p][i]);
-        }
-    }
-}
 
 bool Matches(const char pattern[11], const std::string& name) {
     char form[11];
@@ -94,9 +74,9 @@ bool Kernel::searchService(Regs& r) {
             fail(r, kErrPathNotFound);
             return true;
         }
-        size_t cut = spec.find_last_of("\\/:");
-        std::string folder = cut == std::string::npos ? "" : spec.substr(0, cut + 1);
-        std::string name = cut == std::string::npos ? spec : spec.substr(cut + 1);
+        const size_t cut = NameStart(spec);
+        std::string folder = spec.substr(0, cut);
+        std::string name = spec.substr(cut);
         if (folder == "A:" || folder == "a:") folder.clear();
         FcbForm(name.empty() ? "*.*" : name, pattern);
         attributes = r.cl();

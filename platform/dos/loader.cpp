@@ -25,8 +25,6 @@ namespace {
 constexpr uint16_t kContextMark = 0xFFFF;
 constexpr int kJobFileTableSize = 20;
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
-
 // A regular file's bytes (nothing else on the drive is a program: a folder
 // or a FIFO is passed over), at most what conventional memory could hold.
 bool ReadRegularFile(const std::string& path, std::vector<uint8_t>* bytes) {
@@ -64,13 +62,6 @@ void Kernel::setEnv(const std::string& name, const std::string& value) {
         env_.emplace_back(key, value);
     }
 }
-
-std::string UpperCase(std::string s) {
-    for (char& c : s) c = Upper(c);
-    return s;
-}
-
-bool SameName(const std::string& a, const char* b) { return UpperCase(a) == UpperCase(b); }
 
 void AppendProgramPath(std::vector<uint8_t>& env, const std::string& programPath) {
     env.push_back(1);
@@ -147,8 +138,7 @@ int Kernel::findProgramFile(const std::string& word, bool extensionGiven, Progra
         if (drive_.resolve(candidate, false, &host) != kOk) continue;
         std::vector<uint8_t> bytes;
         if (!ReadRegularFile(host, &bytes)) continue;
-        size_t cut = candidate.find_last_of("\\/:");
-        *fileName = UpperCase(cut == std::string::npos ? candidate : candidate.substr(cut + 1));
+        *fileName = UpperCase(candidate.substr(NameStart(candidate)));
         return ParseProgramFile(bytes, file, why) ? 1 : -1;
     }
     return 0;
@@ -158,6 +148,10 @@ int Kernel::findProgramFile(const std::string& word, bool extensionGiven, Progra
 // a .COM at PSP:0100 with SP at the block's top (at most FFFEh) and a zero
 // word there, so that RET reaches the INT 20h at PSP:0000; an .EXE at
 // PSP+10h with its segment words relocated and its own SS:SP and CS:IP.
+// A stack that runs down into the image has run away.  For an .EXE that is
+// the part of its load module below SP in the stack's segment; a stack that
+// lies inside the load module (SP at or below its end) has nothing below it
+// known to be no stack, and gets no such floor.
 GuestStart Kernel::loadImage(const ProgramFile& file, uint16_t psp, uint32_t paragraphs) {
     GuestStart s;
     s.regs = Regs{};
@@ -184,6 +178,10 @@ GuestStart Kernel::loadImage(const ProgramFile& file, uint16_t psp, uint32_t par
     s.ip = file.ip;
     s.ss = uint16_t(start + file.ss);
     s.sp = file.sp;
+    const uint32_t imageEnd = uint32_t(start) * 16u + uint32_t(file.image.size());
+    const uint32_t stackBase = uint32_t(s.ss) * 16u;
+    const uint32_t stackTop = s.sp != 0 ? s.sp : 0x10000u;
+    if (imageEnd > stackBase && imageEnd - stackBase < stackTop) s.stackFloor = uint16_t(imageEnd - stackBase);
     return s;
 }
 
@@ -212,10 +210,9 @@ int Kernel::run(const std::string& commandLine) {
     std::string tail = commandLine.substr(end);
     // "Z:NAME" is the built-in program even when drive A: holds a file of
     // that name.
-    const bool builtinOnly = word.size() >= 2 && Upper(word[0]) == 'Z' && word[1] == ':';
+    const bool builtinOnly = word.size() >= 2 && (word[0] == 'Z' || word[0] == 'z') && word[1] == ':';
     if (builtinOnly) word = word.substr(2);
-    size_t cut = word.find_last_of("\\:");
-    std::string name = cut == std::string::npos ? word : word.substr(cut + 1);
+    std::string name = word.substr(NameStart(word));  // '/' ends the word: it starts a switch
     std::string extension = ".COM";
     bool extensionGiven = false;
     if (size_t dot = name.find('.'); dot != std::string::npos) {

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "platform/dos/dos_names.h"
+
 namespace pc98::dos {
 
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
-
-bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 

@@ -238,6 +238,10 @@ struct Machine::Impl {
     // went into service (-1: none); returns its vector, -1 when none.
     int acknowledge(int& masterLine, int& slaveLine);
     void deliverPending();
+    // Runs the handler of an acknowledged hardware interrupt with a frame of
+    // its own, from host code, told to the observer before and after; one
+    // that leaves without its IRET is ended at the controllers.
+    void serveInterrupt(uint8_t v, int masterLine, int slaveLine);
     // Runs what is at `target`: the bound host handler, guest code, or
     // nothing where neither is (a bare IRET).
     void runAt(FarPtr target, Regs& r);

@@ -77,22 +77,30 @@ void Machine::Impl::deliverPending() {
         int v = acknowledge(masterLine, slaveLine);
         if (v < 0) return;
         now += kHardInterruptCost;
-        Regs r;
         interruptFlag = false;
-        if (interruptObserver) interruptObserver(uint8_t(v), false);
         try {
-            runAt(vector(uint8_t(v)), r);
+            serveInterrupt(uint8_t(v), masterLine, slaveLine);
         } catch (...) {
-            // A handler that never returns leaves nothing in service behind
-            // it, or its line and every lower one would stay blocked.
-            endInService(masterLine, slaveLine);
             interruptFlag = true;
             throw;
         }
         interruptFlag = true;
-        if (interruptObserver) interruptObserver(uint8_t(v), true);
         if (now >= nextEvent) processDue();
     }
+}
+
+void Machine::Impl::serveInterrupt(uint8_t v, int masterLine, int slaveLine) {
+    Regs r;
+    if (interruptObserver) interruptObserver(v, false);
+    try {
+        runAt(vector(v), r);
+    } catch (...) {
+        // A handler that never returns leaves nothing in service behind
+        // it, or its line and every lower one would stay blocked.
+        endInService(masterLine, slaveLine);
+        throw;
+    }
+    if (interruptObserver) interruptObserver(v, true);
 }
 
 void Machine::bind(FarPtr address, HostHandler handler, uint16_t owner) {

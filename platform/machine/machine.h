@@ -147,8 +147,9 @@ public:
     void callFar(FarPtr target, Regs& r);    // far call with flags pushed
     // Told of every hardware interrupt taken, before its handler runs
     // (`returned` false) and after it has returned (true): for long runs that
-    // measure what the handlers did.  An empty function (the start) tells
-    // no one.
+    // measure what the handlers did.  Not told of one that guest code takes
+    // into a handler of guest code (its IRET is the guest's own affair).  An
+    // empty function (the start) tells no one.
     using InterruptObserver = std::function<void(uint8_t vector, bool returned)>;
     void setInterruptObserver(InterruptObserver observer);
     // Nested dispatches (interrupts and far calls into handlers) beyond

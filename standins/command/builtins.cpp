@@ -6,10 +6,8 @@ namespace shell {
 
 namespace {
 
-constexpr uint16_t kPspEnvironment = 0x2C;
-
 void PrintEnvironment() {
-    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), kPspEnvironment));
+    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), rt::kPspEnvironment));
     if (env == 0) return;
     char text[256];
     uint16_t at = 0;
@@ -37,7 +35,7 @@ void SetVariable(const char* args) {
     rt::memcpy(name, args, nameLength);
     name[nameLength] = 0;
     rt::strupr(name);
-    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), kPspEnvironment));
+    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), rt::kPspEnvironment));
     if (env == 0) return;
     uint16_t size = uint16_t(sys::peek16(MakeFar(uint16_t(env - 1), 3)) * 16u);
     // Copy the other strings down over the old one, then add the new one.
@@ -93,13 +91,25 @@ void Type(const char* args) {
     rt::fclose(f);
 }
 
+// True when a DIR argument names a folder: nothing, or a last character
+// '\' or ':' (not the second byte of a double-byte character, as in ソ).
+bool EndsInFolder(const char* spec) {
+    char last = 0;
+    for (size_t i = 0; spec[i];) {
+        size_t step = rt::sjisCharBytes(spec + i);
+        last = step == 1 ? spec[i] : 0;
+        i += step;
+    }
+    return spec[0] == 0 || last == '\\' || last == ':';
+}
+
 void Directory(const char* args) {
     ShellData& d = Data();
     char spec[80];
     size_t n = 0;
     while (args[n] && args[n] != ' ' && args[n] != '/' && n + 5 < sizeof spec) spec[n] = args[n], ++n;
     spec[n] = 0;
-    if (n == 0 || spec[n - 1] == '\\' || spec[n - 1] == ':') rt::strcat(spec, "*.*");
+    if (EndsInFolder(spec)) rt::strcat(spec, "*.*");
     else if (!rt::strchr(spec, '.') && !rt::strchr(spec, '*') && !rt::strchr(spec, '?')) rt::strcat(spec, ".*");
     rt::strcpy(d.spec, spec);
     Regs r;

@@ -10,8 +10,6 @@ namespace {
 
 constexpr uint16_t kBreakHandlerOffset = 0x100;
 constexpr uint16_t kEnvironmentBytes = 1024;  // room for SET
-constexpr uint16_t kPspTail = 0x80;
-constexpr uint16_t kPspEnvironment = 0x2C;
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -28,7 +26,7 @@ void OnBreak(Regs& r) { r.setCarry(Data().running != 0); }
 // into one with room for SET.
 void GrowEnvironment() {
     uint16_t psp = sys::ownSegment();
-    uint16_t old = sys::peek16(MakeFar(psp, kPspEnvironment));
+    uint16_t old = sys::peek16(MakeFar(psp, rt::kPspEnvironment));
     if (old == 0) return;
     uint16_t size = uint16_t(sys::peek16(MakeFar(uint16_t(old - 1), 3)) * 16u);
     if (size >= kEnvironmentBytes) return;
@@ -39,7 +37,7 @@ void GrowEnvironment() {
     uint16_t fresh = r.ax;
     sys::fillFar(MakeFar(fresh, 0), 0, kEnvironmentBytes);
     sys::copyFar(MakeFar(fresh, 0), MakeFar(old, 0), size);
-    sys::poke16(MakeFar(psp, kPspEnvironment), fresh);
+    sys::poke16(MakeFar(psp, rt::kPspEnvironment), fresh);
     DosFreeBlock(old);
 }
 
@@ -221,9 +219,9 @@ int CommandMain(int, char**) {
 
     char tail[kLineMax + 2];
     uint16_t psp = sys::ownSegment();
-    uint8_t n = sys::peek8(MakeFar(psp, kPspTail));
+    uint8_t n = sys::peek8(MakeFar(psp, rt::kPspTail));
     if (n > kLineMax) n = kLineMax;
-    for (uint8_t i = 0; i < n; ++i) tail[i] = char(sys::peek8(MakeFar(psp, uint16_t(kPspTail + 1 + i))));
+    for (uint8_t i = 0; i < n; ++i) tail[i] = char(sys::peek8(MakeFar(psp, uint16_t(rt::kPspTail + 1 + i))));
     tail[n] = 0;
     const char* rest = SkipBlanks(tail);
     if (rest[0] == '/' && (rest[1] == 'C' || rest[1] == 'c')) {

@@ -53,7 +53,7 @@ void ListMemory() {
         } else {
             OwnerName(owner, name);
             if (owner == mcb + 1) what = "program";
-            else if (sys::peek16(MakeFar(owner, 0x2C)) == mcb + 1) what = "environment";
+            else if (sys::peek16(MakeFar(owner, rt::kPspEnvironment)) == mcb + 1) what = "environment";
         }
         rt::printf("%04X  ", uint16_t(mcb + 1));
         PrintGrouped(bytes, 9);

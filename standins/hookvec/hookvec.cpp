@@ -49,10 +49,10 @@ int Install(uint8_t vector) {
     rt::printf("HOOKVEC: vector %02X hooked\r\n", vector);
 
     uint16_t psp = sys::ownSegment();
-    uint16_t environment = sys::peek16(MakeFar(psp, 0x2C));
+    uint16_t environment = sys::peek16(MakeFar(psp, rt::kPspEnvironment));
     if (environment != 0) DosFreeBlock(environment);
-    sys::poke16(MakeFar(psp, 0x2C), 0);
-    rt::KeepResident(0, sys::peek16(MakeFar(uint16_t(psp - 1), 3)));
+    sys::poke16(MakeFar(psp, rt::kPspEnvironment), 0);
+    rt::KeepResident(0, sys::residentParagraphs());
     return 0;
 }
 

@@ -57,8 +57,7 @@ int Pal98Main(int argc, char** argv) {
         SetPaletteEntry(uint8_t(i), level);
     }
     rt::printf("palette table at %04X:0000, resident.\n", table);
-    uint16_t own = sys::ownSegment();
-    rt::KeepResident(0, sys::peek16(MakeFar(uint16_t(own - 1), 3)));
+    rt::KeepResident(0, sys::residentParagraphs());
     return 0;
 }
 

@@ -62,6 +62,53 @@ TEST_F(CpuTest, InterruptsWaitForStiAndComeOneInstructionLate) {
     EXPECT_EQ(word(6), word(0x105));
 }
 
+TEST_F(CpuTest, TheObserverHearsOfHostHandlersTakenWhileGuestCodeRuns) {
+    load("irq_windows.bin");
+    int served = 0;
+    FarPtr host = MakeFar(0x2000, 0);
+    m.bind(host, [&](Regs&) {
+        ++served;
+        m.out(0x08, 0x20);
+        m.out(0x00, 0x20);
+    }, 0x2000);
+    m.setVector(0x15, host);
+    std::vector<bool> heard;
+    m.setInterruptObserver([&](uint8_t vector, bool returned) {
+        if (vector == 0x15) heard.push_back(returned);
+    });
+    sys::sti();
+    Regs r;
+    r.ds = r.es = kGuest;
+    sys::callFar(MakeFar(kGuest, 0x100), r);
+    m.setInterruptObserver({});
+    ASSERT_GT(served, 0);
+    ASSERT_EQ(heard.size(), size_t(2 * served));
+    for (size_t i = 0; i < heard.size(); ++i) EXPECT_EQ(heard[i], i % 2 == 1) << i;
+}
+
+TEST_F(CpuTest, NoInterruptComesBetweenLoadingSsAndTheNextInstruction) {
+    load("ss_shadow.bin");
+    m.setVector(0x15, MakeFar(kGuest, word(0x103)));
+    sys::sti();
+    callGuest(0x100);
+    EXPECT_GT(word(0), 20);  // ticks taken in the loop
+    EXPECT_EQ(word(2), 0);   // none right after MOV SS or POP SS
+}
+
+TEST_F(CpuTest, TheTrapFlagStepsEachInstruction) {
+    load("trap_flag.bin");
+    m.setVector(0x01, MakeFar(kGuest, word(0x103)));
+    m.setVector(0x60, MakeFar(kGuest, word(0x105)));
+    callGuest(0x100);
+    const uint16_t traps = word(0x107);
+    ASSERT_EQ(word(0), traps);
+    for (uint16_t i = 0; i < traps; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(word(uint16_t(2 + 2 * i)), word(uint16_t(0x109 + 2 * i)));
+    }
+    EXPECT_EQ(word(0x60), 1);  // INT 60h's handler ran, unstepped
+}
+
 TEST_F(CpuTest, AHigherInterruptNestsInsideAGuestHandler) {
     load("irq_nested.bin");
     m.setVector(0x15, MakeFar(kGuest, word(0x103)));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/cursor_set.h"
+#include "platform/machine/machine.h"
 
 namespace {
 
@@ -87,32 +88,42 @@ TEST(FrameCount, ComesFromTheRecordsWhenTheCountByteAgrees) {
     }
 }
 
-std::vector<CursorFrame> FramesWithSteps(std::initializer_list<int> steps) {
-    std::vector<CursorFrame> frames(steps.size());
-    size_t i = 0;
-    for (int s : steps) {
-        std::memset(&frames[i], 0, sizeof(CursorFrame));
-        frames[i++].next = int16_t(s);
+// The records in a far block of a machine's memory, as the utility's loader
+// holds them.
+TEST(FrameSteps, StepsThatLeaveTheSetLeadBackToTheStart) {
+    struct Case {
+        std::vector<int16_t> steps;
+        int changed;
+        std::vector<int16_t> fixed;
+    };
+    const Case cases[] = {
+        {{1, 1, -2}, 0, {1, 1, -2}},
+        {{-1, 1, 1}, 2, {0, 1, -2}},
+        {{0, 2, -1}, 1, {0, -1, -1}},
+        {{32767}, 1, {0}},
+        {{-32768, 0}, 1, {0, 0}},
+    };
+    pc98::Machine machine;
+    machine.setNoteSink({});
+    pc98::MachineScope scope(machine);
+    const FarPtr block = MakeFar(0x3000, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.steps));
+        const int count = int(c.steps.size());
+        for (int i = 0; i < count; ++i) {
+            CursorFrame frame;
+            std::memset(&frame, 0xA5, sizeof frame);
+            frame.next = c.steps[size_t(i)];
+            sys::copyToFar(block + uint16_t(i * kCursorFrameSize), &frame, sizeof frame);
+        }
+        EXPECT_EQ(FixFrameSteps(block, count), c.changed);
+        for (int i = 0; i < count; ++i) {
+            CursorFrame frame;
+            sys::copyFromFar(&frame, block + uint16_t(i * kCursorFrameSize), sizeof frame);
+            EXPECT_EQ(frame.next.get(), c.fixed[size_t(i)]) << "frame " << i;
+            EXPECT_EQ(frame.delay.get(), int16_t(0xA5A5)) << "the rest of the record stays";
+        }
     }
-    return frames;
-}
-
-TEST(FrameSteps, StepsThatLeaveTheSetAreFoundAndLeadBackToTheStart) {
-    auto loop = FramesWithSteps({1, 1, -2});
-    EXPECT_EQ(CheckFrameSteps(loop.data(), 3), -1);
-    EXPECT_EQ(FixFrameSteps(loop.data(), 3), 0);
-
-    auto open = FramesWithSteps({-1, 1, 1});
-    EXPECT_EQ(CheckFrameSteps(open.data(), 3), 0);
-    EXPECT_EQ(FixFrameSteps(open.data(), 3), 2);
-    EXPECT_EQ(open[0].next.get(), 0);
-    EXPECT_EQ(open[1].next.get(), 1);
-    EXPECT_EQ(open[2].next.get(), -2);
-    EXPECT_EQ(CheckFrameSteps(open.data(), 3), -1);
-
-    auto single = FramesWithSteps({32767});
-    EXPECT_EQ(FixFrameSteps(single.data(), 1), 1);
-    EXPECT_EQ(single[0].next.get(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/nzmmk/script.h"
 
+#include "common/le.h"
 #include "rt/rt.h"
 
 namespace {
@@ -29,17 +30,10 @@ uint16_t KeyHash(const char* s) {
 }
 
 struct Entry {
-    uint8_t hash[2];
-    uint8_t off[2];
-    uint8_t seg[2];
+    u16le hash;
+    FarField line;
 };
 static_assert(sizeof(Entry) == kKeyEntryBytes);
-
-uint16_t Word(const uint8_t* b) { return uint16_t(b[0] | b[1] << 8); }
-void SetWord(uint8_t* b, uint16_t v) {
-    b[0] = uint8_t(v);
-    b[1] = uint8_t(v >> 8);
-}
 
 FarPtr EntryAt(const KeyLineTable& table, int i) {
     return rt::farAdvance(MakeFar(table.entries, 0), uint32_t(i) * kKeyEntryBytes);
@@ -59,9 +53,8 @@ bool StoreLine(KeyLineTable& table, const char* line) {
     sys::copyToFar(at, line, n);
     table.chunkUsed = uint16_t(table.chunkUsed + n);
     Entry e;
-    SetWord(e.hash, KeyHash(line));
-    SetWord(e.off, at.off);
-    SetWord(e.seg, at.seg);
+    e.hash = KeyHash(line);
+    e.line = at;
     sys::copyToFar(EntryAt(table, table.count), &e, sizeof e);
     ++table.count;
     return true;
@@ -122,8 +115,8 @@ int LookupKey(const KeyLineTable& table, const char* key, char* value, size_t si
         int k = table.count - first < kBatchEntries ? table.count - first : kBatchEntries;
         sys::copyFromFar(batch, EntryAt(table, first), size_t(k) * sizeof(Entry));
         for (int i = 0; i < k; ++i) {
-            if (keyed && Word(batch[i].hash) != hash) continue;
-            FarPtr line = MakeFar(Word(batch[i].seg), Word(batch[i].off));
+            if (keyed && batch[i].hash != hash) continue;
+            FarPtr line = batch[i].line;
             if (!StartsWith(line, key, n)) continue;
             size_t len = 0;
             for (FarPtr rest = line + uint16_t(n); len + 1 < size; ++len) {

@@ -91,6 +91,7 @@ Cpu::Level& Cpu::enter() {
     l.error = nullptr;
     l.stop = Level::Stop::None;
     l.delivered.clear();
+    l.interruptHold = l.trapHold = ~uint64_t(0);
     return l;
 }
 
@@ -236,7 +237,8 @@ void Cpu::run(Level& l) {
     for (;;) {
         syncTime(l);
         if (board_.now >= board_.nextEvent) board_.processDue();
-        while ((e->x86.R_FLG & kFlagIf) && interruptReady() && deliverInterrupt(l)) {
+        const bool held = e->x86.R_TSC == l.interruptHold;
+        while (!held && (e->x86.R_FLG & kFlagIf) && interruptReady() && deliverInterrupt(l)) {
         }
         if (e->x86.R_CR0 & 1) fault(l, "protected mode entered", FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS});
         if (board_.now > l.deadline) fault(l, "handler does not return", FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS});
@@ -246,8 +248,13 @@ void Cpu::run(Level& l) {
             const uint64_t gap = (board_.nextEvent - board_.now) * 1000 / picosPerInstruction_;
             budget = std::clamp<uint64_t>(gap, 1, kMaxSlice);
         }
-        e->max_instr = e->x86.R_TSC + budget;
+        // TF as an instruction starts: one instruction, then the trap.
+        const bool stepping = (e->x86.R_FLG & kFlagTf) != 0;
+        if (stepping || held) budget = 1;
+        const uint64_t startTsc = e->x86.R_TSC;
+        e->max_instr = startTsc + budget;
         l.stop = Level::Stop::None;
+        l.interrupted = false;
         x86emu_run(e, X86EMU_RUN_MAX_INSTR);
         if (l.error) {
             syncTime(l);
@@ -255,15 +262,24 @@ void Cpu::run(Level& l) {
             l.error = nullptr;
             std::rethrow_exception(error);
         }
+        const bool stepped = stepping && e->x86.R_TSC != startTsc && e->x86.R_TSC != l.trapHold;
         const FarPtr here{uint16_t(e->x86.R_EIP), e->x86.R_CS};
         switch (l.stop) {
         case Level::Stop::None:
             if (e->x86.mode & _MODE_HALTED) halted(l);
+            if (stepped) singleStep(l);
             break;
         case Level::Stop::Bound:
-            hostCall(l, l.stopLinear);
+            // The trap of the instruction that led here comes first; its
+            // handler's IRET comes back to the host handler.
+            if (stepped) singleStep(l);
+            else hostCall(l, l.stopLinear);
             break;
         case Level::Stop::Return:
+            if (stepped) {
+                singleStep(l);
+                break;
+            }
             return;
         case Level::Stop::NoCode:
             fault(l, "jump outside memory that holds code", here);
@@ -342,28 +358,30 @@ bool Cpu::deliverInterrupt(Level& l) {
         traceLine(line);
     }
     if (board_.bindings.count(target.linear()) || target.isNull()) {
-        // A host handler: its own fresh frame, as the host path gives it;
-        // the interrupted guest's registers stay as they are.
-        Regs r;
-        try {
-            board_.runAt(target, r);
-        } catch (...) {
-            // Left without its IRET: nothing stays in service behind it.
-            board_.endInService(masterLine, slaveLine);
-            throw;
-        }
+        // A host handler: served as from host code; the interrupted guest's
+        // registers stay as they are.
+        board_.serveInterrupt(uint8_t(v), masterLine, slaveLine);
         board_.interruptFlag = false;
         return true;
     }
     const uint16_t ss = e->x86.R_SS, sp = uint16_t(e->x86.R_SP);
     std::erase_if(l.delivered, [&](const Level::Delivered& d) { return d.ss == ss && sp > d.sp; });
-    push16(e, uint16_t(e->x86.R_FLG));
-    push16(e, e->x86.R_CS);
-    push16(e, uint16_t(e->x86.R_EIP));
+    enterHandler(e, target);
     l.delivered.push_back({int8_t(masterLine), int8_t(slaveLine), ss, uint16_t(e->x86.R_SP)});
-    e->x86.R_FLG &= ~(kFlagIf | kFlagTf);
-    SetCodeAddress(e, target);
     return true;
+}
+
+// The single-step trap after an instruction that began with TF set: INT 1
+// with the flags as the instruction left them, its handler run with TF and
+// IF clear.  An instruction that entered a handler itself (INT n, an
+// exception) cleared TF on the way in and is not followed by a trap, as on
+// a 386: a debugger steps over INT n unless it emulates it.
+void Cpu::singleStep(Level& l) {
+    if (l.interrupted) return;
+    const FarPtr target = board_.vector(1);
+    if (target.isNull()) return;
+    if (traceLeft_) traceLine("trap 01 (single step)");
+    enterHandler(l.emu, target);
 }
 
 // A divide error found before the instruction ran (one the library would
@@ -371,9 +389,14 @@ bool Cpu::deliverInterrupt(Level& l) {
 // returns to the instruction, taken by the program's own handler; where
 // only the system's bare IRET waits it would come back for ever.
 void Cpu::raiseDivideError(Level& l, FarPtr at) {
-    x86emu_s* e = l.emu;
     const FarPtr target = board_.vector(0);
     if (board_.bindings.count(target.linear()) || target.isNull()) fault(l, ExceptionName(0), at);
+    enterHandler(l.emu, target);
+}
+
+// Enters an interrupt handler as the processor does: FLAGS, CS and IP
+// pushed, TF and IF cleared.
+void Cpu::enterHandler(x86emu_s* e, FarPtr target) {
     push16(e, uint16_t(e->x86.R_FLG));
     push16(e, e->x86.R_CS);
     push16(e, uint16_t(e->x86.R_EIP));

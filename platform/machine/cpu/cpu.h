@@ -15,10 +15,14 @@
 //
 // Time: each instruction costs the model's average (see CpuModel); a REP
 // string instruction costs one per repetition.  Hardware interrupts are taken
-// between instructions while IF is set, one instruction after STI.
+// between instructions while IF is set, one instruction after STI, and never
+// between an instruction that loads SS (MOV SS, POP SS) and the next, which
+// sets SP to match.  With TF set, INT 1 follows each instruction (the
+// single-step trap; after MOV SS or POP SS it waits for the next one too).
 //
-// Not modelled: protected mode, the trap flag's single step, the 8086's
-// segment wrap at 1 MiB (A20 is on: FFFF:0010 and up reach the extra 64 KiB).
+// Not modelled: protected mode, the single-step trap inside a REP string
+// instruction (it comes after the last repetition), the 8086's segment wrap
+// at 1 MiB (A20 is on: FFFF:0010 and up reach the extra 64 KiB).
 #pragma once
 
 #include <cstdint>
@@ -82,7 +86,9 @@ private:
     void hostCall(Level& l, uint32_t linear);
     bool interruptReady() const;
     bool deliverInterrupt(Level& l);
+    void singleStep(Level& l);
     void raiseDivideError(Level& l, FarPtr at);
+    void enterHandler(x86emu_s* e, FarPtr target);
     void halted(Level& l);
     [[noreturn]] void fault(Level& l, const char* what, FarPtr at);
     void ensureMap();

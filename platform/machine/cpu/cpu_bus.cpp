@@ -24,6 +24,7 @@ constexpr std::array<uint8_t, 256> kOpcodeMarks = [] {
     t[0x00] = kOpZero;
     t[0xD4] = kOpDivide;
     t[0xF7] = kOpDivide;
+    t[0x8E] = t[0x17] = kOpSegment;
     return t;
 }();
 
@@ -42,10 +43,24 @@ bool TrapsTheHost(const x86emu_t* e, const uint8_t* op, bool operand32) {
 
 bool IsStringOp(uint8_t op) { return (op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF) || (op >= 0x6C && op <= 0x6F); }
 
+// POP SS, or MOV SS with its ModR/M byte's register field 2.
+bool LoadsSs(const uint8_t* op) { return op[0] == 0x17 || (op[0] == 0x8E && ((op[1] >> 3) & 7) == 2); }
+
+// Nothing is taken between an instruction that loads SS and the next (which
+// sets SP to match): neither a hardware interrupt nor the single-step trap.
+void HoldAfterStackLoad(x86emu_t* e, Cpu::Level& l) { l.interruptHold = l.trapHold = e->x86.R_TSC + 1; }
+
 }  // namespace
 
 struct CpuCallbacks {
     static Cpu::Level& L(x86emu_t* e) { return *static_cast<Cpu::Level*>(e->_private); }
+
+    // The flags word that POPF (9Dh) or IRET (CFh) is about to take from the stack.
+    static uint16_t PoppedFlags(const Cpu& cpu, const x86emu_t* e, uint8_t op) {
+        const uint16_t at = uint16_t(e->x86.R_SP + (op == 0xCF ? 4 : 0));
+        const uint8_t* mem = cpu.board_.mem.data();
+        return uint16_t(mem[e->x86.R_SS_BASE + at] | mem[e->x86.R_SS_BASE + uint16_t(at + 1)] << 8);
+    }
 
     // Every access of guest code, instruction fetches included: plain
     // memory below the plane windows inline, the rest byte by byte through
@@ -199,7 +214,11 @@ struct CpuCallbacks {
             if (rep && IsStringOp(code[i])) {
                 const uint32_t count = wide ? e->x86.R_ECX : e->x86.R_CX;
                 if (count > 1) l.repExtra += count - 1;
+            } else if (LoadsSs(code + i)) {
+                HoldAfterStackLoad(e, l);
             }
+        } else if (marks & kOpSegment) {
+            if (LoadsSs(code)) HoldAfterStackLoad(e, l);
         } else if (marks & kOpDivide) {
             if (TrapsTheHost(e, code, false)) return Stop(l, Cpu::Level::Stop::DivideError, linear);
         } else if (marks & kOpZero) {
@@ -208,6 +227,12 @@ struct CpuCallbacks {
             static const uint8_t kZeros[16] = {};
             if (std::memcmp(code, kZeros, sizeof kZeros) == 0) return Stop(l, Cpu::Level::Stop::Empty, linear);
         } else if (marks & kOpFlags) {
+            // STI with IF clear: the boundary after it takes no interrupt.
+            if (code[0] == 0xFB && !(e->x86.R_FLG & 0x0200)) l.interruptHold = e->x86.R_TSC + 1;
+            // POPF or IRET that sets TF: the slice ends after it, so that
+            // stepping starts with the next instruction.
+            if (code[0] != 0xFB && (PoppedFlags(cpu, e, code[0]) & 0x0100))
+                e->max_instr = std::min<u64>(e->max_instr, e->x86.R_TSC + 1);
             if (cpu.board_.requestWaiting()) {
                 // After STI the processor takes interrupts one instruction later.
                 const u64 end = e->x86.R_TSC + (code[0] == 0xFB ? 2 : 1);
@@ -235,6 +260,7 @@ struct CpuCallbacks {
             std::snprintf(line, sizeof line, "int %02X AX=%04X", number, e->x86.R_AX);
             l.cpu->traceLine(line);
         }
+        l.interrupted = true;
         return 0;  // through the vector table
     }
 };

@@ -22,6 +22,7 @@ constexpr uint8_t kOpPrefix = 0x08;    // a prefix: maybe a REP string instructi
 constexpr uint8_t kOpFlags = 0x10;     // STI, POPF, IRET: interrupts may become deliverable
 constexpr uint8_t kOpZero = 0x20;      // 00h: maybe a run into empty memory
 constexpr uint8_t kOpDivide = 0x40;    // AAM, IDIV's group: maybe a divide error the library cannot raise
+constexpr uint8_t kOpSegment = 0x80;   // MOV Sreg or POP SS: maybe SS loaded
 
 // Where guest code called from host code returns to: an address in ROM
 // space with nothing there, which the code check stops at.
@@ -46,6 +47,12 @@ struct Cpu::Level {
     uint64_t chargedTsc = 0;    // instructions already charged as time
     uint64_t repExtra = 0;      // REP repetitions beyond the first, not yet charged
     bool returns = false;       // a call from host code: the return trap ends it
+    bool interrupted = false;   // an INT or exception entered its handler in this slice
+    // The instruction count at a boundary that takes no hardware interrupt
+    // (after STI, MOV SS, POP SS) and one that takes no single-step trap
+    // (after MOV SS, POP SS).
+    uint64_t interruptHold = ~uint64_t(0);
+    uint64_t trapHold = ~uint64_t(0);
     bool savedIf = false;       // the board's interrupt flag when the level began
     // Hardware interrupts this level pushed into guest handlers: a handler
     // still running when an exception unwinds the level is ended at its
