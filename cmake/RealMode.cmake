@@ -6,8 +6,9 @@
 # <cstdarg> exist, floating point does not compile, new/delete, __cxa_*
 # and 64-bit division helpers stay undefined at link time, and the linker
 # script refuses vtables, type information and dynamic initialisation.
-# Arguments go in registers (-mregparm=3) and the stack is kept 4-byte
-# aligned: smaller and faster code, all of it built alike.
+# Arguments go in registers (-mregparm=3), the stack is kept 4-byte aligned
+# and no frame pointer is kept (for a 386 the compiler keeps one otherwise):
+# smaller and faster code, all of it built alike.
 set(NZ_COM_DIR ${CMAKE_BINARY_DIR}/com CACHE PATH "Where the .COM files go")
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
                 OUTPUT_VARIABLE NZ_GCC_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -16,7 +17,7 @@ add_compile_definitions(NZ_REAL_MODE)
 add_compile_options(-m16 -march=i386 -Os -ffreestanding -fno-pic -fno-pie -fno-exceptions -fno-rtti
   -ffunction-sections -fdata-sections -fno-stack-protector -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables -mgeneral-regs-only
-  -nostdinc -nostdinc++ -mpreferred-stack-boundary=2 -mregparm=3)
+  -nostdinc -nostdinc++ -mpreferred-stack-boundary=2 -mregparm=3 -fomit-frame-pointer)
 # The compiler's own header folder is given as an option: CMake drops it from
 # the include directories as one of the compiler's implicit ones.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/realmode/include)

@@ -25,6 +25,7 @@ SECTIONS
     *functions.cpp.obj(.text .text.* .rodata .rodata.*)
     *motion.cpp.obj(.text .text.* .rodata .rodata.*)
     *dos_calls.cpp.obj(.text .text.* .rodata .rodata.*)
+    *line409.cpp.obj(.text._ZN5nezmo12EnterLine409Ev)
   }
   /* The program's near data at the host build's offset, as in realmode.ld. */
   .nearprogram 0x1200 : { *(.bss._ZZN3sys11ProgramData*) }

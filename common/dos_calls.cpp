@@ -1,8 +1,11 @@
 #include "common/dos_calls.h"
 
+#include "platform/startup_only.h"
 #include "rt/rt.h"
 
-FarPtr DosGetVector(uint8_t vector) {
+// Programs take vectors over while they start: a resident one keeps no code
+// for asking.
+NZ_STARTUP_CODE FarPtr DosGetVector(uint8_t vector) {
     Regs r;
     r.ax = uint16_t(0x3500 | vector);
     rt::dos(r);

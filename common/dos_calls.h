@@ -6,6 +6,6 @@
 
 #include "platform/api.h"
 
-FarPtr DosGetVector(uint8_t vector);              // function 35h
+FarPtr DosGetVector(uint8_t vector);              // function 35h (start-up only)
 void DosSetVector(uint8_t vector, FarPtr value);  // function 25h
 void DosFreeBlock(uint16_t segment);              // function 49h; the result is not looked at

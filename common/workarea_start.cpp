@@ -7,6 +7,8 @@ NZ_STARTUP_DATA constexpr uint16_t kSync400Start[kSyncParameterCount] = {0, 0, 1
 NZ_STARTUP_DATA constexpr uint16_t kSync409Start[kSyncParameterCount] = {0, 0, 1, 1, 38, 3, 4, 3, 8, 7, 16, 409, 40, 0, 0, 0, 409, 0, 0};
 NZ_STARTUP_DATA constexpr uint8_t kKeyCodesStart[kKeyCodeCount] = {0x3A, 0x3D, 0x3B, 0x3C, 0x29, 0x2A, 0x2B};
 NZ_STARTUP_DATA constexpr uint16_t kModeKeysStart[kModeKeyCount] = {0x52, 0x53, 0x54, 0x55, 0x56};
+NZ_STARTUP_DATA constexpr char kSignature[] = "NEZMO";
+NZ_STARTUP_DATA constexpr char kCredit[] = "by T,K with Kobaru";
 
 NZ_STARTUP_CODE void CopyText(char* dst, int size, const char* text) {
     int i = 0;
@@ -20,8 +22,8 @@ NZ_STARTUP_CODE void CopyText(char* dst, int size, const char* text) {
 NZ_STARTUP_CODE void FillWorkAreaStartValues(WorkArea& w) {
     uint8_t* bytes = reinterpret_cast<uint8_t*>(&w);
     for (unsigned i = 0; i < sizeof(WorkArea); ++i) bytes[i] = 0;
-    CopyText(w.signature, sizeof w.signature, "NEZMO");
-    CopyText(w.credit, sizeof w.credit, "by T,K with Kobaru");
+    CopyText(w.signature, sizeof w.signature, kSignature);
+    CopyText(w.credit, sizeof w.credit, kCredit);
     w.version = 4;
     w.versionLetter = 'G';
     w.pointerX = 320;

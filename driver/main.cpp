@@ -22,6 +22,7 @@ NZ_STARTUP_DATA constexpr char kUsage1[] = "Usage :nezmo [(/or-)opsion]\r\n$";
 NZ_STARTUP_DATA constexpr char kUsage2[] = "\tR,r :Remove.(T_T)\r\n$";
 
 NZ_STARTUP_DATA constexpr char kBlockName[] = "NEZMO04G";
+NZ_STARTUP_DATA constexpr char kProgramName[] = "NEZMO";
 constexpr uint16_t kMcbName = 8;
 constexpr uint8_t kVectorsInCheckOrder[3] = {kKeyboardVector, kMouseVector, kMouseFunctionVector};
 
@@ -210,4 +211,4 @@ namespace {
 NZ_STARTUP_CODE void StartNezmo() { rt::Start(nezmo::DriverMain); }
 }  // namespace
 
-NZ_STARTUP_DATA const pc98::ProgramImage kNezmoProgram = {"NEZMO", StartNezmo, sizeof(nezmo::DriverData)};
+NZ_STARTUP_DATA const pc98::ProgramImage kNezmoProgram = {nezmo::kProgramName, StartNezmo, sizeof(nezmo::DriverData)};

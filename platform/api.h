@@ -104,8 +104,10 @@ void callFar(FarPtr target, Regs& r);
 using Handler = void (*)(Regs&);
 
 // The stack a handler runs on when it interrupts or is called by code of
-// another segment (the program's own code keeps its stack: it is deep
-// enough for the program and its handlers).  A private stack is a buffer in
+// another segment; the program's own code keeps its stack unless the handler
+// has a private stack and the code is not on it (an interrupt landing in the
+// program's INT 33h code starts at the private stack's top, so the two
+// stacks never hold each other's frames).  A private stack is a buffer in
 // the program's near data, for shallow hardware-interrupt handlers that may
 // land on any program's stack; the caller's stack (size 0) is, for a call
 // from another program, the stack the handler's program started with, kept

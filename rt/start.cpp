@@ -9,6 +9,7 @@ namespace detail {
 namespace {
 
 constexpr uint16_t kMaxEnvironment = 0x8000;
+NZ_STARTUP_DATA constexpr char kUnknownName[] = "PROG";  // argv[0] when DOS gives no path
 
 // Bytes of the environment block that may be read: its control block's size,
 // at most the 32 KiB an environment can have; none when the block is not
@@ -56,7 +57,7 @@ NZ_STARTUP_CODE bool ProgramPath(char* out, size_t size) {
 NZ_STARTUP_CODE int SplitTail(State& s) {
     char* text = s.argText;
     size_t used = 0;
-    if (!ProgramPath(text, kMaxPath)) strcpy(text, "PROG");
+    if (!ProgramPath(text, kMaxPath)) strcpy(text, kUnknownName);
     int argc = 0;
     s.argv[argc++] = text;
     used = strlen(text) + 1;

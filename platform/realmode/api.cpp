@@ -93,13 +93,15 @@ NZ_STARTUP_CODE FarPtr bindHandler(uint16_t offset, Handler h, HandlerStack stac
     if (!h) realmode::Fail(kNoHandler);
     if (stack.size != 0 && (stack.size & 1u || uint32_t(stack.bottom) + stack.size > 0x10000u))
         realmode::Fail(kStackOutside);
-    // call nz_entry, then the entry's descriptor: handler, top of its stack.
+    // call nz_entry, then the entry's descriptor: handler, top and bottom of
+    // its stack (bottom 0: the caller's stack).
     uint16_t entry = nearOffset(reinterpret_cast<const void*>(&nz_entry));
     uint16_t handler = nearOffset(reinterpret_cast<const void*>(h));
     uint16_t top = stack.size != 0 ? uint16_t(stack.bottom + stack.size) : nearOffset(__stack_top);
+    uint16_t bottom = stack.size != 0 ? stack.bottom : 0;
     uint16_t rel = uint16_t(entry - (offset + 3));
     const uint8_t stub[kHandlerEntryBytes] = {0xE8, uint8_t(rel), uint8_t(rel >> 8), uint8_t(handler), uint8_t(handler >> 8),
-                                              uint8_t(top), uint8_t(top >> 8), 0, 0};
+                                              uint8_t(top), uint8_t(top >> 8), uint8_t(bottom), uint8_t(bottom >> 8)};
     FarPtr at{offset, ownSegment()};
     copyToFar(at, stub, sizeof stub);
     return at;

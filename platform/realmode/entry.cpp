@@ -74,10 +74,12 @@ nz_no386:
 )");
 
 // A handler entry written by bindHandler is "call nz_entry" followed by its
-// descriptor (handler, top of the handler's stack).  nz_entry saves EAX, ECX,
-// EDX and EBX whole on the interrupted stack, switches to the handler's stack
-// when it interrupts code on another stack (SS:SP change together: the load
-// of SS holds interrupts off for the next instruction), and there builds the
+// descriptor (handler, top and bottom of the handler's stack, bottom 0 for
+// the caller's stack).  nz_entry saves EAX, ECX, EDX and EBX whole on the
+// interrupted stack and switches to the top of the handler's stack unless the
+// interrupted code is the program's own and on that private stack already, or
+// anywhere for the caller's stack (SS:SP change together: the load of SS
+// holds interrupts off for the next instruction); there it builds the
 // Regs frame from the registers and the saved values, loads DS/ES and calls
 // the handler.  Compiled code keeps ESI, EDI and EBP whole and never touches
 // GS; FS, which the far accessors load, is saved.  On return the 32-bit
@@ -105,8 +107,14 @@ nz_entry:
     movw %ss:16(%bx), %bx
     movw %cs, %ax
     cmpw %ax, %dx
+    jne 3f
+    cmpw $0, %cs:4(%bx)
     je 2f
-    movw %ax, %ss
+    cmpw %cs:4(%bx), %cx
+    jb 3f
+    cmpw %cs:2(%bx), %cx
+    jbe 2f
+3:  movw %ax, %ss
     movzwl %cs:2(%bx), %esp
 1:  pushw %dx
     pushw %cx
@@ -152,7 +160,7 @@ nz_entry:
     ldsw %ds:12(%bp), %bp
     addw $2, %sp
     iret
-    /* On its own stack already: the stack stays; only ESP's upper half is
+    /* On the handler's stack already: it stays; only ESP's upper half is
        made sure of. */
 2:  movzwl %sp, %esp
     jmp 1b
