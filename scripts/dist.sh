@@ -11,13 +11,10 @@ build=$(realpath -m "${1:-build}")
 out=$(realpath -m "${2:-dist}")
 programs=(NEZMO NZMUT NCG NZMMK NZMDEC PAL98 HOOKVEC)
 
-missing=0
-for p in "${programs[@]}"; do [ -f "$build/dos/$p.COM" ] || missing=1; done
-[ -x "$build/host/commands/nzmmk" ] || missing=1
-if [ $missing -eq 1 ]; then
-  [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja >/dev/null
-  cmake --build "$build" --target dos host_nzmmk >/dev/null
-fi
+# Built every time (nothing to do when up to date), so that the files
+# written are those of the sources as they are now.
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target dos host_nzmmk >/dev/null
 
 rm -rf "$out"
 mkdir -p "$out/COMPASS"

@@ -74,7 +74,7 @@ int RunShellPrompt(Runner& runner, bool startUp, std::ostream& err) {
             startUp = false;
             continue;
         }
-        if (!restarting) return 0;
+        if (!restarting) return runner.faulted() ? 1 : 0;
         std::string why;
         runner.execute(restart, &why);
         startUp = true;

@@ -68,6 +68,7 @@ void Runner::boot() {
         o << (handle == 2 ? stderr_ : stdout_).feed(std::string_view(bytes, n));
         o.flush();
     });
+    system_->setFaultListener([this](const std::string& report) { reportFault(report); });
     for (const auto& [name, value] : env_) system_->setEnv(name, value);
     system_->setRunLimit(pc98::Nanos(options_.runLimitSeconds) * 1'000'000'000);
     if (bootListener_) bootListener_(*system_);

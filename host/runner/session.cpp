@@ -54,7 +54,7 @@ int RunPrompt(Runner& runner, std::istream& in, std::ostream& out, std::ostream&
         if (!RunPromptLine(runner, line, err)) break;
     }
     runner.flushConsole();
-    return 0;
+    return runner.faulted() ? 1 : 0;
 }
 
 }  // namespace host

@@ -15,7 +15,8 @@ namespace host {
 // *quit (if given) tells whether the script ended with `exit`.
 int RunScript(Runner& runner, std::istream& in, std::ostream& err, bool* quit = nullptr);
 
-// Prompts with "A>" on `out` and runs each line read until EOF or `exit`.
+// Prompts with "A>" on `out` and runs each line read until EOF or `exit`;
+// returns 1 when a program was stopped by a fault of its code, else 0.
 int RunPrompt(Runner& runner, std::istream& in, std::ostream& out, std::ostream& err);
 
 // Runs one line typed at a prompt; false when it asks to leave.

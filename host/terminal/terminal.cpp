@@ -25,6 +25,9 @@ constexpr pc98::Nanos kTick = 20'000'000;
 // waiting for a key, for this many ticks, waits for the mouse.
 constexpr uint64_t kPollsPerTick = 5;
 constexpr int kPollingTicks = 50;
+// A program that is still running this many ticks after it was sent STOP
+// does not answer it: the user is told how to get out.
+constexpr int kStopAnswerTicks = 25;
 
 // Waits up to `timeout` for standard input; true when there is something
 // to read (or it has hung up), false on time-out or a signal.
@@ -88,6 +91,7 @@ void TerminalFrontEnd::scheduleTick(uint64_t generation) {
 // keeps the screen shown up to date.
 void TerminalFrontEnd::tick() {
     noteMousePolling();
+    noteUnansweredStop();
     if (inputClosed_ || !terminal_mode::Enter()) return;
     takeKeys();
     if (screen_ && dirty_ && RealNow() - lastRender_ >= kRenderInterval) render();
@@ -110,7 +114,29 @@ void TerminalFrontEnd::noteMousePolling() {
     if (screen_) mirror_.invalidate();
 }
 
+void TerminalFrontEnd::noteUnansweredStop() {
+    if (stopTicks_ < 0 || ++stopTicks_ != kStopAnswerTicks) return;
+    out_ << stdout_.flush();
+    err_ << "\r\npc98: " << program_
+         << " goes on after STOP (it calls neither DOS nor the BIOS); Ctrl-C again ends pc98.\r\n";
+    err_.flush();
+    if (screen_) mirror_.invalidate();
+}
+
+// STOP went to the running program; until it ends, a Ctrl-C ends pc98.
+void TerminalFrontEnd::stopSent() {
+    if (program_.empty() || stopTicks_ >= 0) return;
+    stopTicks_ = 0;
+    terminal_mode::AwaitBreak(true);
+}
+
+void TerminalFrontEnd::stopAnswered() {
+    stopTicks_ = -1;
+    terminal_mode::AwaitBreak(false);
+}
+
 void TerminalFrontEnd::programStarts(const std::string& name) {
+    stopAnswered();
     if (screen_) {
         render();
         write(mirror_.leave());
@@ -126,6 +152,7 @@ void TerminalFrontEnd::programStarts(const std::string& name) {
 
 // The last screen stays shown; the prompt goes on below it.
 void TerminalFrontEnd::programEnds() {
+    stopAnswered();
     if (screen_) {
         render();
         write(mirror_.leave());
@@ -185,7 +212,9 @@ std::vector<TerminalKey> TerminalFrontEnd::takeKeys() {
     std::vector<TerminalKey> keys;
     int stops = terminal_mode::TakeInterrupts();
     if (stops == 0) readKeys(pacer_.wait(runner_.machine().now(), RealNow()), keys);
-    for (stops += terminal_mode::TakeInterrupts(); stops > 0; --stops) keys.push_back(kStopKey);
+    stops += terminal_mode::TakeInterrupts();
+    if (stops > 0) stopSent();
+    for (; stops > 0; --stops) keys.push_back(kStopKey);
     queue(keys);
     return keys;
 }

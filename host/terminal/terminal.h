@@ -9,8 +9,8 @@
 //   the DOS cursor.  At the end the last screen stays and the prompt goes
 //   on below it.
 // Ctrl-C presses STOP, which breaks into the program (DOS ends it at its
-// next DOS or BIOS call); a second Ctrl-C before the machine has taken the
-// first ends pc98.  The terminal's own settings come back on exit and on a
+// next DOS or BIOS call); a second Ctrl-C before the program has ended
+// ends pc98, which is the way out of a program that never calls either.  The terminal's own settings come back on exit and on a
 // fatal signal; under the machine's shell it stays in raw mode, the shell
 // reading every key.
 //
@@ -52,6 +52,9 @@ private:
     void scheduleTick(uint64_t generation);
     void tick();
     void noteMousePolling();
+    void noteUnansweredStop();
+    void stopSent();
+    void stopAnswered();
     void console(int handle, const char* bytes, size_t n);
     bool keyWait();
     std::vector<TerminalKey> takeKeys();
@@ -80,6 +83,7 @@ private:
     uint64_t mousePolls_ = 0;   // INT 33h calls seen at the last tick
     int pollingTicks_ = 0;      // ticks in a row that polled the mouse only
     bool hinted_ = false;       // the mouse hint was given for this program
+    int stopTicks_ = -1;        // ticks since STOP went to the program, -1: none
 };
 
 }  // namespace host

@@ -12,6 +12,7 @@ namespace {
 // Signal handlers reach these, so they are plain process-wide state.
 volatile sig_atomic_t gRaw = 0;
 volatile sig_atomic_t gInterrupts = 0;
+volatile sig_atomic_t gAwaitingBreak = 0;
 termios gSaved;
 struct sigaction gOldInterrupt, gOldTerminate, gOldHangUp;
 
@@ -22,7 +23,7 @@ void Restore() {
 }
 
 void OnInterrupt(int) {
-    if (gInterrupts > 0) {
+    if (gInterrupts > 0 || gAwaitingBreak) {
         Restore();
         const char end[] = "\r\n";
         ssize_t ignored = write(STDOUT_FILENO, end, sizeof end - 1);
@@ -64,6 +65,7 @@ bool Enter() {
     t.c_cc[VQUIT] = _POSIX_VDISABLE;
     t.c_cc[VSUSP] = _POSIX_VDISABLE;
     gInterrupts = 0;
+    gAwaitingBreak = 0;
     Install(SIGINT, OnInterrupt, &gOldInterrupt);
     Install(SIGTERM, OnFatal, &gOldTerminate);
     Install(SIGHUP, OnFatal, &gOldHangUp);
@@ -83,9 +85,12 @@ void Leave() {
     sigaction(SIGTERM, &gOldTerminate, nullptr);
     sigaction(SIGHUP, &gOldHangUp, nullptr);
     gInterrupts = 0;
+    gAwaitingBreak = 0;
 }
 
 bool Raw() { return gRaw != 0; }
+
+void AwaitBreak(bool on) { gAwaitingBreak = on ? 1 : 0; }
 
 int TakeInterrupts() {
     int n = gInterrupts;

@@ -75,6 +75,8 @@ public:
     // its name, as it starts and when it has ended.
     using ExecListener = System::ExecListener;
     void setExecListener(ExecListener listener) { execListener_ = std::move(listener); }
+    using FaultListener = System::FaultListener;
+    void setFaultListener(FaultListener listener) { faultListener_ = std::move(listener); }
     using DirectiveHook = System::DirectiveHook;
     void setDirectiveHook(DirectiveHook hook) { directiveHook_ = std::move(hook); }
     int lastExitCode() const { return lastExit_; }
@@ -158,6 +160,7 @@ private:
     uint64_t runGeneration_ = 0;  // tells a limit of an ended run from the current one
     int depth_ = 0;               // programs running, one inside the other
     ExecListener execListener_;
+    FaultListener faultListener_;
     DirectiveHook directiveHook_;
     FarPtr dta_{};                // disk transfer area of the running program
     std::vector<std::string> searchFolders_;  // host folders of find-first searches

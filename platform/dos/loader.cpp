@@ -363,6 +363,8 @@ uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad
         MachineScope scope(m_);
         m_.setInterruptFlag(true);
         lastExit_ = System::kRunFaulted;
+        // Its parent goes on and may never say why the child ended.
+        if (nested && faultListener_) faultListener_(lastFault_);
         return kOk;
     }
     if (!ending.resident) endProgram(psp);

@@ -37,6 +37,7 @@ void System::registerProgram(const ProgramImage& image) { impl_->kernel.register
 int System::run(const std::string& commandLine) { return impl_->kernel.run(commandLine); }
 int System::runShell(const std::string& tail) { return impl_->kernel.runShell(tail); }
 void System::setExecListener(ExecListener l) { impl_->kernel.setExecListener(std::move(l)); }
+void System::setFaultListener(FaultListener l) { impl_->kernel.setFaultListener(std::move(l)); }
 void System::setDirectiveHook(DirectiveHook h) { impl_->kernel.setDirectiveHook(std::move(h)); }
 void System::writeConsole(const std::string& bytes) {
     impl_->kernel.output(1, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -63,6 +63,11 @@ public:
     // Told of every program a program starts, as it starts and as it ends.
     using ExecListener = std::function<void(const std::string& name, bool starts)>;
     void setExecListener(ExecListener listener);
+    // Told of each fault that stops a program a program started (run()
+    // returns the faults of the program it runs itself), with its report
+    // as lastFault() gives it.
+    using FaultListener = std::function<void(const std::string& report)>;
+    void setFaultListener(FaultListener listener);
     // Lines a program hands to the host through INT FEh (DS:DX, NUL-ended;
     // the shell does with the lines that begin with '.'): the hook's
     // answer comes back in AX.  Without a hook AX stays as it was.

@@ -142,7 +142,8 @@ public:
     FarPtr vector(uint8_t n) const;
     void setVector(uint8_t n, FarPtr value);
     void softInterrupt(uint8_t n, Regs& r);  // INT n
-    // INT n calls made so far (the host watches programs that poll).
+    // INT n calls made so far, by host code and real code alike (the host
+    // watches programs that poll).
     uint64_t softInterruptCount(uint8_t n) const;
     void callFar(FarPtr target, Regs& r);    // far call with flags pushed
     // Told of every hardware interrupt taken, before its handler runs

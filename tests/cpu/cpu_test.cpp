@@ -180,6 +180,9 @@ TEST_F(CpuTest, GuestAndHostCodeCallEachOtherInTurn) {
     sys::intr(0x62, r);
     EXPECT_EQ(r.ax, ((1 + 1 + 0x10) << 1) + 0x1000 + 0x100);
     EXPECT_TRUE(sys::interruptsEnabled());
+    // Each INT n is counted once, whichever side made it (the terminal
+    // tells a program that polls the mouse by these counts).
+    for (uint8_t n : {0x62, 0x63, 0x64}) EXPECT_EQ(m.softInterruptCount(n), 1u) << std::hex << int(n);
 }
 
 TEST_F(CpuTest, ChargerAndPlanesSeeTheSameBusFromGuestAndHostCode) {

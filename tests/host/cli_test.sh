@@ -64,6 +64,16 @@ mkdir "$work/pipe" && mkfifo "$work/pipe/P.NZM"
 check "a named pipe on drive A: is no file (and nothing waits on it)" 0 "ERROR! no nzm file" "" -- \
   sh -c "printf 'nzmdec P.NZM\n' | timeout 20 '$pc98' --drive '$work/pipe' - | tail -n 1"
 check "bad time limit" 2 "" "pc98: bad time limit 'soon'" -- "$pc98" --limit soon
+# A program file that faults (an empty one runs into empty memory) is
+# reported and makes the status 1, also at the prompt and when a program
+# (here the shell) started it.
+mkdir "$work/bad" && : >"$work/bad/EMPTY.COM"
+check "a fault at the prompt" 1 "A>A>goes on
+A>" "pc98: EMPTY.COM: jump into empty memory at " -- \
+  sh -c "printf 'empty\n.echo goes on\n' | '$pc98' --drive '$work/bad'"
+check "a fault of a program a program started" 1 "goes on" \
+  "pc98: EMPTY.COM: jump into empty memory at " -- \
+  sh -c "printf 'command /c empty\n.echo goes on\n' | '$pc98' --drive '$work/bad' -"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed"

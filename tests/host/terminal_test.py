@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """pc98's prompt on a pseudo-terminal: the machine's shell takes its lines
 from the terminal (AUTOEXEC.BAT at start, DIR, a batch file, line editing),
-STOP (Ctrl-C) breaks a program while the driver stays, keys reach the
-programs, a program that uses the text screen is shown as a screen, and a
+STOP (Ctrl-C) breaks a program while the driver stays (and a second one
+ends pc98 when the program goes on), keys reach the programs, a program that uses the text screen is shown as a screen, and a
 program that waits for the mouse leaves the host idle with a hint.
 
 usage: terminal_test.py PC98
@@ -182,6 +182,23 @@ def main():
         status = s.finish()
         if status != 0:
             fail(f"pc98 ended with status {status}")
+
+        # A program file that, once it has said so, spins without calling DOS
+        # or the BIOS never answers STOP: pc98 says so, and a second Ctrl-C
+        # ends it.
+        with open(os.path.join(drive, "SPIN.COM"), "wb") as f:
+            # mov dx,109h; mov ah,9; int 21h; jmp $; then the text
+            f.write(b"\xba\x09\x01\xb4\x09\xcd\x21\xeb\xfespinning$")
+        s = Session(sys.argv[1], drive)
+        s.expect("A>", "the prompt of a second session")
+        s.type("spin\r")
+        s.expect("spinning", "the spinning program's text")
+        s.type("\x03")
+        s.expect("Ctrl-C again ends pc98", "the note that the program goes on after STOP")
+        s.type("\x03")
+        status = s.finish()
+        if status != 130:
+            fail(f"a second Ctrl-C left pc98 with status {status}, not 130")
     finally:
         shutil.rmtree(drive, ignore_errors=True)
     print("PASS")

@@ -255,6 +255,9 @@ struct CpuCallbacks {
             x86emu_stop(e);
             return 1;
         }
+        // Counted as the host's own INT n calls are (the host watches
+        // programs that poll the mouse).
+        ++l.cpu->board_.softCounts[number];
         if (l.cpu->traceLeft_) {
             char line[32];
             std::snprintf(line, sizeof line, "int %02X AX=%04X", number, e->x86.R_AX);
