@@ -108,7 +108,9 @@ void TerminalFrontEnd::noteMousePolling() {
     out_ << stdout_.flush();
     err_ << "\r\npc98: " << program_
          << " waits for the mouse, which a terminal has not got: hold Shift+Alt and press the"
-            " cursor keys to move the pointer (the driver's keyboard control), Ctrl-C stops "
+            " cursor keys to move the pointer (the driver's keyboard control; its buttons,"
+            " Shift+GRPH with Z, X or C, do not come through a terminal, which sends Alt with a"
+            " letter as Esc), Ctrl-C stops "
          << program_ << ", and pc98 --window gives the machine a mouse.\r\n";
     err_.flush();
     if (screen_) mirror_.invalidate();
