@@ -171,12 +171,11 @@ std::string DescribeDisplay(pc98::System& s) {
     return out;
 }
 
-std::map<std::string, std::string> DriveFiles(const std::string& dir, const std::set<std::string>& skip) {
+std::map<std::string, std::string> DriveFiles(const std::string& dir) {
     std::map<std::string, std::string> files;
     std::error_code ec;
     for (const auto& e : fs::recursive_directory_iterator(dir, ec)) {
         std::string name = fs::relative(e.path(), dir).string();
-        if (skip.count(name)) continue;
         if (e.is_directory()) {
             files[name + "/"] = "";
             continue;
@@ -205,11 +204,11 @@ std::string FirstDifferentLine(const std::string& a, const std::string& b) {
 }  // namespace
 
 TwinSnapshot TakeSnapshot(pc98::System& s, const std::string& driveDir, const std::string& console,
-                          int exitCode, const std::set<std::string>& skip, bool polled) {
+                          int exitCode, bool polled) {
     TwinSnapshot t;
     t.console = console;
     t.exitCode = exitCode;
-    t.files = DriveFiles(driveDir, skip);
+    t.files = DriveFiles(driveDir);
     std::vector<pc98::McbInfo> chain = s.memoryChain();
     t.chain = DescribeChain(chain);
     t.workArea = DescribeWorkArea(s, chain, polled);

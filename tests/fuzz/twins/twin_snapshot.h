@@ -7,7 +7,6 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <string>
 
 #include "platform/dos/system.h"
@@ -27,13 +26,12 @@ struct TwinSnapshot {
 // The name the driver's resident block carries.
 inline const std::string kDriverBlockName = "NEZMO04G";
 
-// Files under `skip` (the program files one side has on its drive) are left
-// out of the snapshot.  `polled` says the command polled the driver for as
+// `polled` says the command polled the driver for as
 // long as it waited: the driver reads the calendar every so many calls, and
 // a real program makes fewer calls in the same virtual time, so the reading
 // is left out.
 TwinSnapshot TakeSnapshot(pc98::System& s, const std::string& driveDir, const std::string& console,
-                          int exitCode, const std::set<std::string>& skip, bool polled);
+                          int exitCode, bool polled);
 
 // "" when the two agree; else what differs first, both sides shown.
 std::string CompareSnapshots(const TwinSnapshot& real, const TwinSnapshot& host);

@@ -15,14 +15,13 @@
 // it), the segments of everything (blocks move with those sizes), where in
 // the driver's image its data lies, and the driver's calendar reading after
 // the grabber (it polls for as long as it waits, and real code is slower).
-// Program files (.COM, .EXE) are neither given as input files nor
-// compared: only one drive has them, and an input whose commands write over
-// one is not compared.
+// Both drives hold the .COM files; input files are never program files
+// (.COM, .EXE), and an input whose commands write over one is not compared,
+// since the real side would go on with what was written.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -133,16 +132,10 @@ Side RunSide(const Input& in, bool real) {
         if (console.size() < 65536) console.append(bytes, n);
     });
     sys.setRunLimit(kRunLimit);
-    std::set<std::string> programFiles;
-    if (real)
-        for (size_t i = 0; i < 5; ++i) {
-            rig.WriteFile(kComFiles[i], ComImages()[i]);
-            programFiles.insert(kComFiles[i]);
-        }
+    // Both drives hold the program files, so that a command reading one
+    // sees the same bytes; the host side names the built-ins with Z:.
+    for (size_t i = 0; i < 5; ++i) rig.WriteFile(kComFiles[i], ComImages()[i]);
     for (const auto& [name, bytes] : in.files) rig.WriteFile(name, bytes);
-
-    // The host side names the built-in, so that nothing on its drive can
-    // stand in; the real side must still have its own program files.
     std::string prefix = real ? "" : "Z:";
     Side side{real, {}, false};
     bool polled = false;  // the grabber polls the driver while it waits for clicks
@@ -153,7 +146,7 @@ Side RunSide(const Input& in, bool real) {
         // Each side must have run what it stands for.
         if ((sys.machine().guestInstructions() != before) != real)
             Fail("\"" + line + "\" ran " + (real ? "no real code" : "real code on the host side"));
-        side.steps.push_back(TakeSnapshot(sys, rig.Drive(), console, code, programFiles, polled));
+        side.steps.push_back(TakeSnapshot(sys, rig.Drive(), console, code, polled));
         if (std::getenv("NZ_TWINS_SHOW"))
             std::fprintf(stderr, "%s %s: exit %d, %llu instructions, at %llu ms\n%s\n", real ? "real" : "host",
                          line.c_str(), code,
@@ -175,7 +168,7 @@ Side RunSide(const Input& in, bool real) {
         *clicking = false;
         pc98::MachineScope scope(sys.machine());
         sys.machine().runFor(100'000'000);
-        side.steps.back() = TakeSnapshot(sys, rig.Drive(), console, side.steps.back().exitCode, programFiles, polled);
+        side.steps.back() = TakeSnapshot(sys, rig.Drive(), console, side.steps.back().exitCode, polled);
     }
     if (!side.steps.back().workArea.empty()) run("NEZMO R");
     if (real)
