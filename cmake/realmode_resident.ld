@@ -5,7 +5,8 @@
    a resident program) follow the stack; going resident drops them.  The
    runtime's near area at 0200h, which the program data's fixed offset
    keeps free, holds resident code instead: the sources named in .lowtext,
-   chosen to fill it.  So does the code window past the handler entries. */
+   chosen to fill it, and single functions (by section name) for the rest.
+   So does the code window past the handler entries. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(nz_com_entry)
@@ -19,13 +20,14 @@ SECTIONS
     KEEP(*(.nz.window)) . = 0x30;
     __nz_window_end = .;
     *(.text.nz_entry)
+    *draw.cpp.obj(.text._ZN5nezmo9FrameHotXE6FarPtr)
     . = 0x100;
   }
   .lowtext 0x200 : {
     *functions.cpp.obj(.text .text.* .rodata .rodata.*)
     *motion.cpp.obj(.text .text.* .rodata .rodata.*)
     *dos_calls.cpp.obj(.text .text.* .rodata .rodata.*)
-    *line409.cpp.obj(.text._ZN5nezmo12EnterLine409Ev)
+    *loupe.cpp.obj(.text._ZN5nezmo10LoupeStaysEiiii)
   }
   /* The program's near data at the host build's offset, as in realmode.ld. */
   .nearprogram 0x1200 : { *(.bss._ZZN3sys11ProgramData*) }

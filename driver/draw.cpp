@@ -21,7 +21,6 @@ NZ_STARTUP_DATA constexpr uint8_t kArrowColour[32] = {
     0x7F, 0x80, 0x7C, 0x00, 0x6C, 0x00, 0x46, 0x00, 0x06, 0x00, 0x03, 0x00, 0x03, 0x00, 0x00, 0x00,
 };
 
-constexpr uint16_t kFrameDelay = offsetof(CursorFrame, delay);
 constexpr uint16_t kFrameHotX = offsetof(CursorFrame, hotX);
 constexpr uint16_t kFrameHotY = offsetof(CursorFrame, hotY);
 constexpr uint16_t kFrameNext = offsetof(CursorFrame, next);
@@ -123,7 +122,6 @@ FarPtr ConvertedFrameAddress() { return sys::farOf(&Data().convertedFrame); }
 
 int16_t FrameHotX(FarPtr frame) { return int16_t(sys::peek16(frame + kFrameHotX)); }
 int16_t FrameHotY(FarPtr frame) { return int16_t(sys::peek16(frame + kFrameHotY)); }
-int16_t FrameDelay(FarPtr frame) { return int16_t(sys::peek16(frame + kFrameDelay)); }
 int16_t FrameNext(FarPtr frame) { return int16_t(sys::peek16(frame + kFrameNext)); }
 
 // The mouse interrupt body sets the busy flag while it runs.  Callers have

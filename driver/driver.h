@@ -1,6 +1,7 @@
 // The resident driver's operations, shared between its source files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/cursor_frame.h"
@@ -37,11 +38,6 @@ void KeyboardHook(Regs& r);
 void MouseFunctionHandler(Regs& r);
 
 // ---- motion ----------------------------------------------------------------
-struct Motion {
-    int16_t dx, dy;
-    uint8_t left, right, middle;
-};
-void ReadMotion(Motion& m);
 void OnMouseInterrupt();
 
 // ---- drawing ---------------------------------------------------------------
@@ -63,10 +59,11 @@ int SetCursorVisible(int show);
 void ImageFromMasks(const uint8_t masks[kStandardShapeBytes], int16_t hotX, int16_t hotY);
 FarPtr ArrowFrameAddress();
 FarPtr ConvertedFrameAddress();
-// Frame fields read through far memory (the frame may be anywhere).
+// Frame fields read through far memory (the frame may be anywhere).  The
+// delay is inline: every mouse interrupt with the cursor shown reads it.
 int16_t FrameHotX(FarPtr frame);
 int16_t FrameHotY(FarPtr frame);
-int16_t FrameDelay(FarPtr frame);
+inline int16_t FrameDelay(FarPtr frame) { return int16_t(sys::peek16(frame + uint16_t(offsetof(CursorFrame, delay)))); }
 int16_t FrameNext(FarPtr frame);
 // Waits with interrupts off until no mouse interrupt body runs.
 void WaitIrqIdle();

@@ -8,6 +8,12 @@ namespace nezmo {
 
 namespace {
 
+// One sample: the counts as the pointer moves by them, and the buttons.
+struct Motion {
+    int16_t dx, dy;
+    uint8_t left, right, middle;
+};
+
 uint8_t ReadNibble(uint8_t select) {
     sys::outp(kMousePortC, select);
     return sys::inp(kMousePortA);
@@ -105,8 +111,6 @@ void Redraw(int x, int y) {
     RestoreGrcg(saved);
 }
 
-}  // namespace
-
 void ReadMotion(Motion& m) {
     DriverData& d = Data();
     WorkArea& w = d.work;
@@ -153,6 +157,8 @@ void ReadMotion(Motion& m) {
     }
     sys::outp(kMousePortC, kMouseLatch);
 }
+
+}  // namespace
 
 void OnMouseInterrupt() {
     WorkArea& w = Work();

@@ -56,7 +56,7 @@ constexpr uint8_t kCalendarVector = 0x1C;
 
 // Graphic planes, colour bit 0 to 3.
 constexpr int kPlaneCount = 4;
-constexpr uint16_t kPlaneSegment[kPlaneCount] = {0xA800, 0xB000, 0xB800, 0xE000};
+inline constexpr uint16_t kPlaneSegment[kPlaneCount] = {0xA800, 0xB000, 0xB800, 0xE000};
 constexpr int kBytesPerLine = 80;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenLines = 400;
