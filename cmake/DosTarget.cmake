@@ -1,12 +1,12 @@
 # The `dos` target: the programs as real DOS programs, build/dos/*.COM,
 # compiled by the system's g++ in a build tree of their own (build/dos-build)
-# with cmake/RealModeToolchain.cmake.  Part of the normal build; the fuzzing
-# build (clang) leaves it out.
+# with cmake/RealModeToolchain.cmake, whatever compiler the main build uses
+# (the fuzzing build's harness of the two builds needs the files too).
 option(NZ_DOS "Build the programs as real-mode .COM files (target dos)" ON)
 set(NZ_DOS_PROGRAMS NEZMO NZMUT NCG NZMMK NZMDEC PAL98 HOOKVEC)
 set(NZ_DOS_DIR ${CMAKE_BINARY_DIR}/dos)
 
-if(NZ_DOS AND NOT NZ_FUZZ)
+if(NZ_DOS)
   include(ExternalProject)
   set(byproducts "")
   foreach(p ${NZ_DOS_PROGRAMS})

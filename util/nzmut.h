@@ -83,10 +83,11 @@ int ReadSyncFile(FarPtr destination, const char* fileName);
 // Option VM: the sync parameter editor (its result is not looked at).
 int EditSyncFile(const char* fileName);
 
-// Messages more than one option prints.
-inline constexpr char kDosMemoryFailed[] = "ＤＯＳメモリーが確保できませんでした.";
-inline constexpr char kOk[] = "ＯＫ！\n";
-inline constexpr char kFailed[] = "失敗しました.\n";
+// Messages more than one option prints (in nzmut_main.cpp: a source file,
+// not a header, so that every build turns them into Shift-JIS).
+extern const char kDosMemoryFailed[];
+extern const char kOk[];
+extern const char kFailed[];
 
 // Valid keyboard codes for keyboard control and the mode keys.
 bool IsValidKeyCode(unsigned code);

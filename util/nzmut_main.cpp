@@ -5,6 +5,10 @@
 #include "platform/program_image.h"
 #include "util/nzmut.h"
 
+const char kDosMemoryFailed[] = "ＤＯＳメモリーが確保できませんでした.";
+const char kOk[] = "ＯＫ！\n";
+const char kFailed[] = "失敗しました.\n";
+
 namespace {
 
 constexpr char kBanner[] = "NZMUT version 0.04G by T,K with Kobaru\n";

@@ -1,0 +1,201 @@
+// One command line on both builds of the programs: once with the real
+// program files (.COM, run by the processor) on drive A:, once with the
+// host-built programs, each on a freshly booted machine with the same
+// files.  The two must print the same bytes, end with the same code, leave
+// the same files, the same memory chain and, with the driver resident, the
+// same WorkArea; the driver's removal is compared too.
+//
+// The input is cut at kSeparator.  The first part: one byte picking the
+// program (low 7 bits) and whether the driver is installed first (bit 7),
+// then the command tail.  Every further part is a file for the drive: its
+// name up to the first newline, then its bytes.
+//
+// Differences that are the builds' own and so allowed (see twin_snapshot):
+// the size of a program's own memory block (and of the free block after
+// it), the segments of everything (blocks move with those sizes), where in
+// the driver's image its data lies, and the driver's calendar reading after
+// the grabber (it polls for as long as it waits, and real code is slower).
+// Program files (.COM, .EXE) are neither given as input files nor
+// compared: only one drive has them, and an input whose commands write over
+// one is not compared.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/fuzz_rig.h"
+#include "tests/fuzz/twins/twin_snapshot.h"
+
+namespace fuzz {
+namespace {
+
+const char* const kPrograms[] = {"NEZMO", "NZMUT", "NCG", "NZMMK", "NZMDEC"};
+const char* const kComFiles[] = {"NEZMO.COM", "NZMUT.COM", "NCG.COM", "NZMMK.COM", "NZMDEC.COM"};
+
+// Virtual time one command may take: the grabber waits for clicks that
+// come every 100 ms, and a program that never ends must not hold the run.
+constexpr pc98::Nanos kRunLimit = 1'500'000'000;
+
+std::string ReadHostFile(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) Fail("no program file " + path);
+    std::string bytes;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+    return bytes;
+}
+
+const std::vector<std::string>& ComImages() {
+    static const std::vector<std::string> images = [] {
+        std::vector<std::string> v;
+        for (const char* name : kComFiles) v.push_back(ReadHostFile(std::string(NZ_TWIN_COM_DIR) + "/" + name));
+        return v;
+    }();
+    return images;
+}
+
+std::string Picture() {
+    std::string p(256, '\0');
+    for (int i = 0; i < 256; ++i) p[i] = char(i % 17 == 16 ? 0xFF : i % 16);
+    return p;
+}
+
+// A plain 8.3 name; no program file, so that both drives run the same
+// programs.
+bool FileNameFits(const std::string& name) {
+    size_t dot = name.find('.');
+    std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos) return false;
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.')) return false;
+    return ext != "COM" && ext != "EXE";
+}
+
+// A click (with a little motion) every 100 ms of virtual time, `count`
+// times, while *on.
+void ClickEvery100ms(pc98::Machine& m, std::shared_ptr<bool> on, int count) {
+    if (count <= 0) return;
+    m.schedule(m.now() + 100'000'000, [&m, on, count] {
+        if (!*on) return;
+        m.queueMouseMotion(5, 3);
+        m.queueMouseButton(0, true);
+        m.queueMouseButton(0, false);
+        ClickEvery100ms(m, on, count - 1);
+    });
+}
+
+struct Input {
+    int program = 0;
+    bool resident = false;
+    std::string tail;
+    std::vector<std::pair<std::string, std::string>> files;
+};
+
+Input Decode(const uint8_t* data, size_t size) {
+    Input in;
+    std::vector<std::string> parts = SplitParts(data, size);
+    const std::string& head = parts[0];
+    uint8_t pick = head.empty() ? 0 : uint8_t(head[0]);
+    in.program = (pick & 0x7F) % 5;
+    in.resident = (pick & 0x80) != 0;
+    in.tail = head.size() > 1 ? head.substr(1, 126) : "";
+    for (char& c : in.tail)
+        if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+    in.files = {{"A.NZS", "VER=01\r\nN=2\r\nCUR(0)=A.CUR\r\nCUR(1)=A.CUR\r\nNEXT(1)=-1\r\n"},
+                {"A.CUR", Picture()},
+                {"A.SNC", "0,0,1,1,38,3,4,3,8,7,16,409,40,0,0,0,409,0,0\r\n"}};
+    for (size_t i = 1; i < parts.size(); ++i) {
+        size_t eol = parts[i].find('\n');
+        std::string name = parts[i].substr(0, eol);
+        if (eol == std::string::npos || !FileNameFits(name)) continue;
+        in.files.push_back({name, parts[i].substr(eol + 1)});
+    }
+    return in;
+}
+
+struct Side {
+    bool real;
+    std::vector<TwinSnapshot> steps;
+    bool programFileChanged = false;  // a command wrote over a .COM of the real side
+};
+
+// Runs the input on a fresh machine; one snapshot per command run.
+Side RunSide(const Input& in, bool real) {
+    Rig& rig = Rig::Instance();
+    pc98::System& sys = rig.Boot();
+    std::string console;
+    sys.setConsoleSink([&console](int, const char* bytes, size_t n) {
+        if (console.size() < 65536) console.append(bytes, n);
+    });
+    sys.setRunLimit(kRunLimit);
+    std::set<std::string> programFiles;
+    if (real)
+        for (size_t i = 0; i < 5; ++i) {
+            rig.WriteFile(kComFiles[i], ComImages()[i]);
+            programFiles.insert(kComFiles[i]);
+        }
+    for (const auto& [name, bytes] : in.files) rig.WriteFile(name, bytes);
+
+    // The host side names the built-in, so that nothing on its drive can
+    // stand in; the real side must still have its own program files.
+    std::string prefix = real ? "" : "Z:";
+    Side side{real, {}, false};
+    bool polled = false;  // the grabber polls the driver while it waits for clicks
+    auto run = [&](const std::string& line) {
+        console.clear();
+        uint64_t before = sys.machine().guestInstructions();
+        int code = sys.run(prefix + line);
+        // Each side must have run what it stands for.
+        if ((sys.machine().guestInstructions() != before) != real)
+            Fail("\"" + line + "\" ran " + (real ? "no real code" : "real code on the host side"));
+        side.steps.push_back(TakeSnapshot(sys, rig.Drive(), console, code, programFiles, polled));
+        if (std::getenv("NZ_TWINS_SHOW"))
+            std::fprintf(stderr, "%s %s: exit %d, %llu instructions, at %llu ms\n%s\n", real ? "real" : "host",
+                         line.c_str(), code,
+                         (unsigned long long)(sys.machine().guestInstructions() - before),
+                         (unsigned long long)(sys.machine().now() / 1000000), console.c_str());
+    };
+    if (in.resident) run("NEZMO");
+    std::string line = std::string(kPrograms[in.program]) + (in.tail.empty() ? "" : " " + in.tail);
+    auto clicking = std::make_shared<bool>(in.program == 2);
+    if (*clicking) {
+        ClickEvery100ms(sys.machine(), clicking, 20);
+        polled = true;
+    }
+    run(line);
+    if (*clicking) {
+        // The real grabber takes longer in virtual time, so it may end
+        // between a click's press and its release: the clicks stop with the
+        // program and what is queued reaches the driver on both sides.
+        *clicking = false;
+        pc98::MachineScope scope(sys.machine());
+        sys.machine().runFor(100'000'000);
+        side.steps.back() = TakeSnapshot(sys, rig.Drive(), console, side.steps.back().exitCode, programFiles, polled);
+    }
+    if (!side.steps.back().workArea.empty()) run("NEZMO R");
+    if (real)
+        for (size_t i = 0; i < 5; ++i)
+            if (ReadHostFile(rig.Drive() + "/" + kComFiles[i]) != ComImages()[i]) side.programFileChanged = true;
+    return side;
+}
+
+}  // namespace
+}  // namespace fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Input in = fuzz::Decode(data, size);
+    fuzz::Side real = fuzz::RunSide(in, true);
+    fuzz::Side host = fuzz::RunSide(in, false);
+    if (real.programFileChanged) return 0;
+    size_t steps = std::min(real.steps.size(), host.steps.size());
+    for (size_t i = 0; i < steps; ++i) {
+        std::string why = fuzz::CompareSnapshots(real.steps[i], host.steps[i]);
+        if (!why.empty()) fuzz::Fail("the builds differ at command " + std::to_string(i + 1) + ": " + why);
+    }
+    return 0;
+}
