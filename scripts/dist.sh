@@ -11,6 +11,13 @@ root=$(realpath "$(dirname "$0")/..")
 build=$(realpath -m "${1:-$root/build}")
 out=$(realpath -m "${2:-$root/dist}")
 cd "$root"
+# The output folder is emptied first: never one that holds the sources or
+# the build.
+for kept in "$root" "$build"; do
+  case "$kept/" in
+    "$out"/*) echo "dist.sh: $out is emptied first, and it is or holds $kept; give an output folder of its own" >&2; exit 1 ;;
+  esac
+done
 programs=(NEZMO NZMUT NCG NZMMK NZMDEC PAL98 HOOKVEC)
 
 # Built every time (nothing to do when up to date), so that the files

@@ -15,6 +15,16 @@ out = os.path.join(build, "dist-check")
 subprocess.run([os.path.join(source, "scripts", "dist.sh"), build, "dist-check"], cwd=build, check=True,
                stdout=subprocess.DEVNULL)
 image = os.path.join(out, "NEZMO.HDM")
+
+# An output folder that holds the build (or the sources) is refused before
+# anything is built or emptied.
+with tempfile.TemporaryDirectory() as tmp:
+    inner = os.path.join(tmp, "build")
+    os.mkdir(inner)
+    refused = subprocess.run([os.path.join(source, "scripts", "dist.sh"), inner, tmp], capture_output=True, text=True)
+    if refused.returncode == 0 or not os.path.isdir(inner) or "is or holds" not in refused.stderr:
+        print("dist: an output folder holding the build was not refused:", refused.stderr)
+        sys.exit(1)
 env = dict(os.environ, MTOOLS_SKIP_CHECK="1")
 failures = []
 
