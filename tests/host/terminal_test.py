@@ -5,7 +5,9 @@ STOP (Ctrl-C) breaks a program while the driver stays (and a second one
 ends pc98 when the program goes on), keys reach the programs, a program that uses the text screen is shown as a screen, and a
 program that waits for the mouse leaves the host idle with a hint.
 
-usage: terminal_test.py PC98
+usage: terminal_test.py PC98 [COM_DIR]
+With COM_DIR the real driver, utility and grabber (NEZMO.COM, NZMUT.COM,
+NCG.COM from there) are on the drive and run instead of the built-in ones.
 Exit status 0 passes, 1 fails, 77 skips (no usable pseudo-terminal)."""
 
 import fcntl
@@ -92,9 +94,10 @@ def fail(message):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         print(__doc__)
         return 2
+    real = ("NEZMO.COM", "NZMUT.COM", "NCG.COM") if len(sys.argv) == 3 else ()
     try:
         import pty  # noqa: F401
 
@@ -109,6 +112,8 @@ def main():
             f.write("@echo off\r\necho start-up here\r\nnezmo\r\n")
         with open(os.path.join(drive, "GREET.BAT"), "w") as f:
             f.write("echo hello %1\r\n")
+        for name in real:
+            shutil.copy(os.path.join(sys.argv[2], name), drive)
         s = Session(sys.argv[1], drive)
         s.expect("start-up here", "AUTOEXEC.BAT at start")
         s.expect("A>", "the prompt after AUTOEXEC.BAT")
@@ -116,7 +121,7 @@ def main():
         # DIR lists the folder; the line is edited before it runs.
         s.type("dirx\x7f\r")
         listing = s.expect("bytes free", "the listing")
-        for want in ("AUTOEXEC BAT", "GREET    BAT", "2 file(s)"):
+        for want in ("AUTOEXEC BAT", "GREET    BAT", f"{2 + len(real)} file(s)"):
             if want not in listing:
                 fail(f"DIR does not show {want!r}:\n" + listing)
         s.type("vr\x1b[De\r")  # "vr", left, "e": "ver"
