@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """pc98's prompt on a pseudo-terminal: the machine's shell takes its lines
 from the terminal (AUTOEXEC.BAT at start, DIR, a batch file, line editing),
-STOP (Ctrl-C) breaks a program while the driver stays (and a second one
-ends pc98 when the program goes on), keys reach the programs, a program that uses the text screen is shown as a screen, and a
-program that waits for the mouse leaves the host idle with a hint.
+STOP (Ctrl-C) breaks a program while the driver stays (a shell inside the
+shell takes it at its prompt; a second one ends pc98 when a program never
+answers it), keys reach the programs, a program that uses the text screen
+is shown as a screen, and a program that waits for the mouse leaves the
+host idle with a hint.
 
 usage: terminal_test.py PC98 [COM_DIR]
 With COM_DIR the real driver, utility and grabber (NEZMO.COM, NZMUT.COM,
@@ -182,6 +184,20 @@ def main():
         s.expect("\x1b[25;1H", "the move below the screen")
         if s.expect("A>", "the prompt below the screen").strip():
             fail("something came between the screen and the prompt")
+
+        # A shell started from the shell takes Ctrl-C at its prompt and goes
+        # on: each Ctrl-C there cancels its line, none ends pc98.
+        s.type("command\r")
+        s.expect("A>", "the prompt of the inner shell")
+        for n in (1, 2):
+            s.type("\x03")
+            s.expect("^C", f"Ctrl-C {n} at the inner shell's prompt")
+            s.expect("A>", f"the inner shell's prompt after Ctrl-C {n}")
+            s.read_some(0.3)
+        s.type("ver\r")
+        s.expect("MS-DOS Version", "the inner shell after two Ctrl-C")
+        s.type("exit\r")
+        s.expect("A>", "the outer shell's prompt")
 
         s.type("exit\r")
         status = s.finish()
