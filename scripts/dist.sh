@@ -4,11 +4,20 @@
 # a raw 1.25 MB 2HD floppy image (1232 sectors of 1024 bytes, 8 per track,
 # 2 heads; FAT12 with media byte FEh, 2 FATs of 2 sectors, 192 root entries)
 # holding the same files.
-# Usage: scripts/dist.sh [BUILD_DIR [OUT_DIR]]   (defaults: build, dist)
+# Usage: scripts/dist.sh [BUILD_DIR [OUT_DIR]]   (defaults: build, dist in
+# the source tree; folders given are taken from the current one)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-build=$(realpath -m "${1:-build}")
-out=$(realpath -m "${2:-dist}")
+root=$(realpath "$(dirname "$0")/..")
+build=$(realpath -m "${1:-$root/build}")
+out=$(realpath -m "${2:-$root/dist}")
+cd "$root"
+# The output folder is emptied first: never one that holds the sources or
+# the build.
+for kept in "$root" "$build"; do
+  case "$kept/" in
+    "$out"/*) echo "dist.sh: $out is emptied first, and it is or holds $kept; give an output folder of its own" >&2; exit 1 ;;
+  esac
+done
 programs=(NEZMO NZMUT NCG NZMMK NZMDEC PAL98 HOOKVEC)
 
 # Built every time (nothing to do when up to date), so that the files

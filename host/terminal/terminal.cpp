@@ -117,7 +117,12 @@ void TerminalFrontEnd::noteMousePolling() {
 }
 
 void TerminalFrontEnd::noteUnansweredStop() {
-    if (stopTicks_ < 0 || ++stopTicks_ != kStopAnswerTicks) return;
+    if (stopTicks_ < 0) return;
+    if (breakDelivered()) {
+        stopAnswered();
+        return;
+    }
+    if (++stopTicks_ != kStopAnswerTicks) return;
     out_ << stdout_.flush();
     err_ << "\r\npc98: " << program_
          << " goes on after STOP (it calls neither DOS nor the BIOS); Ctrl-C again ends pc98.\r\n";
@@ -125,11 +130,18 @@ void TerminalFrontEnd::noteUnansweredStop() {
     if (screen_) mirror_.invalidate();
 }
 
-// STOP went to the running program; until it ends, a Ctrl-C ends pc98.
+// STOP went to the running program; until it ends or DOS breaks into it
+// (INT 23h, whose handler may let it go on, as a shell at its prompt does),
+// a Ctrl-C ends pc98.
 void TerminalFrontEnd::stopSent() {
     if (program_.empty() || stopTicks_ >= 0) return;
     stopTicks_ = 0;
+    breaksAtStop_ = runner_.machine().softInterruptCount(0x23);
     terminal_mode::AwaitBreak(true);
+}
+
+bool TerminalFrontEnd::breakDelivered() const {
+    return runner_.machine().softInterruptCount(0x23) != breaksAtStop_;
 }
 
 void TerminalFrontEnd::stopAnswered() {
@@ -223,6 +235,7 @@ std::vector<TerminalKey> TerminalFrontEnd::takeKeys() {
 
 bool TerminalFrontEnd::keyWait() {
     keyWaited_ = true;
+    if (stopTicks_ >= 0 && breakDelivered()) stopAnswered();
     if (inputClosed_ || !terminal_mode::Enter()) return false;
     if (screen_ && (dirty_ || !mirror_.drawn())) render();
     return !takeKeys().empty() || !inputClosed_;

@@ -9,8 +9,9 @@
 //   the DOS cursor.  At the end the last screen stays and the prompt goes
 //   on below it.
 // Ctrl-C presses STOP, which breaks into the program (DOS ends it at its
-// next DOS or BIOS call); a second Ctrl-C before the program has ended
-// ends pc98, which is the way out of a program that never calls either.  The terminal's own settings come back on exit and on a
+// next DOS or BIOS call); a second Ctrl-C before DOS has broken into the
+// program ends pc98, which is the way out of a program that never calls
+// either.  The terminal's own settings come back on exit and on a
 // fatal signal; under the machine's shell it stays in raw mode, the shell
 // reading every key.
 //
@@ -55,6 +56,7 @@ private:
     void noteUnansweredStop();
     void stopSent();
     void stopAnswered();
+    bool breakDelivered() const;
     void console(int handle, const char* bytes, size_t n);
     bool keyWait();
     std::vector<TerminalKey> takeKeys();
@@ -84,6 +86,7 @@ private:
     int pollingTicks_ = 0;      // ticks in a row that polled the mouse only
     bool hinted_ = false;       // the mouse hint was given for this program
     int stopTicks_ = -1;        // ticks since STOP went to the program, -1: none
+    uint64_t breaksAtStop_ = 0; // INT 23h calls made when it went
 };
 
 }  // namespace host

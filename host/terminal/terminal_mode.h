@@ -20,7 +20,7 @@ bool Raw();
 // Ctrl-C presses since the last call.
 int TakeInterrupts();
 // While on, a Ctrl-C ends the process: the running program has been sent
-// STOP and has not ended yet, so it may never answer one.
+// STOP and DOS has not broken into it yet, so it may never answer one.
 void AwaitBreak(bool on);
 
 }  // namespace host::terminal_mode

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Runs scripts/dist.sh into a fresh folder, then reads every file back from
+"""Runs scripts/dist.sh from the build folder into a fresh folder named
+relative to it (where it must land), then reads every file back from
 the floppy image with mtools and compares it byte for byte with the file
 beside it, checks that the image holds nothing else, and checks the boot
 sector's geometry fields of a PC-98 2HD disk."""
@@ -11,8 +12,19 @@ import tempfile
 
 source, build = sys.argv[1], sys.argv[2]
 out = os.path.join(build, "dist-check")
-subprocess.run([os.path.join(source, "scripts", "dist.sh"), build, out], check=True, stdout=subprocess.DEVNULL)
+subprocess.run([os.path.join(source, "scripts", "dist.sh"), build, "dist-check"], cwd=build, check=True,
+               stdout=subprocess.DEVNULL)
 image = os.path.join(out, "NEZMO.HDM")
+
+# An output folder that holds the build (or the sources) is refused before
+# anything is built or emptied.
+with tempfile.TemporaryDirectory() as tmp:
+    inner = os.path.join(tmp, "build")
+    os.mkdir(inner)
+    refused = subprocess.run([os.path.join(source, "scripts", "dist.sh"), inner, tmp], capture_output=True, text=True)
+    if refused.returncode == 0 or not os.path.isdir(inner) or "is or holds" not in refused.stderr:
+        print("dist: an output folder holding the build was not refused:", refused.stderr)
+        sys.exit(1)
 env = dict(os.environ, MTOOLS_SKIP_CHECK="1")
 failures = []
 

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """pc98's prompt on a pseudo-terminal: the machine's shell takes its lines
 from the terminal (AUTOEXEC.BAT at start, DIR, a batch file, line editing),
-STOP (Ctrl-C) breaks a program while the driver stays (and a second one
-ends pc98 when the program goes on), keys reach the programs, a program that uses the text screen is shown as a screen, and a
-program that waits for the mouse leaves the host idle with a hint.
+STOP (Ctrl-C) breaks a program while the driver stays (a shell inside the
+shell takes it at its prompt; a second one ends pc98 when a program never
+answers it), keys reach the programs, a program that uses the text screen
+is shown as a screen, and a program that waits for the mouse leaves the
+host idle with a hint.
 
-usage: terminal_test.py PC98
+usage: terminal_test.py PC98 [COM_DIR]
+With COM_DIR the real driver, utility and grabber (NEZMO.COM, NZMUT.COM,
+NCG.COM from there) are on the drive and run instead of the built-in ones.
 Exit status 0 passes, 1 fails, 77 skips (no usable pseudo-terminal)."""
 
 import fcntl
@@ -92,9 +96,10 @@ def fail(message):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) not in (2, 3):
         print(__doc__)
         return 2
+    real = ("NEZMO.COM", "NZMUT.COM", "NCG.COM") if len(sys.argv) == 3 else ()
     try:
         import pty  # noqa: F401
 
@@ -109,6 +114,8 @@ def main():
             f.write("@echo off\r\necho start-up here\r\nnezmo\r\n")
         with open(os.path.join(drive, "GREET.BAT"), "w") as f:
             f.write("echo hello %1\r\n")
+        for name in real:
+            shutil.copy(os.path.join(sys.argv[2], name), drive)
         s = Session(sys.argv[1], drive)
         s.expect("start-up here", "AUTOEXEC.BAT at start")
         s.expect("A>", "the prompt after AUTOEXEC.BAT")
@@ -116,7 +123,7 @@ def main():
         # DIR lists the folder; the line is edited before it runs.
         s.type("dirx\x7f\r")
         listing = s.expect("bytes free", "the listing")
-        for want in ("AUTOEXEC BAT", "GREET    BAT", "2 file(s)"):
+        for want in ("AUTOEXEC BAT", "GREET    BAT", f"{2 + len(real)} file(s)"):
             if want not in listing:
                 fail(f"DIR does not show {want!r}:\n" + listing)
         s.type("vr\x1b[De\r")  # "vr", left, "e": "ver"
@@ -177,6 +184,20 @@ def main():
         s.expect("\x1b[25;1H", "the move below the screen")
         if s.expect("A>", "the prompt below the screen").strip():
             fail("something came between the screen and the prompt")
+
+        # A shell started from the shell takes Ctrl-C at its prompt and goes
+        # on: each Ctrl-C there cancels its line, none ends pc98.
+        s.type("command\r")
+        s.expect("A>", "the prompt of the inner shell")
+        for n in (1, 2):
+            s.type("\x03")
+            s.expect("^C", f"Ctrl-C {n} at the inner shell's prompt")
+            s.expect("A>", f"the inner shell's prompt after Ctrl-C {n}")
+            s.read_some(0.3)
+        s.type("ver\r")
+        s.expect("MS-DOS Version", "the inner shell after two Ctrl-C")
+        s.type("exit\r")
+        s.expect("A>", "the outer shell's prompt")
 
         s.type("exit\r")
         status = s.finish()

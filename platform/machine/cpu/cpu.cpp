@@ -20,6 +20,10 @@ constexpr uint32_t kFlagIf = 0x0200;
 constexpr uint32_t kFlagTf = 0x0100;
 constexpr uint16_t kFlagsKept = 0x0FD5;  // CF PF AF ZF SF TF IF DF OF
 constexpr uint16_t kFlagsAlwaysOn = 0x0002;
+// A stack that runs away comes down in steps smaller than this (pushes,
+// calls, frames of locals), so it is seen in the stretch this long above
+// the image before it reaches the image.
+constexpr uint32_t kStackWatch = 1024;
 constexpr uint32_t kNoCodeRanges[][2] = {{0xA0000, 0xD0000}, {0xE0000, kMemorySize}};
 
 const char* ExceptionName(uint8_t n) {
@@ -192,7 +196,7 @@ void Cpu::call(FarPtr target, Regs& r) {
     e->x86.R_FLG = (pushed & ~(kFlagIf | kFlagTf)) | (l.savedIf ? kFlagIf : 0);
     SetCodeAddress(e, target);
     l.returns = true;
-    l.stackFloor = 0;
+    l.stackFloor = l.stackWatch = 0;
     l.deadline = callLimit_ ? board_.now + callLimit_ : kNever;
     run(l);
     storeRegs(e, r);
@@ -211,6 +215,8 @@ void Cpu::start(const GuestStart& s) {
     l.deadline = kNever;
     l.startSs = s.ss;
     l.stackFloor = s.stackFloor;
+    l.stackWatch = s.stackFloor ? uint16_t(std::min<uint32_t>(0xFFFFu, s.stackFloor + kStackWatch)) : 0;
+    l.stackNear = false;
     run(l);
 }
 

@@ -154,10 +154,18 @@ struct CpuCallbacks {
         Cpu::Level& l = L(e);
         const uint32_t linear = e->x86.R_CS_BASE + e->x86.R_EIP;
         if (linear >= kMemorySize - 16) return Stop(l, Cpu::Level::Stop::NoCode, linear);
-        if (e->x86.R_SP < l.stackFloor) [[unlikely]] {
-            // Below the program's image: a stack that runs away (SP 0 is
-            // the last RET of a .COM, which pops the word at FFFEh).
-            if (e->x86.R_SP != 0 && e->x86.R_SS == l.startSs) return Stop(l, Cpu::Level::Stop::Stack, linear);
+        if (e->x86.R_SP < l.stackWatch) [[unlikely]] {
+            // Near or below the program's image (SP 0 is the last RET of a
+            // .COM, which pops the word at FFFEh).
+            const uint16_t sp = uint16_t(e->x86.R_SP);
+            if (sp != 0 && e->x86.R_SS == l.startSs) {
+                if (sp > l.stackFloor) {
+                    l.stackNear = true;
+                } else if (sp < l.stackFloor) {
+                    if (l.stackNear) return Stop(l, Cpu::Level::Stop::Stack, linear);
+                    l.stackFloor = l.stackWatch = 0;
+                }
+            }
         }
         const uint8_t marks = l.map[linear] | kOpcodeMarks[l.memory[linear]];
         if (!marks) return 0;

@@ -64,7 +64,14 @@ struct Cpu::Level {
     std::vector<Delivered> delivered;
     Nanos deadline = kNever;    // a call from host code that runs past this is stopped
     uint16_t startSs = 0;
+    // SP below the floor (in SS as it started) is a stack that ran away into
+    // the program's image, when it came down to it through the watched
+    // stretch above (floor < SP < stackWatch).  One that got there without
+    // passing it was put there by the program: a stack of its own inside its
+    // image, which then has no floor.
     uint16_t stackFloor = 0;
+    uint16_t stackWatch = 0;
+    bool stackNear = false;
 };
 
 std::unique_ptr<Cpu::Level> NewLevel(Cpu& cpu);

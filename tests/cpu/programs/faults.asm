@@ -4,7 +4,9 @@
 ; of the most negative word and double word dividend (the library would
 ; compute these on the host, which traps); H the last three again under
 ; a divide-error handler of the program's own, which steps over them and
-; counts.  Prints its letter first, so a script shows how far it came.
+; counts.  O and Q are no fault: a stack of the program's own inside its
+; image, its top at the image's end (O) or below it (Q), used deep.
+; Prints its letter first, so a script shows how far it came.
         cpu     386
         org     100h
         mov     dl, [82h]
@@ -31,6 +33,10 @@
         je      idivl
         cmp     al, 'H'
         je      handled
+        cmp     al, 'O'
+        je      own
+        cmp     al, 'Q'
+        je      ownInside
         mov     ax, 4C00h
         int     21h
 invalid:
@@ -85,5 +91,21 @@ stepper:
         pop     ax
         pop     bp
         iret
+own:    mov     sp, ownTop
+        jmp     short useOwn
+ownInside:
+        mov     sp, ownTop - 64
+useOwn: mov     cx, 100
+.push:  push    cx
+        loop    .push
+        add     sp, 200
+        mov     dl, '+'
+        mov     ah, 02h
+        int     21h
+        mov     ax, 4C00h
+        int     21h
+
 step:   db      0
 count:  db      0
+        times   512 db 0
+ownTop:
