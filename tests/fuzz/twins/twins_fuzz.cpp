@@ -1,15 +1,17 @@
-// One command line on both builds of the programs: once with the real
-// program files (.COM, run by the processor) on drive A:, once with the
-// host-built programs, each on a freshly booted machine with the same
-// files.  The two must print the same bytes, end with the same code, leave
-// the same files, the same memory chain and, with the driver resident, the
-// same WorkArea; the driver's removal is compared too.
+// A few command lines on both builds of the programs: once with the real
+// program files (.COM, run by the processor), once with the host-built
+// programs, each on a freshly booted machine with the same files on drive
+// A:.  After every command the two must have printed the same bytes, ended
+// with the same code, and show the same files, memory chain, screen and,
+// with the driver resident, WorkArea; the driver's removal is compared too.
 //
 // The input is cut at kSeparator.  The first part: one byte picking the
 // program (low 7 bits), whether the driver is installed first (bit 7) and
 // whether the real side runs the host-built driver under its real clients
-// (bit 6), then the command tail.  Every further part is a file for the drive: its
-// name up to the first newline, then its bytes.
+// (bit 6), then the command tail.  A further part that starts with '!' is
+// a further command (a pick byte and a tail, up to four commands in all);
+// every other part is a file for the drive: its name up to the first
+// newline, then its bytes.
 //
 // Differences that are the builds' own and so allowed (see twin_snapshot):
 // the size of a program's own memory block (and of the free block after
@@ -37,6 +39,7 @@ const char* const kComFiles[] = {"NEZMO.COM", "NZMUT.COM", "NCG.COM", "NZMMK.COM
 
 // Virtual time one command may take: the grabber waits for clicks that
 // come every 100 ms, and a program that never ends must not hold the run.
+constexpr size_t kMaxCommands = 4;
 constexpr pc98::Nanos kRunLimit = 1'500'000'000;
 
 std::string ReadHostFile(const std::string& path) {
@@ -89,29 +92,44 @@ void ClickEvery100ms(pc98::Machine& m, std::shared_ptr<bool> on, int count) {
     });
 }
 
+struct Command {
+    int program;
+    std::string tail;
+    std::string Line() const { return std::string(kPrograms[program]) + (tail.empty() ? "" : " " + tail); }
+};
+
 struct Input {
-    int program = 0;
     bool resident = false;
     bool hostDriver = false;  // on the real side too
-    std::string tail;
+    std::vector<Command> commands;
     std::vector<std::pair<std::string, std::string>> files;
 };
+
+// A pick byte and a command tail, cut to what a DOS command tail holds.
+Command DecodeCommand(const std::string& bytes) {
+    uint8_t pick = bytes.empty() ? 0 : uint8_t(bytes[0]);
+    Command c{(pick & 0x7F) % 5, bytes.size() > 1 ? bytes.substr(1, 126) : ""};
+    for (char& ch : c.tail)
+        if (ch == '\r' || ch == '\n' || ch == '\0') ch = ' ';
+    return c;
+}
 
 Input Decode(const uint8_t* data, size_t size) {
     Input in;
     std::vector<std::string> parts = SplitParts(data, size);
     const std::string& head = parts[0];
     uint8_t pick = head.empty() ? 0 : uint8_t(head[0]);
-    in.program = (pick & 0x7F) % 5;
     in.resident = (pick & 0x80) != 0;
     in.hostDriver = (pick & 0x40) != 0;
-    in.tail = head.size() > 1 ? head.substr(1, 126) : "";
-    for (char& c : in.tail)
-        if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+    in.commands.push_back(DecodeCommand(head));
     in.files = {{"A.NZS", "VER=01\r\nN=2\r\nCUR(0)=A.CUR\r\nCUR(1)=A.CUR\r\nNEXT(1)=-1\r\n"},
                 {"A.CUR", Picture()},
                 {"A.SNC", "0,0,1,1,38,3,4,3,8,7,16,409,40,0,0,0,409,0,0\r\n"}};
     for (size_t i = 1; i < parts.size(); ++i) {
+        if (parts[i].compare(0, 1, "!") == 0) {
+            if (in.commands.size() < kMaxCommands) in.commands.push_back(DecodeCommand(parts[i].substr(1)));
+            continue;
+        }
         size_t eol = parts[i].find('\n');
         std::string name = parts[i].substr(0, eol);
         if (eol == std::string::npos || !FileNameFits(name)) continue;
@@ -159,27 +177,28 @@ Side RunSide(const Input& in, bool real) {
                          (unsigned long long)(sys.machine().now() / 1000000), console.c_str());
     };
     if (in.resident) run("NEZMO");
-    std::string line = std::string(kPrograms[in.program]) + (in.tail.empty() ? "" : " " + in.tail);
-    auto clicking = std::make_shared<bool>(in.program == 2);
-    if (*clicking) {
-        ClickEvery100ms(sys.machine(), clicking, 20);
-        polled = true;
+    for (const Command& c : in.commands) {
+        auto clicking = std::make_shared<bool>(c.program == 2);
+        if (*clicking) {
+            ClickEvery100ms(sys.machine(), clicking, 20);
+            polled = true;
+        }
+        run(c.Line());
+        if (*clicking) {
+            // The real grabber takes longer in virtual time, so it may end
+            // between a click's press and its release: the clicks stop with
+            // the program and what is queued reaches the driver on both sides.
+            *clicking = false;
+            pc98::MachineScope scope(sys.machine());
+            sys.machine().runFor(100'000'000);
+            side.steps.back() = TakeSnapshot(sys, rig.Drive(), console, side.steps.back().exitCode, polled);
+        }
+        // A command that wrote over a program file ends the comparison: the
+        // real side would run what it wrote.
+        for (size_t i = 0; i < 5; ++i)
+            if (ReadHostFile(rig.Drive() + "/" + kComFiles[i]) != ComImages()[i]) side.programFileChanged = true;
+        if (side.programFileChanged) return side;
     }
-    run(line);
-    if (*clicking) {
-        // The real grabber takes longer in virtual time, so it may end
-        // between a click's press and its release: the clicks stop with the
-        // program and what is queued reaches the driver on both sides.
-        *clicking = false;
-        pc98::MachineScope scope(sys.machine());
-        sys.machine().runFor(100'000'000);
-        side.steps.back() = TakeSnapshot(sys, rig.Drive(), console, side.steps.back().exitCode, polled);
-    }
-    // Only the command can have written over a program file (the driver's
-    // installation writes nothing); the removal would run what it wrote.
-    for (size_t i = 0; i < 5; ++i)
-        if (ReadHostFile(rig.Drive() + "/" + kComFiles[i]) != ComImages()[i]) side.programFileChanged = true;
-    if (side.programFileChanged) return side;
     if (!side.steps.back().workArea.empty()) run("NEZMO R");
     return side;
 }
