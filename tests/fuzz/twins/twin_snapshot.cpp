@@ -1,9 +1,9 @@
 #include "tests/fuzz/twins/twin_snapshot.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

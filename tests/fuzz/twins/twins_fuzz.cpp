@@ -10,14 +10,17 @@
 // whether the real side runs the host-built driver under its real clients
 // (bit 6), then the command tail.  A further part that starts with '!' is
 // a further command (a pick byte and a tail, up to four commands in all);
-// every other part is a file for the drive: its name up to the first
-// newline, then its bytes.
+// one that starts with '?' holds keys (PC-98 scan codes) typed one at a
+// time whenever a program waits for a key; every other part is a file for
+// the drive: its name up to the first newline, then its bytes.
 //
 // Differences that are the builds' own and so allowed (see twin_snapshot):
 // the size of a program's own memory block (and of the free block after
 // it), the segments of everything (blocks move with those sizes), where in
-// the driver's image its data lies, and the driver's calendar reading after
-// the grabber (it polls for as long as it waits, and real code is slower).
+// the driver's image its data lies, the driver's calendar reading after
+// the grabber (it polls for as long as it waits, and real code is slower),
+// and how far a command stopped at the time limit got (its output is
+// compared as far as both got, and nothing after it).
 // Both drives hold the .COM files; input files are never program files
 // (.COM, .EXE), and an input whose commands write over one is not compared,
 // since the real side would go on with what was written.
@@ -102,6 +105,7 @@ struct Input {
     bool resident = false;
     bool hostDriver = false;  // on the real side too
     std::vector<Command> commands;
+    std::string keys;  // scan codes, one stroke each time a program waits for a key
     std::vector<std::pair<std::string, std::string>> files;
 };
 
@@ -130,6 +134,10 @@ Input Decode(const uint8_t* data, size_t size) {
             if (in.commands.size() < kMaxCommands) in.commands.push_back(DecodeCommand(parts[i].substr(1)));
             continue;
         }
+        if (parts[i].compare(0, 1, "?") == 0) {
+            in.keys += parts[i].substr(1, 64);
+            continue;
+        }
         size_t eol = parts[i].find('\n');
         std::string name = parts[i].substr(0, eol);
         if (eol == std::string::npos || !FileNameFits(name)) continue;
@@ -153,6 +161,24 @@ Side RunSide(const Input& in, bool real) {
         if (console.size() < 65536) console.append(bytes, n);
     });
     sys.setRunLimit(kRunLimit);
+    // The sink and the hook below see this function's locals.
+    struct Unhook {
+        pc98::System& s;
+        ~Unhook() {
+            s.setKeyWaitHook(nullptr);
+            s.setConsoleSink({});
+        }
+    } unhook{sys};
+    // A stroke only when a program waits for one, so that both builds get
+    // each key at the same point of their work, whatever their speed.
+    size_t nextKey = 0;
+    sys.setKeyWaitHook([&] {
+        if (nextKey >= in.keys.size()) return false;
+        uint8_t scan = uint8_t(in.keys[nextKey++]) & 0x7F;
+        sys.machine().queueKey(scan, true);
+        sys.machine().queueKey(scan, false);
+        return true;
+    });
     // Both drives hold the program files, so that a command reading one
     // sees the same bytes; the host side names the built-ins with Z:.
     for (size_t i = 0; i < 5; ++i) rig.WriteFile(kComFiles[i], ComImages()[i]);
@@ -213,7 +239,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (real.programFileChanged || host.programFileChanged) return 0;
     size_t steps = std::min(real.steps.size(), host.steps.size());
     for (size_t i = 0; i < steps; ++i) {
-        std::string why = fuzz::CompareSnapshots(real.steps[i], host.steps[i]);
+        const fuzz::TwinSnapshot &r = real.steps[i], &h = host.steps[i];
+        if (r.exitCode == pc98::System::kRunStopped || h.exitCode == pc98::System::kRunStopped) {
+            // Stopped at the time limit, the slower real code has done less:
+            // what it printed must be where the other's output starts, and
+            // nothing after this command can be compared.
+            const std::string& shorter = r.console.size() < h.console.size() ? r.console : h.console;
+            const std::string& longer = r.console.size() < h.console.size() ? h.console : r.console;
+            if (longer.compare(0, shorter.size(), shorter) != 0)
+                fuzz::Fail("the builds differ at command " + std::to_string(i + 1) +
+                           ": stopped at the time limit, one console is not the start of the other");
+            break;
+        }
+        std::string why = fuzz::CompareSnapshots(r, h);
         if (!why.empty()) fuzz::Fail("the builds differ at command " + std::to_string(i + 1) + ": " + why);
     }
     return 0;
