@@ -19,6 +19,8 @@ namespace fuzz {
 
 namespace {
 
+constexpr size_t kPlaneBytes = 0x8000;
+
 std::string Hex(const uint8_t* p, size_t n) {
     std::string s;
     char b[4];
@@ -134,12 +136,46 @@ std::string DescribeWorkArea(pc98::System& s, const std::vector<pc98::McbInfo>& 
     return out;
 }
 
-std::map<std::string, std::string> DriveFiles(const std::string& dir, const std::set<std::string>& skip) {
+std::string Printable(const std::string& bytes) {
+    std::string s;
+    for (unsigned char c : bytes) {
+        if (c == '\n') s += "\\n\n";
+        else if (c >= 0x20 && c < 0x7F) s += char(c);
+        else {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            s += b;
+        }
+    }
+    return s;
+}
+
+std::string DescribeDisplay(pc98::System& s) {
+    pc98::Machine& m = s.machine();
+    std::string out;
+    for (const std::string& row : s.textScreenRows()) out += Printable(row) + "\n";
+    pc98::System::TextCursor c = s.textScreenCursor();
+    out += "text cursor " + std::to_string(c.row) + "," + std::to_string(c.column) +
+           (s.textScreenShown() ? " shown" : " hidden") + "\n";
+    out += "page " + std::to_string(m.shownPage()) + (m.sixteenColourMode() ? " 16 colours" : " 8 colours") +
+           "\npalette";
+    for (int i = 0; i < 16; ++i) {
+        uint8_t g, r, b;
+        m.paletteEntry(i, g, r, b);
+        out += " " + std::to_string(g) + "/" + std::to_string(r) + "/" + std::to_string(b);
+    }
+    out += "\n";
+    for (const pc98::UnmodelledAccess& a : m.unmodelledAccesses())
+        out += "unmodelled port " + Hex16(a.port) + (a.write ? " write " : " read ") + std::to_string(a.count) +
+               "x, last " + Hex16(a.lastValue) + "\n";
+    return out;
+}
+
+std::map<std::string, std::string> DriveFiles(const std::string& dir) {
     std::map<std::string, std::string> files;
     std::error_code ec;
     for (const auto& e : fs::recursive_directory_iterator(dir, ec)) {
         std::string name = fs::relative(e.path(), dir).string();
-        if (skip.count(name)) continue;
         if (e.is_directory()) {
             files[name + "/"] = "";
             continue;
@@ -165,31 +201,19 @@ std::string FirstDifferentLine(const std::string& a, const std::string& b) {
     }
 }
 
-std::string Printable(const std::string& bytes) {
-    std::string s;
-    for (unsigned char c : bytes) {
-        if (c == '\n') s += "\\n\n";
-        else if (c >= 0x20 && c < 0x7F) s += char(c);
-        else {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\x%02X", c);
-            s += b;
-        }
-    }
-    return s;
-}
-
 }  // namespace
 
 TwinSnapshot TakeSnapshot(pc98::System& s, const std::string& driveDir, const std::string& console,
-                          int exitCode, const std::set<std::string>& skip, bool polled) {
+                          int exitCode, bool polled) {
     TwinSnapshot t;
     t.console = console;
     t.exitCode = exitCode;
-    t.files = DriveFiles(driveDir, skip);
+    t.files = DriveFiles(driveDir);
     std::vector<pc98::McbInfo> chain = s.memoryChain();
     t.chain = DescribeChain(chain);
     t.workArea = DescribeWorkArea(s, chain, polled);
+    for (int i = 0; i < 4; ++i) t.planes.append(reinterpret_cast<const char*>(s.machine().plane(i)), kPlaneBytes);
+    t.display = DescribeDisplay(s);
     return t;
 }
 
@@ -210,6 +234,11 @@ std::string CompareSnapshots(const TwinSnapshot& real, const TwinSnapshot& host)
         if (!real.files.count(name)) return "file " + name + " only on the host side";
     if (real.chain != host.chain) return "memory chain, " + FirstDifferentLine(real.chain, host.chain);
     if (real.workArea != host.workArea) return "WorkArea, " + FirstDifferentLine(real.workArea, host.workArea);
+    if (real.display != host.display) return "display, " + FirstDifferentLine(real.display, host.display);
+    for (size_t i = 0; i < real.planes.size() && i < host.planes.size(); ++i)
+        if (real.planes[i] != host.planes[i])
+            return "graphic plane " + std::to_string(i / kPlaneBytes) + " at " + Hex16(unsigned(i % kPlaneBytes)) +
+                   ": real " + Hex16(uint8_t(real.planes[i])) + ", host " + Hex16(uint8_t(host.planes[i]));
     return "";
 }
 

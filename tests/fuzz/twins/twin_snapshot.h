@@ -1,13 +1,12 @@
 // What one run of a command line leaves behind, in a form that two builds
 // of the same program must agree on: the console bytes, the exit code, the
-// files on the drive, the memory chain and (with the driver resident) its
-// WorkArea.  Addresses are written as the block they point into, because
+// files on the drive, the memory chain, the screen and (with the driver
+// resident) its WorkArea.  Addresses are written as the block they point into, because
 // the two builds' program blocks differ in size and so everything after
 // them moves.
 #pragma once
 
 #include <map>
-#include <set>
 #include <string>
 
 #include "platform/dos/system.h"
@@ -20,18 +19,19 @@ struct TwinSnapshot {
     std::map<std::string, std::string> files;  // drive A:, name -> bytes
     std::string chain;                         // one line per block
     std::string workArea;                      // one line per field; "" without the driver
+    std::string planes;                        // the four graphic planes as shown, raw
+    std::string display;                       // text screen, palette, page, odd port accesses
 };
 
 // The name the driver's resident block carries.
 inline const std::string kDriverBlockName = "NEZMO04G";
 
-// Files under `skip` (the program files one side has on its drive) are left
-// out of the snapshot.  `polled` says the command polled the driver for as
+// `polled` says the command polled the driver for as
 // long as it waited: the driver reads the calendar every so many calls, and
 // a real program makes fewer calls in the same virtual time, so the reading
 // is left out.
 TwinSnapshot TakeSnapshot(pc98::System& s, const std::string& driveDir, const std::string& console,
-                          int exitCode, const std::set<std::string>& skip, bool polled);
+                          int exitCode, bool polled);
 
 // "" when the two agree; else what differs first, both sides shown.
 std::string CompareSnapshots(const TwinSnapshot& real, const TwinSnapshot& host);

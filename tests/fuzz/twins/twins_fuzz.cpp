@@ -6,8 +6,9 @@
 // same WorkArea; the driver's removal is compared too.
 //
 // The input is cut at kSeparator.  The first part: one byte picking the
-// program (low 7 bits) and whether the driver is installed first (bit 7),
-// then the command tail.  Every further part is a file for the drive: its
+// program (low 7 bits), whether the driver is installed first (bit 7) and
+// whether the real side runs the host-built driver under its real clients
+// (bit 6), then the command tail.  Every further part is a file for the drive: its
 // name up to the first newline, then its bytes.
 //
 // Differences that are the builds' own and so allowed (see twin_snapshot):
@@ -15,14 +16,13 @@
 // it), the segments of everything (blocks move with those sizes), where in
 // the driver's image its data lies, and the driver's calendar reading after
 // the grabber (it polls for as long as it waits, and real code is slower).
-// Program files (.COM, .EXE) are neither given as input files nor
-// compared: only one drive has them, and an input whose commands write over
-// one is not compared.
+// Both drives hold the .COM files; input files are never program files
+// (.COM, .EXE), and an input whose commands write over one is not compared,
+// since the real side would go on with what was written.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +92,7 @@ void ClickEvery100ms(pc98::Machine& m, std::shared_ptr<bool> on, int count) {
 struct Input {
     int program = 0;
     bool resident = false;
+    bool hostDriver = false;  // on the real side too
     std::string tail;
     std::vector<std::pair<std::string, std::string>> files;
 };
@@ -103,6 +104,7 @@ Input Decode(const uint8_t* data, size_t size) {
     uint8_t pick = head.empty() ? 0 : uint8_t(head[0]);
     in.program = (pick & 0x7F) % 5;
     in.resident = (pick & 0x80) != 0;
+    in.hostDriver = (pick & 0x40) != 0;
     in.tail = head.size() > 1 ? head.substr(1, 126) : "";
     for (char& c : in.tail)
         if (c == '\r' || c == '\n' || c == '\0') c = ' ';
@@ -121,7 +123,7 @@ Input Decode(const uint8_t* data, size_t size) {
 struct Side {
     bool real;
     std::vector<TwinSnapshot> steps;
-    bool programFileChanged = false;  // a command wrote over a .COM of the real side
+    bool programFileChanged = false;  // the command wrote over a .COM
 };
 
 // Runs the input on a fresh machine; one snapshot per command run.
@@ -133,27 +135,23 @@ Side RunSide(const Input& in, bool real) {
         if (console.size() < 65536) console.append(bytes, n);
     });
     sys.setRunLimit(kRunLimit);
-    std::set<std::string> programFiles;
-    if (real)
-        for (size_t i = 0; i < 5; ++i) {
-            rig.WriteFile(kComFiles[i], ComImages()[i]);
-            programFiles.insert(kComFiles[i]);
-        }
+    // Both drives hold the program files, so that a command reading one
+    // sees the same bytes; the host side names the built-ins with Z:.
+    for (size_t i = 0; i < 5; ++i) rig.WriteFile(kComFiles[i], ComImages()[i]);
     for (const auto& [name, bytes] : in.files) rig.WriteFile(name, bytes);
-
-    // The host side names the built-in, so that nothing on its drive can
-    // stand in; the real side must still have its own program files.
-    std::string prefix = real ? "" : "Z:";
+    auto realRun = [&](const std::string& line) {
+        return real && !(in.hostDriver && line.compare(0, 5, "NEZMO") == 0);
+    };
     Side side{real, {}, false};
     bool polled = false;  // the grabber polls the driver while it waits for clicks
     auto run = [&](const std::string& line) {
         console.clear();
         uint64_t before = sys.machine().guestInstructions();
-        int code = sys.run(prefix + line);
+        int code = sys.run((realRun(line) ? "" : "Z:") + line);
         // Each side must have run what it stands for.
-        if ((sys.machine().guestInstructions() != before) != real)
-            Fail("\"" + line + "\" ran " + (real ? "no real code" : "real code on the host side"));
-        side.steps.push_back(TakeSnapshot(sys, rig.Drive(), console, code, programFiles, polled));
+        if ((sys.machine().guestInstructions() != before) != realRun(line))
+            Fail("\"" + line + "\" ran " + (realRun(line) ? "no real code" : "real code where it should not"));
+        side.steps.push_back(TakeSnapshot(sys, rig.Drive(), console, code, polled));
         if (std::getenv("NZ_TWINS_SHOW"))
             std::fprintf(stderr, "%s %s: exit %d, %llu instructions, at %llu ms\n%s\n", real ? "real" : "host",
                          line.c_str(), code,
@@ -175,12 +173,14 @@ Side RunSide(const Input& in, bool real) {
         *clicking = false;
         pc98::MachineScope scope(sys.machine());
         sys.machine().runFor(100'000'000);
-        side.steps.back() = TakeSnapshot(sys, rig.Drive(), console, side.steps.back().exitCode, programFiles, polled);
+        side.steps.back() = TakeSnapshot(sys, rig.Drive(), console, side.steps.back().exitCode, polled);
     }
+    // Only the command can have written over a program file (the driver's
+    // installation writes nothing); the removal would run what it wrote.
+    for (size_t i = 0; i < 5; ++i)
+        if (ReadHostFile(rig.Drive() + "/" + kComFiles[i]) != ComImages()[i]) side.programFileChanged = true;
+    if (side.programFileChanged) return side;
     if (!side.steps.back().workArea.empty()) run("NEZMO R");
-    if (real)
-        for (size_t i = 0; i < 5; ++i)
-            if (ReadHostFile(rig.Drive() + "/" + kComFiles[i]) != ComImages()[i]) side.programFileChanged = true;
     return side;
 }
 
@@ -191,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in = fuzz::Decode(data, size);
     fuzz::Side real = fuzz::RunSide(in, true);
     fuzz::Side host = fuzz::RunSide(in, false);
-    if (real.programFileChanged) return 0;
+    if (real.programFileChanged || host.programFileChanged) return 0;
     size_t steps = std::min(real.steps.size(), host.steps.size());
     for (size_t i = 0; i < steps; ++i) {
         std::string why = fuzz::CompareSnapshots(real.steps[i], host.steps[i]);
