@@ -5,8 +5,8 @@
 // stays a signal, counted here (see TakeInterrupts); a second one that is
 // not taken in between, or that comes while a program has not yet
 // answered a taken one (AwaitBreak), restores the terminal and ends the
-// process with status 130.  The saved settings come back on Leave(), at exit, and on
-// SIGTERM or SIGHUP before the signal's own action.
+// process with status 130.  The saved settings come back on Leave(), at
+// exit, and on SIGTERM or SIGHUP before the signal's own action.
 #pragma once
 
 namespace host::terminal_mode {
