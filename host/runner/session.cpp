@@ -4,8 +4,9 @@
 
 namespace host {
 
-int RunScript(Runner& runner, std::istream& in, std::ostream& err, bool* quit) {
+int RunScript(Runner& runner, std::istream& in, std::ostream& err, bool* quit, bool* finished) {
     if (quit) *quit = false;
+    if (finished) *finished = false;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         ParseResult p = ParseLine(line);
@@ -27,6 +28,7 @@ int RunScript(Runner& runner, std::istream& in, std::ostream& err, bool* quit) {
         }
     }
     runner.flushConsole();
+    if (finished) *finished = true;
     return runner.faulted() ? 1 : 0;
 }
 

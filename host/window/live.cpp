@@ -53,9 +53,12 @@ int RunLive(Runner& runner, std::istream* script, int scale) {
     runner.setCommandListener([&window](const std::string& c) { window.setActivity(c); });
 
     if (script) {
-        bool quit = false;
-        int status = RunScript(runner, *script, std::cerr, &quit);
-        if (status != 0 || quit) return status;
+        // A script stopped by a bad line ends pc98; one that ran through
+        // (a program's fault on the way included) leaves the machine at
+        // the prompt.
+        bool quit = false, finished = false;
+        int status = RunScript(runner, *script, std::cerr, &quit, &finished);
+        if (quit || !finished) return status;
     }
     // The script was the start-up; without one the machine starts as at power-on.
     int status = RunShellPrompt(runner, script == nullptr, std::cerr);
