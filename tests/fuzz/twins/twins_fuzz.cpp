@@ -27,6 +27,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,14 +73,21 @@ std::string Picture() {
     return p;
 }
 
-// A plain 8.3 name; no program file, so that both drives run the same
-// programs.
+// An 8.3 name (double-byte characters and lower case allowed); no program
+// file, so that both drives run the same programs.
 bool FileNameFits(const std::string& name) {
     size_t dot = name.find('.');
     std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
     if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos) return false;
-    for (char c : name)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.')) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        uint8_t c = uint8_t(name[i]);
+        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < name.size() && name[i + 1] != '.') {
+            ++i;  // a double-byte character: its second byte may be 5Ch
+            continue;
+        }
+        if (c <= ' ' || c == 0x7F || std::strchr("/\\:*?\"<>|+,;=[]", c)) return false;
+    }
+    for (char& c : ext) c = char(std::toupper(uint8_t(c)));
     return ext != "COM" && ext != "EXE";
 }
 
