@@ -121,6 +121,9 @@ std::string DescribeWorkArea(pc98::System& s, const std::vector<pc98::McbInfo>& 
     // Addresses are described below; in the rows they count as zero.
     for (const Pointer& p : pointers) std::memset(raw + p.offset, 0, 4);
     std::memset(raw + offsetof(WorkArea, driverPsp), 0, 2);
+    // Mouse interrupts the frame has been on show: real code takes longer
+    // in virtual time, so more of them come while a command runs.
+    std::memset(raw + offsetof(WorkArea, frameTick), 0, 2);
     if (polled) {
         std::memset(raw + offsetof(WorkArea, clockFresh), 0, 2);
         std::memset(raw + offsetof(WorkArea, clockYear), 0, offsetof(WorkArea, line409Active) - offsetof(WorkArea, clockYear));

@@ -15,12 +15,14 @@
 // the drive: its name up to the first newline, then its bytes.
 //
 // Differences that are the builds' own and so allowed (see twin_snapshot):
-// the size of a program's own memory block (and of the free block after
-// it), the segments of everything (blocks move with those sizes), where in
-// the driver's image its data lies, the driver's calendar reading after
-// the grabber (it polls for as long as it waits, and real code is slower),
-// and how far a command stopped at the time limit got (its output is
-// compared as far as both got, and nothing after it).
+// - the size of a program's own memory block (its image) and of the free
+//   block after it, and the segments of everything (blocks move with them);
+// - where in the driver's image its data lies;
+// - what depends on virtual time, in which real code is slower: the
+//   driver's count of interrupts the cursor frame has been shown, its
+//   calendar reading after the grabber (which polls for as long as it
+//   waits), and how far a command stopped at the time limit got (compared
+//   as far as both got, and nothing after it).
 // Both drives hold the .COM files; input files are never program files
 // (.COM, .EXE), and an input whose commands write over one is not compared,
 // since the real side would go on with what was written.
