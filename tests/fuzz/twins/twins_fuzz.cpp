@@ -172,6 +172,7 @@ Side RunSide(const Input& in, bool real) {
         if (console.size() < 65536) console.append(bytes, n);
     });
     sys.setRunLimit(kRunLimit);
+    sys.machine().setGuestCallLimit(kRunLimit);  // a resident handler that never returns
     // The sink and the hook below see this function's locals.
     struct Unhook {
         pc98::System& s;
