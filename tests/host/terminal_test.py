@@ -12,75 +12,13 @@ With COM_DIR the real driver, utility and grabber (NEZMO.COM, NZMUT.COM,
 NCG.COM from there) are on the drive and run instead of the built-in ones.
 Exit status 0 passes, 1 fails, 77 skips (no usable pseudo-terminal)."""
 
-import fcntl
 import os
-import select
 import shutil
-import struct
 import sys
 import tempfile
-import termios
 import time
 
-TIMEOUT = 10.0  # seconds for each expected output; the steps take far less
-
-
-class Session:
-    def __init__(self, pc98, drive):
-        import pty
-
-        pid, fd = pty.fork()
-        if pid == 0:
-            os.execv(pc98, [pc98, "--drive", drive])
-        self.pid, self.fd = pid, fd
-        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 100, 0, 0))
-        self.seen = b""  # everything the terminal received
-        self.mark = 0  # where the next expect starts looking
-
-    def read_some(self, timeout):
-        ready, _, _ = select.select([self.fd], [], [], timeout)
-        if not ready:
-            return False
-        try:
-            data = os.read(self.fd, 65536)
-        except OSError:
-            data = b""
-        if not data:
-            raise EOFError
-        self.seen += data
-        return True
-
-    def expect(self, text, what):
-        want = text.encode()
-        end = time.monotonic() + TIMEOUT
-        while want not in self.seen[self.mark:]:
-            left = end - time.monotonic()
-            try:
-                if left <= 0 or not self.read_some(left):
-                    raise EOFError
-            except EOFError:
-                tail = self.seen[self.mark:][-600:].decode("utf-8", "replace")
-                fail(f"{what}: no {text!r} on the terminal; it shows last:\n{tail!r}")
-        at = self.seen.index(want, self.mark)
-        before = self.seen[self.mark:at]
-        self.mark = at + len(want)
-        return before.decode("utf-8", "replace")
-
-    def type(self, text):
-        os.write(self.fd, text.encode())
-
-    def finish(self):
-        end = time.monotonic() + TIMEOUT
-        while time.monotonic() < end:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid:
-                return os.waitstatus_to_exitcode(status)
-            try:
-                self.read_some(0.05)
-            except EOFError:
-                pass
-        os.kill(self.pid, 9)
-        fail("pc98 did not end after exit")
+from pty_session import Session, fail, pty_missing
 
 
 def cpu_seconds(pid):
@@ -90,22 +28,14 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
-
-
 def main():
     if len(sys.argv) not in (2, 3):
         print(__doc__)
         return 2
     real = ("NEZMO.COM", "NZMUT.COM", "NCG.COM") if len(sys.argv) == 3 else ()
-    try:
-        import pty  # noqa: F401
-
-        os.close(os.openpty()[0])
-    except (ImportError, OSError) as e:
-        print("SKIP: no pseudo-terminal:", e)
+    missing = pty_missing()
+    if missing:
+        print("SKIP: no pseudo-terminal:", missing)
         return 77
 
     drive = tempfile.mkdtemp(prefix="pc98-terminal-")
@@ -116,7 +46,7 @@ def main():
             f.write("echo hello %1\r\n")
         for name in real:
             shutil.copy(os.path.join(sys.argv[2], name), drive)
-        s = Session(sys.argv[1], drive)
+        s = Session([sys.argv[1], "--drive", drive])
         s.expect("start-up here", "AUTOEXEC.BAT at start")
         s.expect("A>", "the prompt after AUTOEXEC.BAT")
 
@@ -210,7 +140,7 @@ def main():
         with open(os.path.join(drive, "SPIN.COM"), "wb") as f:
             # mov dx,109h; mov ah,9; int 21h; jmp $; then the text
             f.write(b"\xba\x09\x01\xb4\x09\xcd\x21\xeb\xfespinning$")
-        s = Session(sys.argv[1], drive)
+        s = Session([sys.argv[1], "--drive", drive])
         s.expect("A>", "the prompt of a second session")
         s.type("spin\r")
         s.expect("spinning", "the spinning program's text")

@@ -8,18 +8,11 @@ usage: window_script_test.py PC98
 Exit status 0 passes, 1 fails, 77 skips (no display or pseudo-terminal)."""
 
 import os
-import select
 import shutil
 import sys
 import tempfile
-import time
 
-TIMEOUT = 10.0
-
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
+from pty_session import Session, fail, pty_missing
 
 
 def main():
@@ -29,12 +22,9 @@ def main():
     if not os.environ.get("DISPLAY"):
         print("SKIP: no display (run under xvfb-run)")
         return 77
-    try:
-        import pty
-
-        os.close(os.openpty()[0])
-    except (ImportError, OSError) as e:
-        print("SKIP: no pseudo-terminal:", e)
+    missing = pty_missing()
+    if missing:
+        print("SKIP: no pseudo-terminal:", missing)
         return 77
 
     drive = tempfile.mkdtemp(prefix="pc98-window-script-")
@@ -42,35 +32,14 @@ def main():
         open(os.path.join(drive, "EMPTY.COM"), "wb").close()  # runs into empty memory
         with open(os.path.join(drive, "S.PC98"), "w") as f:
             f.write("empty\n.echo after the fault\n")
-        pid, fd = pty.fork()
-        if pid == 0:
-            os.chdir(drive)
-            os.execv(sys.argv[1], [sys.argv[1], "--window", "S.PC98"])
-        seen = b""
-
-        def expect(text, what):
-            nonlocal seen
-            end = time.monotonic() + TIMEOUT
-            while text.encode() not in seen:
-                left = end - time.monotonic()
-                ready = select.select([fd], [], [], max(left, 0))[0] if left > 0 else []
-                data = b""
-                if ready:
-                    try:
-                        data = os.read(fd, 65536)
-                    except OSError:
-                        pass
-                if not data:
-                    fail(f"{what}: no {text!r}; the terminal shows:\n{seen.decode('utf-8', 'replace')!r}")
-                seen += data
-
-        expect("EMPTY.COM: jump into empty memory", "the fault's report")
-        expect("after the fault", "the script going on")
-        expect("A>", "the prompt after the script")
-        os.write(fd, b"exit\r")
-        _, status = os.waitpid(pid, 0)
-        if os.waitstatus_to_exitcode(status) != 1:
-            fail(f"pc98 ended with status {os.waitstatus_to_exitcode(status)}, not 1")
+        s = Session([sys.argv[1], "--window", "S.PC98"], cwd=drive)
+        s.expect("EMPTY.COM: jump into empty memory", "the fault's report")
+        s.expect("after the fault", "the script going on")
+        s.expect("A>", "the prompt after the script")
+        s.type("exit\r")
+        status = s.finish()
+        if status != 1:
+            fail(f"pc98 ended with status {status}, not 1")
     finally:
         shutil.rmtree(drive, ignore_errors=True)
     print("PASS")
