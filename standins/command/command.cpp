@@ -71,13 +71,11 @@ uint16_t Start(const char* name, const char* tail) {
     d.tail[0] = uint8_t(n);
     rt::memcpy(d.tail + 1, tail, n);
     d.tail[n + 1] = '\r';
-    rt::memset(d.block, 0, sizeof d.block);
-    FarPtr t = sys::farOf(d.tail);
-    d.block[2] = uint8_t(t.off), d.block[3] = uint8_t(t.off >> 8);
-    d.block[4] = uint8_t(t.seg), d.block[5] = uint8_t(t.seg >> 8);
+    rt::memset(&d.block, 0, sizeof d.block);
+    d.block.tail = sys::farOf(d.tail);
     Regs r;
     r.ax = 0x4B00;
-    FarPtr p = sys::farOf(d.path), b = sys::farOf(d.block);
+    FarPtr p = sys::farOf(d.path), b = sys::farOf(&d.block);
     r.ds = p.seg, r.dx = p.off, r.es = b.seg, r.bx = b.off;
     d.running = 1;
     bool failed = rt::dos(r);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "common/exec_block.h"
 #include "platform/api.h"
 
 namespace shell {
@@ -24,7 +25,7 @@ struct ShellData {
     uint8_t historyNext;
     char path[80];               // the program to start
     uint8_t tail[kLineMax + 2];  // its command tail: length, bytes, 0Dh
-    uint8_t block[14];           // the parameter block of function 4Bh
+    ExecBlock block;             // the parameter block of function 4Bh
     uint8_t dta[43];             // directory searches
     char spec[80];
     uint8_t echoOn;              // batch lines are shown before they run

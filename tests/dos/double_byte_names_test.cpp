@@ -6,6 +6,7 @@
 // the runner's command line and the shell's DIR.
 #include <cstring>
 
+#include "common/exec_block.h"
 #include "platform/api.h"
 #include "platform/program_image.h"
 #include "tests/dos/dos_fixture.h"
@@ -22,7 +23,7 @@ constexpr uint16_t kScratch = 0x8100;
 struct ParentData {
     char path[40];
     uint8_t tail[2];
-    uint8_t block[14];
+    ExecBlock block;
 };
 
 const char* gPath = "";
@@ -33,9 +34,8 @@ void Parent() {
     std::memset(&d, 0, sizeof d);
     std::strcpy(d.path, gPath);
     d.tail[1] = '\r';
-    FarPtr t = sys::farOf(d.tail), p = sys::farOf(d.path), b = sys::farOf(d.block);
-    d.block[2] = uint8_t(t.off), d.block[3] = uint8_t(t.off >> 8);
-    d.block[4] = uint8_t(t.seg), d.block[5] = uint8_t(t.seg >> 8);
+    FarPtr p = sys::farOf(d.path), b = sys::farOf(&d.block);
+    d.block.tail = sys::farOf(d.tail);
     gExec = Regs{};
     gExec.ax = 0x4B00, gExec.ds = p.seg, gExec.dx = p.off, gExec.es = b.seg, gExec.bx = b.off;
     sys::intr(0x21, gExec);

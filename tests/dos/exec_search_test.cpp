@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/exec_block.h"
 #include "platform/api.h"
 #include "tests/dos/dos_fixture.h"
 
@@ -16,7 +17,7 @@ namespace {
 struct ParentData {
     char path[32];
     uint8_t tail[16];
-    uint8_t block[14];
+    ExecBlock block;
     uint8_t dta[43];
 };
 
@@ -60,12 +61,10 @@ void Parent() {
     const char tail[] = " /X 1\r";
     d.tail[0] = sizeof tail - 2;
     std::memcpy(d.tail + 1, tail, sizeof tail - 1);
-    FarPtr t = sys::farOf(d.tail);
-    d.block[2] = uint8_t(t.off), d.block[3] = uint8_t(t.off >> 8);
-    d.block[4] = uint8_t(t.seg), d.block[5] = uint8_t(t.seg >> 8);
+    d.block.tail = sys::farOf(d.tail);
     Regs r;
     r.ax = 0x4B00;
-    FarPtr p = sys::farOf(d.path), b = sys::farOf(d.block);
+    FarPtr p = sys::farOf(d.path), b = sys::farOf(&d.block);
     r.ds = p.seg, r.dx = p.off, r.es = b.seg, r.bx = b.off;
     sys::intr(0x21, r);
     result.carry = r.carry();
