@@ -16,8 +16,6 @@ namespace pc98 {
 
 namespace {
 
-constexpr uint32_t kFlagIf = 0x0200;
-constexpr uint32_t kFlagTf = 0x0100;
 constexpr uint16_t kFlagsKept = 0x0FD5;  // CF PF AF ZF SF TF IF DF OF
 constexpr uint16_t kFlagsAlwaysOn = 0x0002;
 // A stack that runs away comes down in steps smaller than this (pushes,
