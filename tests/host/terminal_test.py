@@ -91,7 +91,9 @@ def main():
         before, start = cpu_seconds(s.pid), time.monotonic()
         s.read_some(1.5)
         spent, passed = cpu_seconds(s.pid) - before, time.monotonic() - start
-        if spent > 0.5 * passed:
+        if real and os.environ.get("NZ_SANITIZED"):
+            print(f"idle measure left out for real code under the sanitizers ({spent:.2f} s of CPU in {passed:.2f} s)")
+        elif spent > 0.5 * passed:
             fail(f"NCG waiting for the mouse took {spent:.2f} s of CPU in {passed:.2f} s")
         s.type("\x03")
         s.expect("A>", "the prompt after breaking NCG")
