@@ -205,7 +205,16 @@ struct CpuCallbacks {
         if (marks & kMapBound) return Stop(l, Cpu::Level::Stop::Bound, linear);
         if (marks & kMapReturn) return Stop(l, l.returns ? Cpu::Level::Stop::Return : Cpu::Level::Stop::NoCode, linear);
         if (marks & kMapNoCode) return Stop(l, Cpu::Level::Stop::NoCode, linear);
+        // The instruction's bytes as the processor fetches them: IP wraps
+        // within the code segment, so past CS:FFFFh come those at CS:0000.
+        uint8_t bytes[kMaxInstruction + 1];
         const uint8_t* code = cpu.board_.mem.data() + linear;
+        if (uint16_t(e->x86.R_EIP) > 0xFFFF - kMaxInstruction) [[unlikely]] {
+            const uint32_t base = e->x86.R_CS_BASE;
+            for (unsigned k = 0; k < sizeof bytes; ++k)
+                bytes[k] = cpu.board_.mem[(base + uint16_t(e->x86.R_EIP + k)) % kMemorySize];
+            code = bytes;
+        }
         if (marks & kOpPrefix) {
             bool rep = false, wide = false, operand32 = false;
             unsigned i = 0;
