@@ -128,6 +128,7 @@ private:
     bool noProgramToEnd(const char* call);
     void endProgram(uint16_t psp);
     void keepResident(uint16_t paragraphs);
+    void deliverHeldInterrupts();
     uint16_t launch(const ProgramImage* image, const ProgramFile* file, const std::string& fileName,
                     const std::vector<uint8_t>& env, const std::string& tail, bool root = false);
     const ProgramImage* imageFor(const std::string& path, std::string* extension) const;
