@@ -5,7 +5,8 @@
 ; compute these on the host, which traps); H the last three again under
 ; a divide-error handler of the program's own, which steps over them and
 ; counts.  J, K and M divide with the instruction's last byte past CS:FFFFh,
-; where the processor fetches it from CS:0000: IDIV CX of the most negative
+; where the processor fetches it from CS:0000: T and U set PE in CR0
+; (MOV CR0, LMSW), which leaves real mode; IDIV CX of the most negative
 ; dividend (J; K with an ES prefix before it) and AAM 0 (M).  O and Q are no fault: a stack of the program's own inside its
 ; image, its top at the image's end (O) or below it (Q), used deep.
 ; Prints its letter first, so a script shows how far it came.
@@ -41,6 +42,10 @@
         je      wrapPrefixed
         cmp     al, 'M'
         je      wrapAam
+        cmp     al, 'T'
+        je      movCr0
+        cmp     al, 'U'
+        je      lmsw
         cmp     al, 'O'
         je      own
         cmp     al, 'Q'
@@ -91,6 +96,15 @@ wrapRun:
         xor     ax, ax
         mov     cx, -1
         jmp     5000h:0FFFFh
+
+movCr0: mov     eax, cr0
+        or      al, 1
+        mov     cr0, eax
+        nop
+lmsw:   smsw    ax
+        or      al, 1
+        lmsw    ax
+        nop
 
 handled:
         mov     ax, 2500h
