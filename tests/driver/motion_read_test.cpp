@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +25,9 @@ struct Case {
     bool realDriver;
     int landsAfter;   // the one count lands after this read of port A (0-3: Y high, Y low, X high, X low)
     const char* what;
+    friend void PrintTo(const Case& c, std::ostream* os) {
+        *os << (c.realDriver ? "NEZMO.COM, " : "host-built driver, ") << c.what;
+    }
 };
 
 std::string Name(const testing::TestParamInfo<Case>& info) {
