@@ -92,6 +92,7 @@ public:
     void output(int handle, const uint8_t* bytes, size_t n);
     const TextScreen& screen() const { return screen_; }
     const MemoryArena& arena() const { return arena_; }
+    const HostDrive& drive() const { return drive_; }
     uint16_t currentPsp() const { return currentPsp_; }
     FunctionKeys& functionKeys() { return keys_; }
 

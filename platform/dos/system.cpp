@@ -39,6 +39,9 @@ int System::runShell(const std::string& tail) { return impl_->kernel.runShell(ta
 void System::setExecListener(ExecListener l) { impl_->kernel.setExecListener(std::move(l)); }
 void System::setFaultListener(FaultListener l) { impl_->kernel.setFaultListener(std::move(l)); }
 void System::setDirectiveHook(DirectiveHook h) { impl_->kernel.setDirectiveHook(std::move(h)); }
+uint16_t System::driveFileForCreate(const std::string& dosPath, std::string* hostPath) const {
+    return impl_->kernel.drive().resolve(dosPath, true, hostPath);
+}
 void System::writeConsole(const std::string& bytes) {
     impl_->kernel.output(1, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }

@@ -73,6 +73,10 @@ public:
     // answer comes back in AX.  Without a hook AX stays as it was.
     using DirectiveHook = std::function<uint16_t(const std::string& line)>;
     void setDirectiveHook(DirectiveHook hook);
+    // The host file a DOS path on drive A: names, found as DOS finds a file
+    // it creates: inside the drive's folder only, a last name that does not
+    // exist yet taken as given.  0 or the DOS error that DOS would give.
+    uint16_t driveFileForCreate(const std::string& dosPath, std::string* hostPath) const;
     // Writes bytes to the console as a program would (sink and text screen).
     void writeConsole(const std::string& bytes);
     // Virtual time a program may run before it is stopped (0, the start
