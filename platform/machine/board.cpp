@@ -132,7 +132,7 @@ void Machine::Impl::out(uint16_t p, uint8_t v) {
             else if (!mousePpi.writeControl(v))
                 note(p, true, v, "8255 modes 1 and 2");
             uint8_t after = mousePpi.portCLatch();
-            mouse.portCWritten(before, after);
+            if (mouse.portCWritten(before, after)) handOverMotion();
             if ((before ^ after) & kMouseInterruptOff) {
                 catchUpMouseTimer();
                 recomputeNext();

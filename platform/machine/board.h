@@ -109,6 +109,13 @@ struct InputLane {
     Nanos heldSince = kNever;
 };
 
+// Motion delivered but not yet given to the mouse: the part of a move that
+// its 8-bit counts cannot hold until the next latch takes them.
+struct MotionCarry {
+    static constexpr int kLimit = 65535;  // each way; more is dropped
+    int x = 0, y = 0;
+};
+
 struct Machine::Impl {
     Impl();
 
@@ -261,6 +268,7 @@ struct Machine::Impl {
     Nanos nextMouseTick = 0;
     Nanos nextVsyncIrq = kNever;  // armed by a write to the vsync-clear port
     InputLane keyInput, mouseInput;
+    MotionCarry motionCarry;
     uint64_t inputOrder = 0;
     Nanos nextInput = kNever;
     Nanos lastInput = 0;
@@ -293,6 +301,8 @@ struct Machine::Impl {
     bool heldBack(const InputEvent& e) const;
     bool deliverFrom(InputLane& lane);
     bool queueInput(InputLane& lane, InputEvent e);
+    // Gives the mouse as much of the carried motion as its counts take.
+    void handOverMotion();
     size_t inputWaiting() const { return keyInput.events.size() + mouseInput.events.size(); }
 };
 
