@@ -19,6 +19,13 @@ constexpr uint32_t kIdlePolls = 1000;  // empty polls in a row before the idle E
 constexpr uint16_t kIdleEscape = 0x001B;
 constexpr uint8_t kScanStop = 0x60;
 
+// The interrupt controllers' initialisation words (ICW1 to the command port,
+// ICW2-4 to the data port): vectors from 08h and 10h, the slave on master
+// line 7, the master in special fully nested mode so that a higher slave
+// line nests inside a lower slave handler.
+constexpr uint8_t kMasterInit[4] = {0x11, 0x08, 0x80, 0x1D};
+constexpr uint8_t kSlaveInit[4] = {0x11, 0x10, 0x07, 0x09};
+
 // The BIOS's own 400-line SYNC parameters (display left off: command 0Eh).
 constexpr uint8_t kSync400[8] = {0x02, 0x26, 0x03, 0x11, 0x83, 0x07, 0x90, 0x65};
 
@@ -59,6 +66,10 @@ void Bios::boot(const CalendarTime& clock) {
     for (int i = 0; i < 16; ++i) mem[kKeyStateMap + i] = 0;
     ResetKeyBuffer(mem);
 
+    m_.out(kPicMasterCommand, kMasterInit[0]);
+    for (int i = 1; i < 4; ++i) m_.out(kPicMasterMask, kMasterInit[i]);
+    m_.out(kPicSlaveCommand, kSlaveInit[0]);
+    for (int i = 1; i < 4; ++i) m_.out(kPicSlaveMask, kSlaveInit[i]);
     m_.out(kPicMasterMask, 0x7D);
     m_.out(kPicSlaveMask, 0x71);
     // 16 colours; both controllers at 2.5 MHz, so bit 2 of 054Dh stays clear.
@@ -133,9 +144,14 @@ void Bios::notePollEmpty() {
 
 void Bios::setIdleHook(IdleHook hook) { idleHook_ = std::move(hook); }
 
+// As the BIOS's handler does: the code is read, the interrupt acknowledged
+// and interrupts enabled before the work, so another interrupt (the mouse's)
+// can land inside it, on the stack of whoever called it.
 void Bios::keyboardInterrupt(Regs&) {
-    m_.charge(kCallCost);
     uint8_t code = m_.in(kKeyboardData);
+    m_.out(kPicMasterCommand, 0x20);
+    m_.setInterruptFlag(true);
+    m_.charge(kCallCost);
     uint8_t* mem = m_.memory();
     uint8_t make = code & 0x7F;
     bool release = (code & 0x80) != 0;
@@ -153,7 +169,7 @@ void Bios::keyboardInterrupt(Regs&) {
         if (make == kScanStop) stopPressed_ = true;
         PushKey(mem, TranslateKey(make, mem[kShiftState]));
     }
-    m_.out(kPicMasterCommand, 0x20);
+    m_.setInterruptFlag(false);
 }
 
 // Says once per function that a call reached a path the model leaves out.

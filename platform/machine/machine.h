@@ -158,6 +158,9 @@ public:
     static constexpr int kMaxDispatchDepth = 256;
     bool interruptFlag() const;
     void setInterruptFlag(bool on);          // sti delivers anything pending
+    // Raises or lowers a request line (IRQ 0-15, 8-15 on the slave) as a
+    // device the board does not model would: for stand-ins in tests.
+    void setInterruptRequest(int irq, bool high);
 
     // ---- time ----------------------------------------------------------
     Nanos now() const;
