@@ -10,8 +10,8 @@ namespace pc98 {
 
 Machine::Impl::Impl() : mem(kMemorySize, 0) {
     for (int i = 0; i < 4; ++i) planes[i] = mem.data() + plane::kBase[i];
-    master.initialise(kMasterVectorBase, 0x80, kMasterMaskAtBoot);
-    slave.initialise(kSlaveVectorBase, 0x07, kSlaveMaskAtBoot);
+    master.initialise(kMasterVectorBase, kMasterCascadeLines, kMasterIcw4, kMasterMaskAtBoot);
+    slave.initialise(kSlaveVectorBase, kSlaveCascadeId, kSlaveIcw4, kSlaveMaskAtBoot);
     mousePpi.reset(kMousePpiMode, kMousePortCAtReset);
     noteSink = [](const std::string& line) { std::fprintf(stderr, "pc98: %s\n", line.c_str()); };
     setMouseRate(0);

@@ -158,6 +158,9 @@ public:
     static constexpr int kMaxDispatchDepth = 256;
     bool interruptFlag() const;
     void setInterruptFlag(bool on);          // sti delivers anything pending
+    // Raises or lowers a request line (IRQ 0-15, 8-15 on the slave) as a
+    // device the board does not model would: for stand-ins in tests.
+    void setInterruptRequest(int irq, bool high);
 
     // ---- time ----------------------------------------------------------
     Nanos now() const;
@@ -199,6 +202,16 @@ public:
     // ---- display state for the host ------------------------------------------
     int displayLines() const;                 // 400, 409, ... from the last SYNC
     bool graphicDisplayOn() const;
+    // The text controller: the text screen shown, and its cursor as last
+    // set (CSRFORM, CSRW): shown or not, the cell it stands on (its word
+    // address) and its top and bottom lines within the cell.
+    bool textDisplayOn() const;
+    struct TextCursorState {
+        bool shown;
+        uint32_t cell;
+        int top, bottom;
+    };
+    TextCursorState textCursor() const;
     const std::vector<GdcCommandRecord>& gdcCommands() const;  // last bytes of each command seen
     // Palette entry i as 4-bit green, red, blue.
     void paletteEntry(int i, uint8_t& g, uint8_t& r, uint8_t& b) const;
