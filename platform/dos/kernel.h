@@ -148,7 +148,8 @@ private:
     MemoryArena arena_;
     HostDrive drive_;
     TextScreen screen_;
-    uint16_t shownCursor_ = 0;  // the text VRAM offset last given to the text controller's cursor
+    uint16_t shownCursor_ = 0;   // the text VRAM offset last given to the text controller's cursor
+    bool cursorHidden_ = false;  // the console last hid it (ESC [ > 5 h)
     FunctionKeys keys_;
     ConsoleSink sink_;
     std::deque<uint8_t> pending_;  // bytes of a programmable key not yet read
