@@ -67,6 +67,9 @@ public:
     // Puts the text controller's cursor on the cell at `offset`, a byte
     // offset into text VRAM (INT 18h AH=13h; DOS's console moves it so).
     void setTextCursor(uint16_t offset);
+    // Shows or hides the text controller's cursor, keeping its lines
+    // (INT 18h AH=11h / 12h).
+    void showTextCursor(bool shown);
 
     // The INT 18h / 1Ch / 09h services, also callable directly.
     void displayService(Regs& r);
@@ -79,7 +82,6 @@ private:
     void gdcCommand(uint8_t command, const uint8_t* params, int n);
     void setGraphicArea(uint8_t ch);
     void startTextScreen();
-    void showTextCursor(bool shown);
     void notModelled(int service, uint8_t function);
 
     Machine& m_;

@@ -88,7 +88,8 @@ void Kernel::boot() {
     returnCode_ = 0;
     pending_.clear();
     screen_.reset();
-    shownCursor_ = screen_.cursorOffset();  // where the BIOS left the text cursor
+    shownCursor_ = screen_.cursorOffset();  // where the BIOS left the text cursor, shown
+    cursorHidden_ = false;
     keys_.reset();
 }
 

@@ -36,12 +36,18 @@ void Kernel::output(int handle, const uint8_t* bytes, size_t n) {
     moveTextCursor();
 }
 
-// The text controller's cursor follows the console's after each write.
+// The text controller's cursor follows the console's after each write
+// (the controller is told only what changed).
 void Kernel::moveTextCursor() {
     const uint16_t at = screen_.cursorOffset();
-    if (at == shownCursor_) return;
-    shownCursor_ = at;
-    bios_.setTextCursor(at);
+    if (at != shownCursor_) {
+        shownCursor_ = at;
+        bios_.setTextCursor(at);
+    }
+    if (screen_.cursorHidden() != cursorHidden_) {
+        cursorHidden_ = screen_.cursorHidden();
+        bios_.showTextCursor(!cursorHidden_);
+    }
 }
 
 bool Kernel::consoleReady() {
