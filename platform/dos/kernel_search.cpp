@@ -78,6 +78,7 @@ bool Kernel::searchService(Regs& r) {
         std::string folder = spec.substr(0, cut);
         std::string name = spec.substr(cut);
         if (folder == "A:" || folder == "a:") folder.clear();
+        folder = drive_.fromRoot(folder);  // find-next goes on in this folder, wherever the current one goes
         FcbForm(name.empty() ? "*.*" : name, pattern);
         attributes = r.cl();
         auto known = std::find(searchFolders_.begin(), searchFolders_.end(), folder);
