@@ -92,6 +92,22 @@ TEST_F(FoldersTest, RelativeNamesAndSearchesStartFromTheCurrentFolder) {
     EXPECT_FALSE(std::filesystem::exists(drive() / "TOP.TXT"));
 }
 
+// Find-next goes on after the name it found last: deleting each file as it
+// is found reaches every one of them.
+TEST_F(FoldersTest, FindNextSurvivesDeletingWhatItFound) {
+    for (const char* n : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) WriteHostFile(n, "x");
+    Dos(0x1A00, 0, 0, 0, kBuf);
+    FarPtr spec = Text("*.TXT", 0x8200);
+    int found = 0;
+    for (Regs r = Dos(0x4E00, 0, 0, spec.off, spec.seg); !r.carry(); r = Dos(0x4F00)) {
+        ++found;
+        std::string name(reinterpret_cast<const char*>(mem() + kBuf * 16u + 0x1E));
+        EXPECT_EQ(Path(0x41, name), 0) << name;
+    }
+    EXPECT_EQ(found, 4);
+    EXPECT_TRUE(std::filesystem::is_empty(drive()));
+}
+
 // Handle 1 made to stand for a file: writes to it, and the console output
 // functions, go to the file; closing handle 1 gives the console back.
 TEST_F(FoldersTest, StandardOutputRedirectedToAFileAndBack) {
