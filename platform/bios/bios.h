@@ -29,7 +29,8 @@ public:
     Bios& operator=(const Bios&) = delete;
 
     // Power-on work: every vector to the IRET stub, the BIOS's own vectors,
-    // data bytes, interrupt masks, the 400-line SYNC and 16-colour mode.
+    // data bytes, interrupt masks, the 400-line SYNC and 16-colour mode, the
+    // text screen cleared and shown with its cursor at the top left.
     void boot(const bios::CalendarTime& clock);
 
     // ---- keyboard, for DOS's console -----------------------------------------
@@ -55,7 +56,12 @@ public:
 
     // ---- calendar and text screen state ----------------------------------------------
     bios::Calendar& calendar() { return calendar_; }
-    bool textScreenShown() const { return textShown_; }
+    // Puts the text controller's cursor on the cell at `offset`, a byte
+    // offset into text VRAM (INT 18h AH=13h; DOS's console moves it so).
+    void setTextCursor(uint16_t offset);
+    // Shows or hides the text controller's cursor, keeping its lines
+    // (INT 18h AH=11h / 12h).
+    void showTextCursor(bool shown);
 
     // The INT 18h / 1Ch / 09h services, also callable directly.
     void displayService(Regs& r);
@@ -67,11 +73,11 @@ private:
     void idleEscape();
     void gdcCommand(uint8_t command, const uint8_t* params, int n);
     void setGraphicArea(uint8_t ch);
+    void startTextScreen();
     void notModelled(int service, uint8_t function);
 
     Machine& m_;
     bios::Calendar calendar_;
-    bool textShown_ = true;
     IdleHook idleHook_;
     std::function<void()> breakHook_;
     bool stopPressed_ = false;

@@ -130,6 +130,7 @@ private:
     void breakIntoProgram();
 
     void directConsole(Regs& r);  // INT DCh CL=10h
+    void moveTextCursor();
     bool consoleReady();
     bool consoleRead(bool wait, uint8_t* byte);
     // A DOS path at seg:off; false when no NUL ends it within kMaxPathBytes.
@@ -141,6 +142,7 @@ private:
     bool noProgramToEnd(const char* call);
     void endProgram(uint16_t psp);
     void keepResident(uint16_t paragraphs);
+    void deliverHeldInterrupts();
     uint16_t launch(const ProgramImage* image, const ProgramFile* file, const std::string& fileName,
                     const std::vector<uint8_t>& env, const std::string& tail, bool root = false);
     const ProgramImage* imageFor(const std::string& path, std::string* extension) const;
@@ -159,6 +161,8 @@ private:
     MemoryArena arena_;
     HostDrive drive_;
     TextScreen screen_;
+    uint16_t shownCursor_ = 0;   // the text VRAM offset last given to the text controller's cursor
+    bool cursorHidden_ = false;  // the console last hid it (ESC [ > 5 h)
     FunctionKeys keys_;
     ConsoleSink sink_;
     std::deque<uint8_t> pending_;  // bytes of a programmable key not yet read

@@ -99,12 +99,13 @@ public:
     using ConsoleSink = std::function<void(int handle, const char* bytes, size_t n)>;
     void setConsoleSink(ConsoleSink sink);
 
-    // The 80x25 text screen that console output fills (Shift-JIS bytes per
-    // cell; a double-byte character takes two cells).
+    // The 80x25 text screen as text VRAM holds it, what the console wrote
+    // and what programs wrote there themselves (Shift-JIS bytes per cell; a
+    // double-byte character takes two cells; secret cells read as blanks).
     std::vector<std::string> textScreenRows() const;   // 25 rows of raw bytes, trailing blanks cut
-    bool textScreenShown() const;
-    // Where the next character goes on the text screen, 0-based; the column
-    // is 80 after a character written in the last column.
+    bool textScreenShown() const;                      // the text controller shows it
+    // Where the console writes its next character, 0-based; the column is
+    // 80 after a character written in the last column.
     struct TextCursor {
         int row, column;
     };
