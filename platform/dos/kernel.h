@@ -118,6 +118,19 @@ private:
     bool processService(Regs& r);
     bool execService(Regs& r);    // kernel_exec.cpp: 4Bh
     bool searchService(Regs& r);  // kernel_search.cpp: DTA, 4Eh/4Fh, 36h
+    bool folderService(Regs& r);  // kernel_folders.cpp: 39h-3Bh, 47h; 45h, 46h
+
+    // The open file a standard handle (0-4) of the running program is
+    // redirected to, 0 when it is the device (kernel_folders.cpp).
+    uint16_t redirectedTo(uint16_t handle) const;
+    // Output to a standard handle: to its file when redirected, else the console.
+    void writeStandard(int handle, const uint8_t* bytes, size_t n);
+    // A byte of redirected standard input (1Ah at its end); false when the
+    // input is the keyboard.
+    bool readRedirected(uint8_t* byte, bool* atEnd);
+    bool readStandard(uint8_t* byte);  // readRedirected without the end
+    void closeStandard(uint16_t handle);
+    void inheritStandard(uint16_t child, uint16_t parent);
 
     // kernel_break.cpp: STOP, or Ctrl-C as the next key, ends the program in
     // the foreground through INT 23h (unless its handler says go on).

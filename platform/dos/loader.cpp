@@ -304,6 +304,7 @@ uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad
     g_.write(envSeg, 0, env.data(), env.size());
     std::memset(m_.memory() + uint32_t(psp) * 16u, 0, paragraphs * 16u);
     buildPsp(psp, uint16_t(psp + paragraphs), envSeg, root ? psp : currentPsp_, tail);
+    if (!root && depth_ > 0) inheritStandard(psp, currentPsp_);
     GuestStart entry;
     if (fromFile) entry = loadImage(file, psp, paragraphs);
     std::vector<FarPtr> vectorsAtStart(256);  // on the heap: programs nest deep

@@ -43,7 +43,6 @@ public:
     // The cursor's cell as a byte offset into text VRAM (the cell below the
     // last character after one written in the last column).
     uint16_t cursorOffset() const { return uint16_t(2 * (row_ * kColumns + col_)); }
-    uint8_t attribute() const { return attribute_; }
     bool cursorHidden() const { return cursorHidden_; }
 
 private:
