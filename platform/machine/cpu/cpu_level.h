@@ -47,6 +47,9 @@ struct Cpu::Level {
     uint32_t stopLinear = 0;
     uint8_t faultNumber = 0;
     FarPtr faultAt{};
+    // The first access of an instruction that faults past a limit.
+    bool faultAccessSeen = false;
+    uint32_t faultLinear = 0;
     std::exception_ptr error;   // thrown by host work inside a callback, rethrown after the run
     uint64_t chargedTsc = 0;    // instructions already charged as time
     uint64_t repExtra = 0;      // REP repetitions beyond the first, not yet charged
