@@ -42,6 +42,8 @@ bool TrapsTheHost(const x86emu_t* e, const uint8_t* op, bool operand32) {
     return e->x86.R_DX == 0x8000 && e->x86.R_AX == 0;
 }
 
+bool IsCompareString(uint8_t op) { return op == 0xA6 || op == 0xA7 || op == 0xAE || op == 0xAF; }
+
 bool IsStringOp(uint8_t op) { return (op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF) || (op >= 0x6C && op <= 0x6F); }
 
 // POP SS, or MOV SS with its ModR/M byte's register field 2.
@@ -228,6 +230,11 @@ struct CpuCallbacks {
 
     static int Code(x86emu_t* e) {
         Cpu::Level& l = L(e);
+        if (l.repPending) [[unlikely]] {
+            const uint32_t done = l.repBefore - (l.repWide ? e->x86.R_ECX : e->x86.R_CX);
+            if (done > 1) l.repExtra += done - 1;
+            l.repPending = false;
+        }
         const uint32_t linear = e->x86.R_CS_BASE + e->x86.R_EIP;
         if (linear >= kMemorySize - 16) return Stop(l, Cpu::Level::Stop::NoCode, linear);
         if (e->x86.R_SP < l.stackWatch) [[unlikely]] {
@@ -320,7 +327,15 @@ struct CpuCallbacks {
                 return Stop(l, Cpu::Level::Stop::DivideError, linear);
             if (rep && IsStringOp(code[i])) {
                 const uint32_t count = wide ? e->x86.R_ECX : e->x86.R_CX;
-                if (count > 1) l.repExtra += count - 1;
+                if (IsCompareString(code[i])) {
+                    // REPE/REPNE may stop early: the repetitions done are
+                    // counted at the next instruction.
+                    l.repPending = true;
+                    l.repWide = wide;
+                    l.repBefore = count;
+                } else if (count > 1) {
+                    l.repExtra += count - 1;
+                }
             } else if (kOpcodeMarks[code[i]] & kOpSpecial) {
                 Special(e, l, code + i);
             }
