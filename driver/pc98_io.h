@@ -42,6 +42,7 @@ constexpr uint16_t kGrcgMode = 0x7C;
 constexpr uint16_t kGrcgTile = 0x7E;
 constexpr uint8_t kGrcgOff = 0x00;
 constexpr uint8_t kGrcgReadModifyWrite = 0xC0;
+constexpr uint8_t kGrcgKeepPlane3 = 0x08;   // with the mode: plane 3 left alone
 
 // BIOS data bytes.
 constexpr FarPtr kBiosShiftState = {0x053A, 0x0000};

@@ -29,7 +29,8 @@ public:
     Bios& operator=(const Bios&) = delete;
 
     // Power-on work: every vector to the IRET stub, the BIOS's own vectors,
-    // data bytes, interrupt masks, the 400-line SYNC and 16-colour mode.
+    // data bytes, interrupt masks, the 400-line SYNC, 8-colour mode with its
+    // palette, the graphic display blanked.
     void boot(const bios::CalendarTime& clock);
 
     // ---- keyboard, for DOS's console -----------------------------------------
@@ -67,6 +68,7 @@ private:
     void idleEscape();
     void gdcCommand(uint8_t command, const uint8_t* params, int n);
     void setGraphicArea(uint8_t ch);
+    void setGraphicShown(bool on);
     void notModelled(int service, uint8_t function);
 
     Machine& m_;
