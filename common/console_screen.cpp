@@ -11,6 +11,7 @@ constexpr uint16_t kDisplayPagePort = 0xA4;
 constexpr uint16_t kDrawPagePort = 0xA6;
 constexpr uint16_t kModePort = 0x6A;
 constexpr uint8_t kSixteenColours = 0x01;
+constexpr uint8_t kEightColours = 0x00;
 constexpr int kLinesPerPage = 19;
 
 }  // namespace
@@ -58,5 +59,7 @@ void InitGraphicScreen() {
     sys::outp(kModePort, kSixteenColours);
     if (fromEightColours) ClearFourthPlane();
 }
+
+void SetEightColours() { sys::outp(kModePort, kEightColours); }
 
 void SetGraphicDisplay(bool on) { SetGraphicDisplayEnable(on); }

@@ -18,5 +18,8 @@ void ShowHelpPaged(const char* const* table);
 // page 0 is cleared.  Expects the graphic charger off.
 void InitGraphicScreen();
 
+// Back to 8-colour mode, where plane 3 is not there.
+void SetEightColours();
+
 // Graphic display on (display start) or blanked, BIOS byte 054Ch in step.
 void SetGraphicDisplay(bool on);

@@ -1,7 +1,6 @@
 // The cursor on the graphic screen: the built-in arrow, the screen saved
 // under the picture, drawing through the graphic charger with clipping at
 // every edge, the show/hide counter and the two-mask conversion.
-#include "common/fourth_plane.h"
 #include "driver/driver.h"
 #include "driver/driver_data.h"
 #include "driver/pc98_io.h"
@@ -33,8 +32,7 @@ void ClearFrame(CursorFrame& f) {
 }
 
 // Copies one saved area between the screen and its buffers: `rows` rows of
-// `width` bytes from byte column c0 and line top, skipping bytes off the
-// screen, in the planes the area was saved from.
+// `width` bytes from byte column c0 and line top, skipping bytes off the screen.
 void CopyArea(uint8_t* buffers, int stride, int c0, int top, int rows, int width, bool save) {
     int first = c0 < 0 ? -c0 : 0;
     int end = c0 + width > kBytesPerLine ? kBytesPerLine - c0 : width;
@@ -44,8 +42,7 @@ void CopyArea(uint8_t* buffers, int stride, int c0, int top, int rows, int width
     const uint16_t n = uint16_t(end - first), count = uint16_t(rowEnd - row0);
     unsigned offset = unsigned(c0 + first + kBytesPerLine * (top + row0));
     uint8_t* entry = buffers + width * row0 + first;
-    const uint8_t planes = PlanesDrawn();
-    for (int p = 0; planes >> p; ++p, entry += stride) {
+    for (int p = 0; p < kPlaneCount; ++p, entry += stride) {
         if (save)
             sys::copyRowsFromFar(entry, uint16_t(width), PlaneByte(p, offset), kBytesPerLine, n, count);
         else
@@ -175,7 +172,6 @@ void SaveUnder() {
     FarPtr frame = w.currentFrame;
     d.savedLeft = int16_t(w.drawnX - FrameHotX(frame));
     d.savedTop = int16_t(w.drawnY - FrameHotY(frame));
-    d.drawMode = FourthPlaneMapped() ? kGrcgReadModifyWrite : kGrcgReadModifyWrite | kGrcgKeepPlane3;
     CopyCursorArea(true);
     if ((w.functionFlags & kFlagLoupe) && !d.loupeSaved) {
         d.savedCorner = uint8_t(LoupeCorner(d.savedLeft, d.savedTop));
@@ -213,7 +209,7 @@ bool ClearOfPlanes(FarPtr p, uint16_t n) {
 }
 
 int DrawCursorImage(int left, int top, FarPtr frame) {
-    sys::outp(kGrcgMode, DrawingMode());
+    sys::outp(kGrcgMode, kGrcgReadModifyWrite);
     if (left < -15 || left > 639 || top < -15 || top > 399) return 1;
     if (Work().functionFlags & kFlagLoupe) DrawLoupe(left, top);
 

@@ -10,7 +10,6 @@
 #include "common/cursor_frame.h"
 #include "common/le.h"
 #include "common/workarea.h"
-#include "driver/pc98_io.h"
 #include "platform/api.h"
 
 namespace nezmo {
@@ -42,7 +41,6 @@ struct DriverData {
     s16le savedTop;
     uint8_t savedCorner;                    // loupe corner of the saved area
     uint8_t loupeSaved;                     // the loupe's area is in loupeSave
-    uint8_t drawMode;                       // charger mode for drawing, see DrawingMode
     uint8_t loupeSamples[kLoupeSampleCount];  // colours around the pointer, 7i + j
     uint8_t colourUnder;                    // colour at the pointer
     u16le idleCount;                        // quiet interrupts, returning cursor
@@ -60,16 +58,5 @@ struct DriverData {
 
 inline DriverData& Data() { return sys::ProgramData<DriverData>(); }
 inline WorkArea& Work() { return Data().work; }
-
-// The charger's mode for drawing: read-modify-write on the planes the
-// screen had at the last save, all four in 16 colours, plane 3 left alone in
-// 8 colours, where the E000h window is missing.  The cursor, its loupe and
-// its status line are saved, drawn, put back and sampled in those planes
-// only (the mode's low bits are the planes left alone), so that on an
-// 8-colour screen plane 3 keeps what it held (the charger would reach it,
-// and nothing could put it back), and a save made in 8 colours puts nothing
-// into plane 3 after a switch to 16.
-inline uint8_t DrawingMode() { return Data().drawMode; }
-inline uint8_t PlanesDrawn() { return uint8_t(~Data().drawMode & 0x0F); }   // bit p: plane p
 
 }  // namespace nezmo

@@ -58,6 +58,10 @@ void KeyboardHook(Regs& r) {
 
     uint8_t code = sys::inp(kKeyboardData);
     uint8_t held = uint8_t(sys::peek8(kBiosShiftState) & w.shiftMask);
+    // Whoever handles the code ends its interrupt, once: a second
+    // non-specific EOI would end the line in service below the keyboard
+    // (a timer or vertical-sync handler that enabled interrupts).
+    bool endHere = true;
     if ((w.functionFlags & kFlagKeyboard) && held == w.shiftMask) {
         ConsumeKey(code);
     } else {
@@ -68,11 +72,12 @@ void KeyboardHook(Regs& r) {
             // it gets its own copy so the interrupted registers stay as they were.
             Regs chained = r;
             sys::callFar(previous, chained);
+            endHere = false;
         }
     }
     w.lastKeyCode = code;
 
-    sys::outp(kPicMasterCommand, kEndOfInterrupt);
+    if (endHere) sys::outp(kPicMasterCommand, kEndOfInterrupt);
     sys::outp(kPicMasterMask, savedMask);
 }
 

@@ -122,7 +122,7 @@ void UpdateStatusLine(int x, int y) {
     if (w.clockFresh != 1) return;
     w.clockFresh = 0;
 
-    sys::outp(kGrcgMode, DrawingMode());
+    sys::outp(kGrcgMode, kGrcgReadModifyWrite);
     uint16_t flags = w.functionFlags;
     for (int k = 0; k < 4; ++k) DrawFlagBar(34, kStatusLine, Indicator(flags & (1u << k)), k);
     for (int k = 0; k < 4; ++k) DrawFlagBar(37, kStatusLine, Indicator(flags & (1u << (4 + k))), k);

@@ -57,7 +57,6 @@ NZ_STARTUP_CODE void LoadDriverData() {
     FillWorkAreaStartValues(d.work);
     InitArrowFrame(d.arrowFrame);
     InitShapes();
-    d.drawMode = kGrcgReadModifyWrite;  // until the first save looks at the screen
 }
 
 NZ_STARTUP_CODE void PrintMessage(const char* text) {

@@ -9,13 +9,14 @@
 namespace nezmo {
 
 // Bus mouse (8255).  Port C selects the nibble shown on port A (bits 6-5),
-// bit 4 switches the mouse interrupt off, bit 7 latches the counts.
+// bit 4 switches the mouse interrupt off, bit 7 latches the counts on its
+// 0 -> 1 change and, while 1, shows the latched counts on port A.
 constexpr uint16_t kMousePortA = 0x7FD9;
 constexpr uint16_t kMousePortC = 0x7FDD;
 constexpr uint16_t kMouseRatePort = 0xBFDB;
 constexpr uint8_t kMouseLatch = 0x80;        // latch, interrupt on
 constexpr uint8_t kMouseRun = 0x00;          // running counts, interrupt on
-constexpr uint8_t kSelectYHigh = 0x70;
+constexpr uint8_t kSelectYHigh = 0x70;       // nibble selects, interrupt off
 constexpr uint8_t kSelectYLow = 0x50;
 constexpr uint8_t kSelectXHigh = 0x30;
 constexpr uint8_t kSelectXLow = 0x10;
@@ -42,7 +43,6 @@ constexpr uint16_t kGrcgMode = 0x7C;
 constexpr uint16_t kGrcgTile = 0x7E;
 constexpr uint8_t kGrcgOff = 0x00;
 constexpr uint8_t kGrcgReadModifyWrite = 0xC0;
-constexpr uint8_t kGrcgKeepPlane3 = 0x08;   // with the mode: plane 3 left alone
 
 // BIOS data bytes.
 constexpr FarPtr kBiosShiftState = {0x053A, 0x0000};

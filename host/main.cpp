@@ -20,7 +20,8 @@ namespace {
 
 void Usage(std::ostream& o) {
     o << "usage: pc98 [--drive DIR] [--raw] [--no-umb] [--class hhhh] [--limit S]\n"
-         "            [--cpu KIND:MHZ] [--window [--scale N]] [SCRIPT | -]\n"
+         "            [--cpu KIND:MHZ] [--window [--scale N] [--keys positional]]\n"
+         "            [SCRIPT | -]\n"
          "  --drive DIR   host folder mounted as drive A: (default: the current folder)\n"
          "  --raw         console bytes as the programs write them (no UTF-8 conversion)\n"
          "  --no-umb      boot without upper memory\n"
@@ -32,6 +33,8 @@ void Usage(std::ostream& o) {
          "                a 386 takes 4 cycles an instruction, a 486 2)\n"
          "  --window      show the machine in a live window, its shell's prompt there\n"
          "  --scale N     the window at N times 640x400 (default: the largest that fits)\n"
+         "  --keys positional  the window's keys at their JIS places (default: a key\n"
+         "                types the character the host's layout gives it)\n"
          "  SCRIPT        script file; '-' reads standard input; none: the machine's\n"
          "                A> prompt (at a terminal; lines from standard input else)\n";
 }
@@ -52,6 +55,7 @@ int Run(int argc, char** argv) {
     bool haveScript = false;
     bool live = false;
     int scale = 0;
+    bool positionalKeys = false;
     int limit = -1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -106,6 +110,13 @@ int Run(int argc, char** argv) {
                 std::cerr << "pc98: bad window scale '" << v << "' (1-8)\n";
                 return 2;
             }
+        } else if (a == "--keys") {
+            const std::string v = value("positional or typed");
+            if (v != "positional" && v != "typed") {
+                std::cerr << "pc98: bad key mode '" << v << "' (positional or typed)\n";
+                return 2;
+            }
+            positionalKeys = v == "positional";
         } else if (a == "--help" || a == "-h") {
             Usage(std::cout);
             return 0;
@@ -143,7 +154,7 @@ int Run(int argc, char** argv) {
 #ifdef NZ_HAVE_WINDOW
         host::Runner runner(options, std::cout, std::cerr);
         return host::RunLive(runner, haveScript ? (script == "-" ? &std::cin : &file) : nullptr,
-                             scale);
+                             scale, positionalKeys);
 #else
         std::cerr << "pc98: this build has no window (it was built without SDL2)\n";
         return 1;

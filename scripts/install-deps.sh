@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev libpng-dev libsdl2-dev xfonts-shinonome clang
-          libclang-rt-14-dev xvfb xauth python3 mtools libx86emu-dev nasm)
+          libclang-rt-14-dev xvfb xauth xdotool python3 mtools libx86emu-dev nasm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #include "host/prompt/shell_session.h"
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 namespace host {
@@ -15,6 +17,25 @@ std::string ConsoleText(const std::string& text) {
         out += c;
     }
     return out;
+}
+
+// A line from guest code asks the runner for no more than the program could
+// do itself through DOS: a file it names is a file on drive A:, found as DOS
+// finds one it creates, and one that DOS shows as read-only is refused.
+bool ConfineToDrive(const pc98::System& system, Directive& d, std::string* why) {
+    if (d.op != Op::Screenshot) return true;
+    std::string host;
+    if (system.driveFileForCreate(d.text, &host) != 0) {
+        *why = "cannot write the screenshot " + d.text + ": not a file name on drive A:";
+        return false;
+    }
+    struct stat st;
+    if (::stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) {
+        *why = "cannot write the screenshot " + d.text + ": the file on drive A: is read-only";
+        return false;
+    }
+    d.text = host;
+    return true;
 }
 
 }  // namespace
@@ -33,9 +54,13 @@ uint16_t RunShellDirective(Runner& runner, const std::string& line, Directive* r
     if (p.directive.op == Op::Command || p.directive.op == Op::Quit) {
         return kRefused;  // not a directive; the shell runs those itself
     }
+    std::string why;
+    if (!ConfineToDrive(system, p.directive, &why)) {
+        system.writeConsole(ConsoleText("pc98: " + why + "\n"));
+        return kRefused;
+    }
     std::ostringstream captured;
     runner.redirectOutput(&captured);
-    std::string why;
     Outcome o = runner.execute(p.directive, &why);
     runner.redirectOutput(nullptr);
     if (!captured.str().empty()) system.writeConsole(ConsoleText(captured.str()));

@@ -18,7 +18,9 @@ namespace host {
 // machine restarts and so does the shell, with AUTOEXEC.BAT.
 int RunShellPrompt(Runner& runner, bool startUp, std::ostream& err);
 
-// Carries out one directive line typed at the shell; the result for the
+// Carries out one directive line that guest code handed over (the shell
+// does with the lines typed at it); a file it names must be one on drive
+// A: (see host/README.md).  The result for the
 // shell (0 done, 1 refused or failed, 3 the shell must end so that the
 // machine can restart).  *restart receives the directive that needs it.
 uint16_t RunShellDirective(Runner& runner, const std::string& line, Directive* restart);

@@ -25,8 +25,9 @@ void PollTyping(pc98::Machine& m, TerminalTyping& typing, const uint64_t* genera
 
 }  // namespace
 
-int RunLive(Runner& runner, std::istream* script, int scale) {
+int RunLive(Runner& runner, std::istream* script, int scale, bool positionalKeys) {
     LiveWindow window;
+    window.setPositionalKeys(positionalKeys);
     std::string why;
     if (!window.open(scale, &why)) {
         std::cerr << "pc98: " << why << '\n';

@@ -1,5 +1,7 @@
 #include "host/window/sdl_keymap.h"
 
+#include "host/text/keys.h"
+
 namespace host {
 namespace {
 
@@ -72,5 +74,27 @@ uint8_t Pc98KeyFor(SDL_Scancode sc) {
 }
 
 bool IsLockingKey(uint8_t make) { return make == 0x71 || make == 0x72; }
+
+bool IsKeypadKey(SDL_Scancode sc) {
+    return (sc >= SDL_SCANCODE_KP_DIVIDE && sc <= SDL_SCANCODE_KP_PERIOD) ||
+           sc == SDL_SCANCODE_KP_EQUALS || sc == SDL_SCANCODE_KP_COMMA;
+}
+
+bool MakesCharacter(const SDL_Keysym& key) {
+    if (IsKeypadKey(key.scancode)) return false;
+    if (key.mod & (KMOD_CTRL | KMOD_LALT)) return false;
+    const SDL_Keycode sym = key.sym;
+    if (sym & SDLK_SCANCODE_MASK) return false;
+    return sym >= 0x20 && sym != 0x7F;
+}
+
+bool TypedCharacterKey(uint32_t codePoint, uint8_t* scan, bool* shift) {
+    if (codePoint == 0xA5) codePoint = '\\';
+    KeyStroke k{};
+    if (codePoint < 0x20 || codePoint > 0x7E || !AsciiKey(char(codePoint), k)) return false;
+    *scan = k.scan;
+    *shift = k.shift;
+    return true;
+}
 
 }  // namespace host

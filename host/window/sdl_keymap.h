@@ -1,4 +1,6 @@
-// Host keys to PC-98 keys for the window.  The map, by host key:
+// Host keys to PC-98 keys for the window.  A key that makes a character on
+// the host's layout is typed by the character it makes (TypedCharacterKey);
+// with positional keys, and for every other key, the map, by host key:
 //   letters, digits, punctuation   the key at the same place of the JIS layout
 //   Esc Tab BackSpace Return Space  ESC TAB BS RETURN SPACE
 //   cursor keys                     the cursor keys
@@ -28,5 +30,19 @@ uint8_t Pc98KeyFor(SDL_Scancode sc);
 // CAPS and KANA lock mechanically: the keyboard sends the make code when
 // locking and the release when unlocking.
 bool IsLockingKey(uint8_t make);
+
+// Whether a key press makes a character on the host's layout, which then
+// arrives as text input: a printable key symbol, off the keypad, with
+// neither Ctrl nor the left Alt (GRPH) held.
+bool MakesCharacter(const SDL_Keysym& key);
+
+// Whether a key is on the keypad; its character (with NumLock) is left to the
+// keypad's own PC-98 key.
+bool IsKeypadKey(SDL_Scancode sc);
+
+// The PC-98 main key that gives one typed character (a Unicode code point;
+// U+00A5 is the yen sign on the back-slash key), and whether it needs SHIFT;
+// false for characters no key gives.
+bool TypedCharacterKey(uint32_t codePoint, uint8_t* scan, bool* shift);
 
 }  // namespace host

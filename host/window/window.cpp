@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "host/capture/text_capture.h"
 #include "host/image/screen.h"
 #include "host/window/sdl_keymap.h"
+#include "platform/bios/keyboard_layout.h"
 
 namespace host {
 namespace {
@@ -72,6 +74,7 @@ bool LiveWindow::open(int scale, std::string* error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kWidth, kBaseLines);
+    setPositionalKeys(positionalKeys_);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     std::string why;
     if (!text_.loadFonts(&why))
@@ -107,6 +110,56 @@ void LiveWindow::scheduleTick(uint64_t generation) {
         tick();
         scheduleTick(generation);
     });
+}
+
+void LiveWindow::setPositionalKeys(bool on) {
+    positionalKeys_ = on;
+    if (!window_) return;
+    if (on) SDL_StopTextInput();
+    else SDL_StartTextInput();
+}
+
+// Decodes UTF-8 text input and types each character the PC-98 keyboard has.
+void LiveWindow::typeText(const char* utf8) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
+        uint32_t cp = *p++;
+        int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+        if (more) cp &= 0x3F >> more;
+        for (; more > 0 && (*p & 0xC0) == 0x80; --more) cp = cp << 6 | (*p++ & 0x3F);
+        if (keypadText_) {  // the keypad key has gone as itself
+            const bool same = cp == uint32_t(uint8_t(keypadText_));
+            keypadText_ = 0;
+            if (same) continue;
+        }
+        uint8_t scan = 0;
+        bool shift = false;
+        if (TypedCharacterKey(cp, &scan, &shift)) typeCharacter(scan, shift);
+    }
+}
+
+// One stroke of a main key with the SHIFT it needs, whatever the modifiers
+// held on the host: SHIFT (and GRPH, which AltGr layouts hold for some
+// characters) are let go or pressed around it and put back as they were.
+void LiveWindow::typeCharacter(uint8_t scan, bool shift) {
+    if (!system_) return;
+    pc98::Machine& m = system_->machine();
+    const bool letter = (scan >= 0x10 && scan <= 0x19) || (scan >= 0x1D && scan <= 0x25) ||
+                        (scan >= 0x29 && scan <= 0x2F);
+    if (letter && capsLocked_) shift = !shift;  // CAPS turns the letter's case over
+    std::vector<uint8_t> shiftsHeld;
+    for (uint8_t k : {uint8_t(0x70), uint8_t(0x7D)})
+        if (heldKeys_.count(k)) shiftsHeld.push_back(k);
+    const bool grph = heldKeys_.count(0x73) != 0;
+    if (grph) m.queueKey(0x73, false);
+    if (shift && shiftsHeld.empty()) m.queueKey(0x70, true);
+    if (!shift)
+        for (uint8_t k : shiftsHeld) m.queueKey(k, false);
+    m.queueKey(scan, true);
+    m.queueKey(scan, false);
+    if (!shift)
+        for (uint8_t k : shiftsHeld) m.queueKey(k, true);
+    if (shift && shiftsHeld.empty()) m.queueKey(0x70, false);
+    if (grph) m.queueKey(0x73, true);
 }
 
 void LiveWindow::setActivity(const std::string& what) {
@@ -196,8 +249,14 @@ void LiveWindow::handle(const SDL_Event& e) {
             if (down) setMouseCaptured(false);
             break;
         }
+        // With KANA locked the keys type kana at their places, so they stay keys.
+        const bool byText = !positionalKeys_ && !kanaLocked_;
+        if (byText && down && MakesCharacter(e.key.keysym)) break;  // its text input types it
         const uint8_t key = Pc98KeyFor(e.key.keysym.scancode);
         if (key == kNoPc98Key || !m) break;
+        if (byText && !down && !heldKeys_.count(key) && !IsLockingKey(key)) break;  // went as text
+        if (byText && down && IsKeypadKey(e.key.keysym.scancode) && (e.key.keysym.mod & KMOD_NUM))
+            keypadText_ = char(pc98::bios::TranslateKey(key, 0) & 0xFF);
         if (IsLockingKey(key)) {
             if (!down || e.key.repeat) break;
             bool& locked = key == 0x71 ? capsLocked_ : kanaLocked_;
@@ -210,6 +269,9 @@ void LiveWindow::handle(const SDL_Event& e) {
         m->queueKey(key, down);  // a repeat sends the make code again, as typematic does
         break;
     }
+    case SDL_TEXTINPUT:
+        if (!positionalKeys_ && !kanaLocked_ && m && !heldKeys_.count(0x74)) typeText(e.text.text);
+        break;
     default:
         break;
     }
@@ -265,7 +327,7 @@ void LiveWindow::tick() {
 Image LiveWindow::composeFrame() const {
     if (!system_) return Image(kWidth, kBaseLines, Rgba{0, 0, 0, 255});
     Image frame = CaptureGraphicScreen(system_->machine());
-    DrawTextScreen(*system_, text_, frame);
+    DrawTextScreen(system_->machine(), text_, frame);
     return frame;
 }
 

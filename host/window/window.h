@@ -46,6 +46,11 @@ public:
     // Called when the user closes the window (the default does nothing).
     void setCloseHandler(std::function<void()> handler) { onClose_ = std::move(handler); }
 
+    // Keys at their JIS places only (on): for a JIS keyboard, as the keys
+    // are marked.  Off (the default): a key that makes a character on the
+    // host's layout types that character.
+    void setPositionalKeys(bool on);
+
     // Real time paces virtual time only while this is on (off: as fast as it goes).
     void setPacing(bool on) { pacing_ = on; }
 
@@ -62,6 +67,8 @@ private:
     void handle(const SDL_Event& e);
     void present(const Image& frame, Image* readBack);
     void releaseHeldInput();
+    void typeText(const char* utf8);
+    void typeCharacter(uint8_t scan, bool shift);
     void updateTitle();
     void fitLines(int lines);
     uint64_t realNanos() const;
@@ -80,6 +87,8 @@ private:
     std::set<uint8_t> heldKeys_;
     std::set<int> heldButtons_;
     bool capsLocked_ = false, kanaLocked_ = false;
+    bool positionalKeys_ = false;
+    char keypadText_ = 0;  // the character a keypad key just pressed will also send as text
     uint64_t realAnchor_ = 0, virtualAnchor_ = 0;
     std::string activity_, title_;
     std::function<void()> onClose_;

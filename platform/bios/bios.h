@@ -30,7 +30,8 @@ public:
 
     // Power-on work: every vector to the IRET stub, the BIOS's own vectors,
     // data bytes, interrupt masks, the 400-line SYNC, 8-colour mode with its
-    // palette, the graphic display blanked.
+    // palette, the graphic display blanked, the text screen cleared and shown
+    // with its cursor at the top left.
     void boot(const bios::CalendarTime& clock);
 
     // ---- keyboard, for DOS's console -----------------------------------------
@@ -56,7 +57,9 @@ public:
 
     // ---- calendar and text screen state ----------------------------------------------
     bios::Calendar& calendar() { return calendar_; }
-    bool textScreenShown() const { return textShown_; }
+    // Puts the text controller's cursor on the cell at `offset`, a byte
+    // offset into text VRAM (INT 18h AH=13h; DOS's console moves it so).
+    void setTextCursor(uint16_t offset);
 
     // The INT 18h / 1Ch / 09h services, also callable directly.
     void displayService(Regs& r);
@@ -69,11 +72,12 @@ private:
     void gdcCommand(uint8_t command, const uint8_t* params, int n);
     void setGraphicArea(uint8_t ch);
     void setGraphicShown(bool on);
+    void startTextScreen();
+    void showTextCursor(bool shown);
     void notModelled(int service, uint8_t function);
 
     Machine& m_;
     bios::Calendar calendar_;
-    bool textShown_ = true;
     IdleHook idleHook_;
     std::function<void()> breakHook_;
     bool stopPressed_ = false;

@@ -38,8 +38,10 @@ constexpr uint16_t kCalendarEntry = 0x0030;  // INT 1Ch
 // ---- ports the BIOS drives ------------------------------------------------------------
 constexpr uint16_t kPicMasterCommand = 0x00;
 constexpr uint16_t kPicMasterMask = 0x02;
+constexpr uint16_t kPicSlaveCommand = 0x08;
 constexpr uint16_t kPicSlaveMask = 0x0A;
 constexpr uint16_t kKeyboardData = 0x41;
+constexpr uint16_t kTextGdcParam = 0x60;
 constexpr uint16_t kTextGdcCommand = 0x62;
 constexpr uint16_t kModeRegister2 = 0x6A;
 constexpr uint16_t kPalettePorts[4] = {0xA8, 0xAA, 0xAC, 0xAE};  // 8-colour mode: packed palette

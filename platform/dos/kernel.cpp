@@ -21,7 +21,7 @@ constexpr uint16_t kMinimumResident = 6;  // paragraphs DOS keeps at least on 31
 
 Kernel::Kernel(Machine& machine, Bios& bios, const SystemSettings& settings)
     : m_(machine), bios_(bios), settings_(settings), g_(machine.memory()), arena_(machine.memory()),
-      drive_(settings.driveDir) {
+      drive_(settings.driveDir), screen_(machine.memory()) {
     env_ = {{"PATH", "A:\\"}, {"COMSPEC", "A:\\COMMAND.COM"}};
 }
 
@@ -87,7 +87,8 @@ void Kernel::boot() {
     lastExit_ = 0;
     returnCode_ = 0;
     pending_.clear();
-    screen_.clear();
+    screen_.reset();
+    shownCursor_ = screen_.cursorOffset();  // where the BIOS left the text cursor
     keys_.reset();
 }
 
@@ -326,13 +327,14 @@ void Kernel::necExtension(Regs& r) {
 // work as on the console), AH=0Ah clears the screen.
 void Kernel::directConsole(Regs& r) {
     switch (r.ah()) {
-        case 0x00: screen_.put(r.dl()); return;
+        case 0x00: screen_.put(r.dl()); break;
         case 0x01:
             for (uint8_t c : g_.dollarString(r.ds, r.dx)) screen_.put(c);
-            return;
-        case 0x0A: screen_.clear(); return;
+            break;
+        case 0x0A: screen_.clear(); break;
         default: return;
     }
+    moveTextCursor();
 }
 
 }  // namespace pc98::dos

@@ -92,6 +92,7 @@ public:
     void output(int handle, const uint8_t* bytes, size_t n);
     const TextScreen& screen() const { return screen_; }
     const MemoryArena& arena() const { return arena_; }
+    const HostDrive& drive() const { return drive_; }
     uint16_t currentPsp() const { return currentPsp_; }
     FunctionKeys& functionKeys() { return keys_; }
 
@@ -116,6 +117,7 @@ private:
     void breakIntoProgram();
 
     void directConsole(Regs& r);  // INT DCh CL=10h
+    void moveTextCursor();
     bool consoleReady();
     bool consoleRead(bool wait, uint8_t* byte);
     // A DOS path at seg:off; false when no NUL ends it within kMaxPathBytes.
@@ -145,6 +147,7 @@ private:
     MemoryArena arena_;
     HostDrive drive_;
     TextScreen screen_;
+    uint16_t shownCursor_ = 0;  // the text VRAM offset last given to the text controller's cursor
     FunctionKeys keys_;
     ConsoleSink sink_;
     std::deque<uint8_t> pending_;  // bytes of a programmable key not yet read

@@ -1,4 +1,5 @@
 // Console functions of INT 21h: output to the sink and the text screen,
+// whose cursor the text controller shows,
 // key input through the BIOS with the programmable key strings.
 #include <algorithm>
 
@@ -32,6 +33,15 @@ void Kernel::output(int handle, const uint8_t* bytes, size_t n) {
     }
     if (sink_) sink_(handle, reinterpret_cast<const char*>(bytes), n);
     screen_.write(bytes, n);
+    moveTextCursor();
+}
+
+// The text controller's cursor follows the console's after each write.
+void Kernel::moveTextCursor() {
+    const uint16_t at = screen_.cursorOffset();
+    if (at == shownCursor_) return;
+    shownCursor_ = at;
+    bios_.setTextCursor(at);
 }
 
 bool Kernel::consoleReady() {

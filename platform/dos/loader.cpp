@@ -343,6 +343,12 @@ uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad
         // and their handlers reach the machine through this scope.
         if (!faulted) m_.setInterruptFlag(true);
     }
+    // However it ended, the program's terminate, break and critical-error
+    // handlers go: the vectors come back from its PSP, which holds the
+    // parent's.
+    for (int i = 0; i < 3; ++i)
+        m_.setVector(uint8_t(0x22 + i), MakeFar(g_.r16(psp, uint16_t(kPspTerminate + 4 * i + 2)),
+                                                g_.r16(psp, uint16_t(kPspTerminate + 4 * i))));
     currentPsp_ = parent;
     dta_ = parentDta;
     --depth_;

@@ -39,6 +39,9 @@ int System::runShell(const std::string& tail) { return impl_->kernel.runShell(ta
 void System::setExecListener(ExecListener l) { impl_->kernel.setExecListener(std::move(l)); }
 void System::setFaultListener(FaultListener l) { impl_->kernel.setFaultListener(std::move(l)); }
 void System::setDirectiveHook(DirectiveHook h) { impl_->kernel.setDirectiveHook(std::move(h)); }
+uint16_t System::driveFileForCreate(const std::string& dosPath, std::string* hostPath) const {
+    return impl_->kernel.drive().resolve(dosPath, true, hostPath);
+}
 void System::writeConsole(const std::string& bytes) {
     impl_->kernel.output(1, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
@@ -51,8 +54,8 @@ void System::setRunLimit(Nanos limit) { impl_->kernel.setRunLimit(limit); }
 std::string System::stopReason() const { return impl_->kernel.stopReason(); }
 void System::setConsoleSink(ConsoleSink sink) { impl_->kernel.setConsoleSink(std::move(sink)); }
 
-std::vector<std::string> System::textScreenRows() const { return impl_->kernel.screen().rows(); }
-bool System::textScreenShown() const { return impl_->bios.textScreenShown(); }
+std::vector<std::string> System::textScreenRows() const { return dos::TextRows(impl_->machine.memory()); }
+bool System::textScreenShown() const { return impl_->machine.textDisplayOn(); }
 System::TextCursor System::textScreenCursor() const {
     const dos::TextScreen& s = impl_->kernel.screen();
     return TextCursor{s.cursorRow(), s.cursorColumn()};

@@ -73,6 +73,10 @@ public:
     // answer comes back in AX.  Without a hook AX stays as it was.
     using DirectiveHook = std::function<uint16_t(const std::string& line)>;
     void setDirectiveHook(DirectiveHook hook);
+    // The host file a DOS path on drive A: names, found as DOS finds a file
+    // it creates: inside the drive's folder only, a last name that does not
+    // exist yet taken as given.  0 or the DOS error that DOS would give.
+    uint16_t driveFileForCreate(const std::string& dosPath, std::string* hostPath) const;
     // Writes bytes to the console as a program would (sink and text screen).
     void writeConsole(const std::string& bytes);
     // Virtual time a program may run before it is stopped (0, the start
@@ -95,12 +99,13 @@ public:
     using ConsoleSink = std::function<void(int handle, const char* bytes, size_t n)>;
     void setConsoleSink(ConsoleSink sink);
 
-    // The 80x25 text screen that console output fills (Shift-JIS bytes per
-    // cell; a double-byte character takes two cells).
+    // The 80x25 text screen as text VRAM holds it, what the console wrote
+    // and what programs wrote there themselves (Shift-JIS bytes per cell; a
+    // double-byte character takes two cells; secret cells read as blanks).
     std::vector<std::string> textScreenRows() const;   // 25 rows of raw bytes, trailing blanks cut
-    bool textScreenShown() const;
-    // Where the next character goes on the text screen, 0-based; the column
-    // is 80 after a character written in the last column.
+    bool textScreenShown() const;                      // the text controller shows it
+    // Where the console writes its next character, 0-based; the column is
+    // 80 after a character written in the last column.
     struct TextCursor {
         int row, column;
     };

@@ -74,6 +74,10 @@ constexpr uint32_t kLowWindowEnd = 0xC0000;
 // Interrupt-controller settings that the BIOS leaves.
 constexpr uint8_t kMasterVectorBase = 0x08;
 constexpr uint8_t kSlaveVectorBase = 0x10;
+constexpr uint8_t kMasterCascadeLines = 0x80;  // ICW3: the slave on line 7
+constexpr uint8_t kSlaveCascadeId = 0x07;
+constexpr uint8_t kMasterIcw4 = 0x1D;          // special fully nested, buffered master, 8086
+constexpr uint8_t kSlaveIcw4 = 0x09;           // buffered slave, 8086
 constexpr uint8_t kMasterMaskAtBoot = 0x7D;
 constexpr uint8_t kSlaveMaskAtBoot = 0x71;
 // Mouse interface at reset: mode word and port C (interrupt off).
@@ -105,6 +109,13 @@ struct InputLane {
     Nanos heldSince = kNever;
 };
 
+// Motion delivered but not yet given to the mouse: the part of a move that
+// its 8-bit counts cannot hold until the next latch takes them.
+struct MotionCarry {
+    static constexpr int kLimit = 65535;  // each way; more is dropped
+    int x = 0, y = 0;
+};
+
 struct Machine::Impl {
     Impl();
 
@@ -119,10 +130,9 @@ struct Machine::Impl {
     //
     // The array holds the page the CPU reaches (A6h); the other page waits
     // in `otherPage` and the two are exchanged when A6h changes, so that no
-    // access pays for pages.  The charger reaches all four planes of that
-    // page in either colour mode; the CPU's window on plane 3 (E000h) is
-    // there only in 16-colour mode: while it is not, the inline paths send
-    // E000h's addresses out of line (reads FFh, writes lost).
+    // access pays for pages.  Plane 3 is there only in 16-colour mode: in 8
+    // colours the charger leaves it alone and the inline paths send E000h's
+    // addresses out of line (reads FFh, writes lost); it keeps its bytes.
     std::vector<uint8_t> mem;
     uint8_t* planes[4];
     std::vector<uint8_t> otherPage;    // 4 planes of plane::kSize, plane 0 first
@@ -133,6 +143,7 @@ struct Machine::Impl {
     void mapPlane3(bool on) {
         plane3Window = on ? plane::kSize : 0;
         plainReadEnd = on ? kMemorySize : plane::kBase[3];
+        grcg.setFourthPlane(on);
     }
     void reachPage(uint8_t page);
     // Plane i of the page shown (A4h).
@@ -276,6 +287,7 @@ struct Machine::Impl {
     Nanos nextMouseTick = 0;
     Nanos nextVsyncIrq = kNever;  // armed by a write to the vsync-clear port
     InputLane keyInput, mouseInput;
+    MotionCarry motionCarry;
     uint64_t inputOrder = 0;
     Nanos nextInput = kNever;
     Nanos lastInput = 0;
@@ -308,6 +320,8 @@ struct Machine::Impl {
     bool heldBack(const InputEvent& e) const;
     bool deliverFrom(InputLane& lane);
     bool queueInput(InputLane& lane, InputEvent e);
+    // Gives the mouse as much of the carried motion as its counts take.
+    void handOverMotion();
     size_t inputWaiting() const { return keyInput.events.size() + mouseInput.events.size(); }
 };
 

@@ -2,6 +2,7 @@
 // palette that the editor gives back at its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/api.h"
@@ -172,6 +173,44 @@ TEST(SyncEditorEnd, ScreenAndPaletteComeBackWithTheKeeper) {
     EXPECT_EQ(m.palette(), KeeperPalette());
     EXPECT_EQ(m.machine().displayLines(), 400);
     EXPECT_EQ(m.console().find("画面を保存出来ませんでした"), std::string::npos);
+}
+
+// STOP in the middle of editing ends the editor as ESC does: screen,
+// palette and the 400-line display back, the farewell on the text screen,
+// and INT 23h the one that was there before.
+TEST(SyncEditorEnd, StopPutsBackWhatTheEndWould) {
+    EditorMachine m;
+    ASSERT_EQ(m.run("PAL98"), 0);
+    m.fillPlanes(7);
+    std::vector<uint8_t> before = m.planes();
+    const FarPtr breakBefore = m.machine().vector(0x23);
+    m.writeFile("T.SNC", "0,0,1,1,38,3,4,3,8,7,16,409,40,0,0,0,409,0,0");
+    m.press(kDown);
+    m.press(0x60);  // STOP
+    m.run("EDIT t");
+    EXPECT_TRUE(m.planes() == before);
+    EXPECT_EQ(m.palette(), KeeperPalette());
+    EXPECT_EQ(m.machine().displayLines(), 400);
+    EXPECT_NE(m.console().find("ばいばい"), std::string::npos) << m.console();
+    EXPECT_EQ(m.machine().vector(0x23), breakBefore);
+}
+
+// A screen found in 8 colours: planes 0-2 come back, plane 3 (which could
+// not be read, and shows nothing there) is left cleared, and the screen is
+// in 8 colours again.
+TEST(SyncEditorEnd, AnEightColourScreenComesBackInEightColours) {
+    EditorMachine m;
+    ASSERT_EQ(m.run("PAL98"), 0);
+    m.machine().out(0x6A, 0x00);
+    m.fillPlanes(7);
+    std::vector<uint8_t> before = m.planes();
+    m.press(kEsc);
+    ASSERT_EQ(m.run("EDIT t"), 0);
+    std::vector<uint8_t> after = m.planes();
+    const size_t plane = 409 * 80;
+    EXPECT_TRUE(std::equal(after.begin(), after.begin() + 3 * plane, before.begin()));
+    EXPECT_EQ(std::count(after.begin() + 3 * plane, after.end(), 0), long(plane));
+    EXPECT_FALSE(m.machine().sixteenColourMode());
 }
 
 TEST(SyncEditorEnd, WithoutTheKeeperPlanesAreClearedAndTheGridPaletteStays) {

@@ -83,18 +83,24 @@ TEST_F(GrcgTest, AnyPlaneWindowReachesAllPlanesModulo8000h) {
     }
 }
 
-// In 8-colour mode the plane 3 window is gone but the plane is not: the
-// charger still reaches it through the other windows, and compares with it.
-TEST_F(GrcgTest, EightColoursTakeTheWindowOfPlane3ButNotThePlane) {
+// In 8-colour mode plane 3 is not there for the charger either: it keeps
+// its bytes under any write and stays out of the compare.
+TEST_F(GrcgTest, EightColoursLeavePlane3OutOfTheCharger) {
+    setPlanes(0x10, {0x00, 0x00, 0x00, 0x5A});
     m.out(0x6A, 0x00);
     charger(0xC0, {0xFF, 0x00, 0xFF, 0xFF});
     sys::poke8(MakeFar(0xE000, 0x10), 0xFF);
-    EXPECT_EQ(planesAt(0x10), (Planes{0, 0, 0, 0})) << "a write through the missing window is lost";
+    EXPECT_EQ(planesAt(0x10), (Planes{0, 0, 0, 0x5A})) << "a write through the missing window is lost";
     sys::poke8(MakeFar(0xA800, 0x10), 0x0F);
-    EXPECT_EQ(planesAt(0x10), (Planes{0x0F, 0x00, 0x0F, 0x0F}));
+    EXPECT_EQ(planesAt(0x10), (Planes{0x0F, 0x00, 0x0F, 0x5A}));
+    charger(0x80, {0xFF, 0xFF, 0xFF, 0xFF});
+    sys::fillFar(MakeFar(0xB000, 0x11), 0, 1);
+    EXPECT_EQ(planesAt(0x11), (Planes{0xFF, 0xFF, 0xFF, 0x00})) << "a tile write too";
     charger(0x80, {0x0F, 0x00, 0x0F, 0x00});
-    EXPECT_EQ(sys::peek8(MakeFar(0xB000, 0x10)), 0xF0) << "the compare counts plane 3";
+    EXPECT_EQ(sys::peek8(MakeFar(0xB000, 0x10)), 0xFF) << "the compare leaves plane 3 out";
     EXPECT_EQ(sys::peek8(MakeFar(0xE000, 0x10)), 0xFF) << "the missing window reads FFh";
+    m.out(0x6A, 0x01);
+    EXPECT_EQ(sys::peek8(MakeFar(0xB000, 0x10)), 0xA5) << "back in 16 colours it counts";
 }
 
 TEST_F(GrcgTest, TileIndexWrapsAndRestartsOnModeWrite) {
