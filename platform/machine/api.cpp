@@ -30,13 +30,6 @@ inline Machine::Impl& I() {
 
 Machine& M() { return *I().self; }
 
-// True when a run of n bytes from `linear` needs the plane 3 window while
-// the CPU does not reach it (the run then goes byte by byte).
-inline bool MissesPlane3(const Machine::Impl& m, uint32_t linear, size_t n) {
-    using namespace pc98::plane;
-    return !m.plane3Mapped() && linear < kBase[3] + kSize && linear + n > kBase[3];
-}
-
 // True when n bytes from p stay in the segment and need no charger.
 inline bool Plain(FarPtr p, size_t n) {
     return p.off + n <= 0x10000 && p.linear() + n <= pc98::plane::kLowWindow;
@@ -170,7 +163,7 @@ void copyToFar(FarPtr dst, const void* src, size_t n) {
     if (dst.off + n <= 0x10000) {
         uint8_t* at = m.mem.data() + linear;
         if (linear + n <= pc98::plane::kLowWindow) return Move(at, s, n);
-        if (!m.grcg.on() && !Overlaps(m, s, linear, n) && !MissesPlane3(m, linear, n)) {
+        if (linear + n <= m.directWriteEnd && !Overlaps(m, s, linear, n)) {
             // One run with the charger off: planes and memory alike are the array.
             m.planeWrites += WindowBytes(linear, n);
             return Move(at, s, n);
@@ -186,8 +179,7 @@ void copyFromFar(void* dst, FarPtr src, size_t n) {
     if (src.off + n <= 0x10000) {
         const uint8_t* at = m.mem.data() + linear;
         if (linear + n <= pc98::plane::kLowWindow) return Move(d, at, n);
-        bool plainReads = !m.grcg.on() || m.grcg.readModifyWrite();
-        if (plainReads && !Overlaps(m, d, linear, n) && !MissesPlane3(m, linear, n)) {
+        if (linear + n <= m.directReadEnd && !Overlaps(m, d, linear, n)) {
             // One run that the charger leaves alone: plain reads of the array.
             return Move(d, at, n);
         }

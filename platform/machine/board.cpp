@@ -107,7 +107,7 @@ void Machine::Impl::out(uint16_t p, uint8_t v) {
             if (!video.writeMode(v)) note(p, true, v, "mode flip-flop");
             mapPlane3(video.state().sixteenColours);
             break;
-        case port::kGrcgMode: grcg.writeMode(v); break;
+        case port::kGrcgMode: writeChargerMode(v); break;
         case port::kGrcgTile:
             grcg.writeTile(v);
             ++tileWrites;

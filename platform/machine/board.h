@@ -134,16 +134,28 @@ struct Machine::Impl {
     // colours the charger leaves it alone and the inline paths send E000h's
     // addresses out of line (reads FFh, writes lost); it keeps its bytes.
     std::vector<uint8_t> mem;
+    // Reads (writes) of addresses below these are plain bytes of the array,
+    // as the charger's mode and the plane 3 window leave them.
+    uint32_t directReadEnd = plane::kBase[3];
+    uint32_t directWriteEnd = plane::kBase[3];
     uint8_t* planes[4];
     std::vector<uint8_t> otherPage;    // 4 planes of plane::kSize, plane 0 first
     uint8_t reachedPage = 0;
-    uint32_t plainReadEnd = plane::kBase[3];  // charger off: reads below this are the array's bytes
     uint32_t plane3Window = 0;                // bytes of the E000h window that the CPU reaches
     bool plane3Mapped() const { return plane3Window != 0; }
     void mapPlane3(bool on) {
         plane3Window = on ? plane::kSize : 0;
-        plainReadEnd = on ? kMemorySize : plane::kBase[3];
         grcg.setFourthPlane(on);
+        directEndsChanged();
+    }
+    void directEndsChanged() {
+        const uint32_t plainEnd = plane3Mapped() ? kMemorySize : plane::kBase[3];
+        directReadEnd = !grcg.on() || grcg.readModifyWrite() ? plainEnd : plane::kLowWindow;
+        directWriteEnd = !grcg.on() ? plainEnd : plane::kLowWindow;
+    }
+    void writeChargerMode(uint8_t v) {
+        grcg.writeMode(v);
+        directEndsChanged();
     }
     void reachPage(uint8_t page);
     // Plane i of the page shown (A4h).
@@ -151,7 +163,7 @@ struct Machine::Impl {
     uint64_t planeWrites = 0;
     uint64_t tileWrites = 0;
     uint8_t read8(uint32_t linear) {
-        if (linear < plane::kLowWindow || (!grcg.on() && linear < plainReadEnd)) return mem[linear];
+        if (linear < directReadEnd) return mem[linear];
         return readHigh(linear);
     }
     void write8(uint32_t linear, uint8_t v) {
@@ -235,7 +247,7 @@ struct Machine::Impl {
             return charge(kPortCost);
         }
         if (p == inlineModePort) {
-            grcg.writeMode(v);
+            writeChargerMode(v);
             return charge(kPortCost);
         }
         outAndCharge(p, v);
