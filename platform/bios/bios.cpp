@@ -167,9 +167,13 @@ void Bios::keyboardInterrupt(Regs&) {
         // CAPS and KANA lock mechanically: the keyboard sends their make code
         // when the key locks down and the release when it comes up again, so
         // every shift key simply follows its make and release codes.
-        uint8_t shift = ShiftBit(make);
         uint8_t& state = mem[kShiftState];
-        state = release ? uint8_t(state & ~shift) : uint8_t(state | shift);
+        if (shiftForm_ == ShiftByteForm::Bitmap) {
+            state = uint8_t((state & ~kShiftKeyBits) | ShiftStateOfKeyMap(mem + kKeyStateMap));
+        } else {
+            uint8_t shift = ShiftBit(make);
+            state = release ? uint8_t(state & ~shift) : uint8_t(state | shift);
+        }
     } else if (!release) {
         if (make == kScanStop) stopPressed_ = true;
         PushKey(mem, TranslateKey(make, mem[kShiftState]));

@@ -27,6 +27,11 @@ constexpr uint8_t kCaps = 0x02;
 constexpr uint8_t kKana = 0x04;
 constexpr uint8_t kGrph = 0x08;
 constexpr uint8_t kCtrl = 0x10;
+constexpr uint8_t kShiftKeyBits = 0x1F;
+
+// Shift keys: SHIFT 70h (CAPS, KANA, GRPH, CTRL follow), the right SHIFT 7Dh.
+constexpr uint8_t kScanShift = 0x70;
+constexpr uint8_t kScanRightShift = 0x7D;
 
 // ---- where the BIOS's code lives -------------------------------------------------
 constexpr uint16_t kSegment = 0xFD80;

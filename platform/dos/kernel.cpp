@@ -88,7 +88,8 @@ void Kernel::boot() {
     returnCode_ = 0;
     pending_.clear();
     screen_.reset();
-    shownCursor_ = screen_.cursorOffset();  // where the BIOS left the text cursor
+    shownCursor_ = screen_.cursorOffset();  // where the BIOS left the text cursor, shown
+    cursorHidden_ = false;
     keys_.reset();
 }
 
@@ -148,7 +149,7 @@ void Kernel::int21(Regs& r) {
     // 06h and 07h are the console calls that leave Ctrl-C to the program.
     if (r.ah() != 0x06 && r.ah() != 0x07) checkBreak(true);
     if (consoleService(r) || fileService(r) || memoryService(r) || processService(r) ||
-        execService(r) || searchService(r))
+        execService(r) || searchService(r) || folderService(r))
         return;
     if (!noted_[r.ah()]) {
         noted_[r.ah()] = true;

@@ -110,6 +110,19 @@ private:
     bool processService(Regs& r);
     bool execService(Regs& r);    // kernel_exec.cpp: 4Bh
     bool searchService(Regs& r);  // kernel_search.cpp: DTA, 4Eh/4Fh, 36h
+    bool folderService(Regs& r);  // kernel_folders.cpp: 39h-3Bh, 47h; 45h, 46h
+
+    // The open file a standard handle (0-4) of the running program is
+    // redirected to, 0 when it is the device (kernel_folders.cpp).
+    uint16_t redirectedTo(uint16_t handle) const;
+    // Output to a standard handle: to its file when redirected, else the console.
+    void writeStandard(int handle, const uint8_t* bytes, size_t n);
+    // A byte of redirected standard input (1Ah at its end); false when the
+    // input is the keyboard.
+    bool readRedirected(uint8_t* byte, bool* atEnd);
+    bool readStandard(uint8_t* byte);  // readRedirected without the end
+    void closeStandard(uint16_t handle);
+    void inheritStandard(uint16_t child, uint16_t parent);
 
     // kernel_break.cpp: STOP, or Ctrl-C as the next key, ends the program in
     // the foreground through INT 23h (unless its handler says go on).
@@ -129,6 +142,7 @@ private:
     bool noProgramToEnd(const char* call);
     void endProgram(uint16_t psp);
     void keepResident(uint16_t paragraphs);
+    void deliverHeldInterrupts();
     uint16_t launch(const ProgramImage* image, const ProgramFile* file, const std::string& fileName,
                     const std::vector<uint8_t>& env, const std::string& tail, bool root = false);
     const ProgramImage* imageFor(const std::string& path, std::string* extension) const;
@@ -147,7 +161,8 @@ private:
     MemoryArena arena_;
     HostDrive drive_;
     TextScreen screen_;
-    uint16_t shownCursor_ = 0;  // the text VRAM offset last given to the text controller's cursor
+    uint16_t shownCursor_ = 0;   // the text VRAM offset last given to the text controller's cursor
+    bool cursorHidden_ = false;  // the console last hid it (ESC [ > 5 h)
     FunctionKeys keys_;
     ConsoleSink sink_;
     std::deque<uint8_t> pending_;  // bytes of a programmable key not yet read

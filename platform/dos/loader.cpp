@@ -250,6 +250,14 @@ int Kernel::run(const std::string& commandLine) {
     return lastExit_;
 }
 
+// Interrupts held back while the program had them off are taken once DOS
+// is done with it: a resident handler that faults there (one that never
+// returns, say) finds DOS whole.
+void Kernel::deliverHeldInterrupts() {
+    MachineScope scope(m_);
+    m_.setInterruptFlag(true);
+}
+
 // Starts a built-in program (`image`) or a program file in a new block with
 // the environment bytes `env` (strings, count word, path) and the command
 // tail, and runs it to its end.  `root`: the program is its own parent (the
@@ -294,6 +302,7 @@ uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad
     g_.write(envSeg, 0, env.data(), env.size());
     std::memset(m_.memory() + uint32_t(psp) * 16u, 0, paragraphs * 16u);
     buildPsp(psp, uint16_t(psp + paragraphs), envSeg, root ? psp : currentPsp_, tail);
+    if (!root && depth_ > 0) inheritStandard(psp, currentPsp_);
     GuestStart entry;
     if (fromFile) entry = loadImage(file, psp, paragraphs);
     std::array<FarPtr, 256> vectorsAtStart;
@@ -322,10 +331,10 @@ uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad
         MachineScope scope(m_);
         m_.pushContext(ProgramContext{kContextMark});
         m_.pushContext(ProgramContext{psp});
-        // A program starts with interrupts on, also one started from
-        // inside its parent's DOS call.
-        m_.setInterruptFlag(true);
         try {
+            // A program starts with interrupts on, also one started from
+            // inside its parent's DOS call.
+            m_.setInterruptFlag(true);
             if (fromFile) m_.runProgram(entry);
             else image->start();
         } catch (const ProgramEnd& e) {
@@ -339,9 +348,7 @@ uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad
         }
         for (int i = 0; i < 4096 && m_.context().segment != kContextMark; ++i) m_.popContext();
         m_.popContext();
-        // Interrupts held back while the program had them off are taken now,
-        // and their handlers reach the machine through this scope.
-        if (!faulted) m_.setInterruptFlag(true);
+        m_.setInterruptFlagDeferred(true);
     }
     // However it ended, the program's terminate, break and critical-error
     // handlers go: the vectors come back from its PSP, which holds the
@@ -366,15 +373,15 @@ uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad
             for (const auto& [first, last] : owned)
                 if (at >= first && at < last) m_.setVector(uint8_t(v), vectorsAtStart[size_t(v)]);
         }
-        MachineScope scope(m_);
-        m_.setInterruptFlag(true);
         lastExit_ = System::kRunFaulted;
         // Its parent goes on and may never say why the child ended.
         if (nested && faultListener_) faultListener_(lastFault_);
+        deliverHeldInterrupts();
         return kOk;
     }
     if (!ending.resident) endProgram(psp);
     lastExit_ = ending.stopped ? System::kRunStopped : ending.code;
+    deliverHeldInterrupts();
     if (nested && ending.stopped) throw ending;  // the program that started it goes too
     return kOk;
 }

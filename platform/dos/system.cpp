@@ -23,6 +23,7 @@ struct System::Impl {
 
 System::System(SystemSettings settings) : impl_(std::make_unique<Impl>(settings)) {
     impl_->machine.setCpuModel(impl_->settings.cpu);
+    impl_->bios.setShiftByteForm(impl_->settings.biosShift);
     impl_->bios.boot(ToCalendar(impl_->settings.clock));
     impl_->kernel.boot();
     impl_->machine.setInterruptFlag(true);

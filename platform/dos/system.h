@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios/bios.h"
 #include "platform/machine/machine.h"
 #include "platform/program_image.h"
 
@@ -33,6 +34,7 @@ struct SystemSettings {
     uint16_t productClass = 0x0105;    // INT DCh CL=12h answer (class 5: bit 8 set)
     WallClock clock;                   // the calendar clock at boot
     CpuModel cpu;                      // the processor that runs program files
+    ShiftByteForm biosShift = ShiftByteForm::Bitmap;  // how the BIOS keeps 053Ah
 };
 
 // Fault injection for tests: the nth call (counting from 1) of a kind fails.

@@ -25,6 +25,7 @@ uint8_t AnsiColour(int n) {
 
 void TextScreen::reset() {
     attribute_ = kWhite;
+    cursorHidden_ = false;
     savedRow_ = savedCol_ = 0;
     mode_ = Mode::Text;
     clear();
@@ -130,6 +131,10 @@ void TextScreen::attributes() {
 }
 
 void TextScreen::csi(uint8_t final) {
+    if (params_ == ">5" && (final == 'h' || final == 'l')) {
+        cursorHidden_ = final == 'h';
+        return;
+    }
     if (!params_.empty() && (params_[0] == '>' || params_[0] == '?' || params_[0] == '=')) return;
     switch (final) {
         case 'H':

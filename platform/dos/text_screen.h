@@ -5,7 +5,8 @@
 // Understood: ESC * (clear, cursor home), ESC [ r ; c H (place the cursor,
 // 1-based), ESC [ K (erase in line, 0/1/2), ESC [ J (0/1/2), ESC [ n
 // A/B/C/D, ESC [ s / u, ESC = r c (PC-98 cursor placement), ESC [ ... m
-// (attributes, below), CR, LF (starts a new line), BS, TAB; BEL and other
+// (attributes, below), ESC [ > 5 h / l (hide / show the cursor), CR, LF
+// (starts a new line), BS, TAB; BEL and other
 // sequences leave the screen alone.  Writing past the last row scrolls the
 // screen up.  Cleared and erased cells hold a blank in white (0020h, E1h).
 //
@@ -42,7 +43,7 @@ public:
     // The cursor's cell as a byte offset into text VRAM (the cell below the
     // last character after one written in the last column).
     uint16_t cursorOffset() const { return uint16_t(2 * (row_ * kColumns + col_)); }
-    uint8_t attribute() const { return attribute_; }
+    bool cursorHidden() const { return cursorHidden_; }
 
 private:
     enum class Mode { Text, Escape, Csi, PlaceRow, PlaceColumn };
@@ -61,6 +62,7 @@ private:
     int row_ = 0, col_ = 0;
     int savedRow_ = 0, savedCol_ = 0;
     uint8_t attribute_ = text_vram::kWhite;
+    bool cursorHidden_ = false;
     Mode mode_ = Mode::Text;
     std::string params_;
     int placeRow_ = 0;

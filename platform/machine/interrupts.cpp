@@ -173,6 +173,8 @@ void Machine::setInterruptFlag(bool on) {
     if (on) impl_->deliverPending();
 }
 
+void Machine::setInterruptFlagDeferred(bool on) { impl_->interruptFlag = on; }
+
 void Machine::setInterruptRequest(int irq, bool high) {
     Impl& m = *impl_;
     (irq < 8 ? m.master : m.slave).setLevel(irq & 7, high);

@@ -159,6 +159,10 @@ public:
     static constexpr int kMaxDispatchDepth = 256;
     bool interruptFlag() const;
     void setInterruptFlag(bool on);          // sti delivers anything pending
+    // Sets the flag and leaves what is pending for the next instruction
+    // boundary or event (after a fault, where a handler that faulted must
+    // not be entered again from the code that handles the fault).
+    void setInterruptFlagDeferred(bool on);
     // Raises or lowers a request line (IRQ 0-15, 8-15 on the slave) as a
     // device the board does not model would: for stand-ins in tests.
     void setInterruptRequest(int irq, bool high);

@@ -125,6 +125,10 @@ TEST_F(TextVramTest, BiosServicesActOnTheTextController) {
     EXPECT_EQ(machine().textCursor().cell, 0u);
     Print("c");
     EXPECT_EQ(machine().textCursor().cell, 4u * 80 + 12);
+    Print("\x1b[>5h");
+    EXPECT_FALSE(machine().textCursor().shown) << "ESC [ > 5 h hides it";
+    Print("\x1b[>5l");
+    EXPECT_TRUE(machine().textCursor().shown);
 }
 
 }  // namespace

@@ -5,25 +5,22 @@
 // and its private stack with a redraw nested in the BIOS keyboard handler
 // that the hook chains to.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
-#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "common/private_function.h"
 #include "common/workarea.h"
 #include "driver/driver_data.h"
-#include "host/runner/suite.h"
-#include "platform/dos/system.h"
+#include "tests/driver/booted_driver.h"
 
 namespace nezmo::test {
 namespace {
 
-namespace fs = std::filesystem;
 using pc98::Machine;
 using pc98::Nanos;
 
@@ -41,37 +38,14 @@ struct Entry {
 class DriverAmongHandlers : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-#ifndef NZ_DOS_DIR
-        if (GetParam()) GTEST_SKIP() << "no program files in this build";
-#endif
-        dir_ = fs::temp_directory_path() / ("nezmo_nesting_" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-#ifdef NZ_DOS_DIR
-        if (GetParam()) fs::copy_file(fs::path(NZ_DOS_DIR) / "NEZMO.COM", dir_ / "NEZMO.COM");
-#endif
-        pc98::SystemSettings settings;
-        settings.driveDir = dir_.string();
-        system_ = std::make_unique<pc98::System>(settings);
-        m().setNoteSink({});
-        RegisterSuite(*system_);
-        system_->setConsoleSink([](int, const char*, size_t) {});
-        ASSERT_EQ(system_->run("NEZMO"), 0);
-        scope_ = std::make_unique<pc98::MachineScope>(m());
-        Regs r{.ax = kPrivateFunctionCode, .bx = kPrivWorkArea};
-        m().softInterrupt(0x33, r);
-        work_ = FarPtr{r.dx, r.bx};
+        if (!BootedDriver::Available(GetParam())) GTEST_SKIP() << "no program files in this build";
+        driver_ = std::make_unique<BootedDriver>(GetParam());
+        ASSERT_TRUE(driver_->installed());
+        work_ = driver_->work();
         m().setInterruptObserver([this](uint8_t v, bool returned) { entries_.push_back({v, returned}); });
     }
-    void TearDown() override {
-        if (!system_) return;
-        m().setInterruptObserver({});
-        scope_.reset();
-        system_.reset();
-        fs::remove_all(dir_);
-    }
 
-    Machine& m() { return system_->machine(); }
+    Machine& m() { return driver_->m(); }
     void onVector(uint8_t n, std::function<void(Regs&)> h) {
         FarPtr at = MakeFar(kStandInSegment, uint16_t(n * 4));
         m().bind(at, std::move(h), kStandInSegment);
@@ -87,10 +61,7 @@ protected:
         m().out(0x08, 0x20);
         if (inService(0x08) == 0) m().out(0x00, 0x20);
     }
-    int16_t workWord(size_t offset) {
-        const uint8_t* p = m().memory() + work_.linear() + offset;
-        return int16_t(p[0] | p[1] << 8);
-    }
+    int16_t workWord(size_t offset) { return driver_->workWord(offset); }
     void showCursor() {
         Regs r{.ax = 1};
         m().softInterrupt(0x33, r);
@@ -115,9 +86,7 @@ protected:
         return deepest;
     }
 
-    fs::path dir_;
-    std::unique_ptr<pc98::System> system_;
-    std::unique_ptr<pc98::MachineScope> scope_;
+    std::unique_ptr<BootedDriver> driver_;
     FarPtr work_;
     std::vector<Entry> entries_;
 };
@@ -220,11 +189,7 @@ TEST_P(DriverAmongHandlers, RedrawNestedInTheBiosKeyboardHandlerFitsThePrivateSt
     std::vector<Figure> figures;
     for (const char* setup : {"", "NZMUT /M5++ /M6+"}) {
         SCOPED_TRACE(setup);
-        if (*setup) {
-            scope_.reset();
-            ASSERT_EQ(system_->run(setup), 0);
-            scope_ = std::make_unique<pc98::MachineScope>(m());
-        }
+        if (*setup) ASSERT_EQ(driver_->run(setup), 0);
         showCursor();
         const int alone = deepestUse(redraw);
         const int inKeyboard = deepestUse(nested);
