@@ -28,6 +28,7 @@ SECTIONS
     *motion.cpp.obj(.text .text.* .rodata .rodata.*)
     *dos_calls.cpp.obj(.text .text.* .rodata .rodata.*)
     *loupe.cpp.obj(.text._ZN5nezmo10LoupeStaysEiiii)
+    *keyboard.cpp.obj(.text._ZN5nezmo12_GLOBAL__N_113ClearBiosBitsEth)
   }
   /* The program's near data at the host build's offset, as in realmode.ld. */
   .nearprogram 0x1200 : { *(.bss._ZZN3sys11ProgramData*) }

@@ -99,5 +99,8 @@ void DrawFlagBar(int column, int line, uint8_t colour, int position);
 void DrawColourBox(int column, int line, uint8_t colour);
 // Enters the mode and shows the pointer position at once (reset, mode key).
 void EnterLine409WithPosition();
+// Enters the mode as above or leaves it, from outside the mouse interrupt:
+// with the charger off, the interrupted program's setting given back after.
+void SwitchLine409(bool enter);
 
 }  // namespace nezmo

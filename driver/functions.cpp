@@ -71,13 +71,7 @@ void Reset(Regs& r, bool programHardware) {
     w.minY = 0;
     w.mickeyRatioX = 8;
     w.mickeyRatioY = 8;
-    if (w.line409Active == 1) {
-        GrcgSetting saved;
-        SaveGrcg(saved);
-        sys::outp(kGrcgMode, kGrcgOff);
-        EnterLine409WithPosition();
-        RestoreGrcg(saved);
-    }
+    if (w.line409Active == 1) SwitchLine409(true);
     r.ax = kResetAnswer;
     r.bx = kButtonCount;
 }
@@ -163,13 +157,7 @@ void Line409Control(Regs& r) {
         else r.ax = 1;
         RestoreGrcg(saved);
         break;
-    case 3:
-        SaveGrcg(saved);
-        sys::outp(kGrcgMode, kGrcgOff);
-        LeaveLine409();
-        w.line409Active = 0;
-        RestoreGrcg(saved);
-        break;
+    case 3: SwitchLine409(false); break;
     case 4: r.di = w.line409Active; break;
     case 5: r.di = w.line409Blocks; break;
     default: SwitchFlag(r.dx, kFlagLine409); break;

@@ -12,32 +12,33 @@ namespace {
 
 constexpr int kRegisterShapeKey = 3;   // mode key 4
 constexpr int kToggleLine409Key = 4;   // mode key 5
-constexpr uint8_t kShiftReleaseBase = 0xF0;
-constexpr int kShiftKeys = 5;
+
+// Clears bits of a BIOS data byte (segment 0000h).
+[[gnu::noinline]] void ClearBiosBits(uint16_t offset, uint8_t bits) {
+    const FarPtr at = {offset, 0x0000};
+    sys::poke8(at, uint8_t(sys::peek8(at) & ~bits));
+}
+
+// The BIOS never sees a consumed release, so the hook releases a shift key of
+// the mask for it: in the shift byte and in the key-state bitmap, which some
+// BIOSes rebuild the shift byte from at the next shift key.
+void ReleaseShiftKey(uint8_t code, uint8_t mask) {
+    const uint8_t make = uint8_t(code ^ kKeyReleaseBit);   // a make code comes out of range
+    uint8_t n = uint8_t(make - kFirstShiftKey);
+    if (make == kRightShiftKey) n = 0;
+    if (n >= kShiftKeys) return;
+    const uint8_t bit = uint8_t(1 << n);
+    if (!(mask & bit)) return;
+    ClearBiosBits(kBiosShiftState.off, bit);
+    ClearBiosBits(uint16_t(kBiosKeyStateMap + make / 8), uint8_t(1 << (make & 7)));
+}
 
 void ConsumeKey(uint8_t code) {
     DriverData& d = Data();
     WorkArea& w = d.work;
-    uint8_t mask = w.shiftMask;
-    // The BIOS never sees a consumed release, so the shift byte is kept here.
-    for (int n = 0; n < kShiftKeys; ++n) {
-        if (code == kShiftReleaseBase + n && (mask & (1 << n)))
-            sys::poke8(kBiosShiftState, uint8_t(sys::peek8(kBiosShiftState) & ~(1 << n)));
-    }
-    if (code == w.modeKeys[kToggleLine409Key] && (w.functionFlags & kFlagLine409)) {
-        // The status area is written directly, with the charger off; the
-        // interrupted program gets its charger back from the system's record.
-        GrcgSetting saved;
-        SaveGrcg(saved);
-        sys::outp(kGrcgMode, kGrcgOff);
-        if (w.line409Active == 1) {
-            w.line409Active = 0;
-            LeaveLine409();
-        } else {
-            EnterLine409WithPosition();
-        }
-        RestoreGrcg(saved);
-    }
+    ReleaseShiftKey(code, w.shiftMask);
+    if (code == w.modeKeys[kToggleLine409Key] && (w.functionFlags & kFlagLine409))
+        SwitchLine409(w.line409Active != 1);
     if (code == w.modeKeys[kRegisterShapeKey]) {
         d.registeredShape = d.lastShape;
         if (w.userCursorFlag == 1) {
@@ -58,8 +59,12 @@ void KeyboardHook(Regs& r) {
 
     uint8_t code = sys::inp(kKeyboardData);
     uint8_t held = uint8_t(sys::peek8(kBiosShiftState) & w.shiftMask);
+    // Whoever handles the code ends its interrupt, once: a second
+    // non-specific EOI would end the line in service below the keyboard
+    // (a timer or vertical-sync handler that enabled interrupts).
     if ((w.functionFlags & kFlagKeyboard) && held == w.shiftMask) {
         ConsumeKey(code);
+        sys::outp(kPicMasterCommand, kEndOfInterrupt);
     } else {
         for (int k = 0; k < kKeyCodeCount; ++k) w.keyDown[k] = 0;
         FarPtr previous = d.previousKeyboard;
@@ -68,11 +73,11 @@ void KeyboardHook(Regs& r) {
             // it gets its own copy so the interrupted registers stay as they were.
             Regs chained = r;
             sys::callFar(previous, chained);
+        } else {
+            sys::outp(kPicMasterCommand, kEndOfInterrupt);
         }
     }
     w.lastKeyCode = code;
-
-    sys::outp(kPicMasterCommand, kEndOfInterrupt);
     sys::outp(kPicMasterMask, savedMask);
 }
 

@@ -65,6 +65,19 @@ void EnterLine409WithPosition() {
     DrawNumber(kPositionYColumn, kStatusLine, w.pointerY, 3);
 }
 
+void SwitchLine409(bool enter) {
+    GrcgSetting saved;
+    SaveGrcg(saved);
+    sys::outp(kGrcgMode, kGrcgOff);
+    if (enter) {
+        EnterLine409WithPosition();
+    } else {
+        LeaveLine409();
+        Work().line409Active = 0;
+    }
+    RestoreGrcg(saved);
+}
+
 void DrawGlyph(int column, int line, int digit) {
     FarPtr glyph = Work().fontBuffer.get() + uint16_t(digit * kGlyphBytes);
     // The glyph is read at once unless the font lies where it is drawn.

@@ -137,12 +137,7 @@ int RemovalCheck() {
         FarPtr v = sys::peekFar(MakeFar(0, uint16_t(kVectorsInCheckOrder[i] * 4)));
         if (v.seg != d.ownVectors[2 * i] || v.off != d.ownVectors[2 * i + 1]) return 1;
     }
-    GrcgSetting saved;
-    SaveGrcg(saved);
-    sys::outp(kGrcgMode, kGrcgOff);
-    LeaveLine409();
-    RestoreGrcg(saved);
-    d.work.line409Active = 0;
+    SwitchLine409(false);
 
     sys::cli();
     SetCursorVisible(0);

@@ -111,13 +111,19 @@ void Redraw(int x, int y) {
     RestoreGrcg(saved);
 }
 
+// The counts keep running while their nibbles are read, so the sample
+// latches first and reads the four latched nibbles: one consistent snapshot
+// of the motion since the previous latch, where the running count read
+// nibble by nibble could tear on a carry or lose what the latch zeroes.
+// Port C bit 7 is left 0 at the end (installation and the reset leave it 0
+// too), so that every sample's first write is the 0 -> 1 change that latches.
 void ReadMotion(Motion& m) {
     DriverData& d = Data();
     WorkArea& w = d.work;
-    uint8_t yHigh = ReadNibble(kSelectYHigh);
-    uint8_t yLow = ReadNibble(kSelectYLow);
-    uint8_t xHigh = ReadNibble(kSelectXHigh);
-    uint8_t xLow = ReadNibble(kSelectXLow);
+    uint8_t yHigh = ReadNibble(kMouseLatch | kSelectYHigh);
+    uint8_t yLow = ReadNibble(kMouseLatch | kSelectYLow);
+    uint8_t xHigh = ReadNibble(kMouseLatch | kSelectXHigh);
+    uint8_t xLow = ReadNibble(kMouseLatch | kSelectXLow);
     int8_t x = int8_t(((xHigh & 0x0F) << 4) | (xLow & 0x0F));
     int8_t y = int8_t(((yHigh & 0x0F) << 4) | (yLow & 0x0F));
     m.left = (yHigh & kLeftUp) ? 0 : 1;
@@ -155,7 +161,7 @@ void ReadMotion(Motion& m) {
         m.left = m.right;
         m.right = t;
     }
-    sys::outp(kMousePortC, kMouseLatch);
+    sys::outp(kMousePortC, kMouseRun);
 }
 
 }  // namespace

@@ -9,13 +9,14 @@
 namespace nezmo {
 
 // Bus mouse (8255).  Port C selects the nibble shown on port A (bits 6-5),
-// bit 4 switches the mouse interrupt off, bit 7 latches the counts.
+// bit 4 switches the mouse interrupt off, bit 7 latches the counts on its
+// 0 -> 1 change and, while 1, shows the latched counts on port A.
 constexpr uint16_t kMousePortA = 0x7FD9;
 constexpr uint16_t kMousePortC = 0x7FDD;
 constexpr uint16_t kMouseRatePort = 0xBFDB;
 constexpr uint8_t kMouseLatch = 0x80;        // latch, interrupt on
 constexpr uint8_t kMouseRun = 0x00;          // running counts, interrupt on
-constexpr uint8_t kSelectYHigh = 0x70;
+constexpr uint8_t kSelectYHigh = 0x70;       // nibble selects, interrupt off
 constexpr uint8_t kSelectYLow = 0x50;
 constexpr uint8_t kSelectXHigh = 0x30;
 constexpr uint8_t kSelectXLow = 0x10;
@@ -34,8 +35,14 @@ constexpr uint8_t kMasterCascadeBit = 0x80;
 constexpr uint8_t kMasterKeyboardAndLine2 = 0x06;
 constexpr uint8_t kSlaveMouseBit = 0x20;
 
-// Keyboard data port.
+// Keyboard data port; a release is the make code with bit 7 set.  The shift
+// keys 70h-74h (SHIFT, CAPS, KANA, GRPH, CTRL) and the right SHIFT 7Dh drive
+// the bits of the BIOS shift byte.
 constexpr uint16_t kKeyboardData = 0x41;
+constexpr uint8_t kKeyReleaseBit = 0x80;
+constexpr uint8_t kFirstShiftKey = 0x70;
+constexpr int kShiftKeys = 5;
+constexpr uint8_t kRightShiftKey = 0x7D;
 
 // Graphic charger: mode port and tile port.
 constexpr uint16_t kGrcgMode = 0x7C;
@@ -45,6 +52,7 @@ constexpr uint8_t kGrcgReadModifyWrite = 0xC0;
 
 // BIOS data bytes.
 constexpr FarPtr kBiosShiftState = {0x053A, 0x0000};
+constexpr uint16_t kBiosKeyStateMap = 0x052A;         // 16 bytes, bit (code AND 7) of byte code / 8: held
 constexpr FarPtr kBiosGrcgRecord = {0x0495, 0x0000};  // mode, then four tiles
 constexpr int kGrcgRecordBytes = 5;
 

@@ -21,7 +21,7 @@ namespace {
 void Usage(std::ostream& o) {
     o << "usage: pc98 [--drive DIR] [--raw] [--no-umb] [--class hhhh] [--limit S]\n"
          "            [--cpu KIND:MHZ] [--window [--scale N] [--keys positional]]\n"
-         "            [SCRIPT | -]\n"
+         "            [--bios-shift FORM] [SCRIPT | -]\n"
          "  --drive DIR   host folder mounted as drive A: (default: the current folder)\n"
          "  --raw         console bytes as the programs write them (no UTF-8 conversion)\n"
          "  --no-umb      boot without upper memory\n"
@@ -31,6 +31,9 @@ void Usage(std::ostream& o) {
          "                window or at the prompt; 0: none)\n"
          "  --cpu K:M     processor of program files: 386 or 486 at M MHz (default 386:16;\n"
          "                a 386 takes 4 cycles an instruction, a 486 2)\n"
+         "  --bios-shift FORM  how the BIOS keeps the shift byte 0000:053A: bitmap (the\n"
+         "                default) rebuilds it from the key-state bitmap at every shift key,\n"
+         "                separate keeps it apart, set and cleared by each shift key\n"
          "  --window      show the machine in a live window, its shell's prompt there\n"
          "  --scale N     the window at N times 640x400 (default: the largest that fits)\n"
          "  --keys positional  the window's keys at their JIS places (default: a key\n"
@@ -101,6 +104,16 @@ int Run(int argc, char** argv) {
             }
             options.settings.cpu.kind = int(kind);
             options.settings.cpu.mhz = uint32_t(mhz);
+        } else if (a == "--bios-shift") {
+            const std::string v = value("bitmap or separate");
+            if (v == "bitmap") {
+                options.settings.biosShift = pc98::ShiftByteForm::Bitmap;
+            } else if (v == "separate") {
+                options.settings.biosShift = pc98::ShiftByteForm::Separate;
+            } else {
+                std::cerr << "pc98: bad shift byte form '" << v << "' (bitmap or separate)\n";
+                return 2;
+            }
         } else if (a == "--window") {
             live = true;
         } else if (a == "--scale") {

@@ -18,6 +18,7 @@ struct NzmutData {
     WorkArea startup;          // StartupValues: the record as the driver starts it
     char path[rt::kMaxPath];   // a completed file name (C, VD, V4)
     char text[128];            // an option's parameter text, lower-cased
+    uint8_t editorBreak[18];   // the sync editor's EditorBreak record (sync_editor_option.cpp)
 };
 
 NzmutData& Nzmut();
@@ -81,7 +82,7 @@ int LoadCursorSet(const char* fileName);
 int ReadSyncFile(FarPtr destination, const char* fileName);
 
 // Option VM: the sync parameter editor (its result is not looked at).
-int EditSyncFile(const char* fileName);
+int RunSyncEditor(const char* fileName);
 
 // Messages more than one option prints (in nzmut_main.cpp: a source file,
 // not a header, so that every build turns them into Shift-JIS).

@@ -117,7 +117,7 @@ int OptionV(const char* arg) {
         case 'd': return ReadSyncFile(WorkAt(WORK_FIELD(sync400)), arg + 3);
         case '4': return ReadSyncFile(WorkAt(WORK_FIELD(sync409)), arg + 3);
         case 'M':
-        case 'm': EditSyncFile(arg + 3); return 0;
+        case 'm': RunSyncEditor(arg + 3); return 0;
         default: return 0;
     }
 }

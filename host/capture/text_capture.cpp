@@ -4,17 +4,12 @@
 
 namespace host {
 
-namespace {
-
-constexpr Rgba kTextColour{255, 255, 255, 255};
-
-}  // namespace
-
-void DrawTextScreen(const pc98::System& system, const TextLayer& text, Image& frame) {
-    if (!system.textScreenShown()) return;
-    text.draw(system.textScreenRows(), frame, kTextColour);
-    const pc98::System::TextCursor c = system.textScreenCursor();
-    text.drawCursor(c.row, c.column, frame, kTextColour);
+void DrawTextScreen(pc98::Machine& machine, const TextLayer& text, Image& frame) {
+    if (!machine.textDisplayOn()) return;
+    const pc98::text_vram::Screen screen = pc98::text_vram::Read(machine.memory());
+    text.draw(screen, frame);
+    const pc98::Machine::TextCursorState c = machine.textCursor();
+    if (c.shown) text.drawCursor(screen, c.cell, c.top, c.bottom, frame);
 }
 
 Image CaptureWithTextScreen(pc98::System& system) {
@@ -25,7 +20,7 @@ Image CaptureWithTextScreen(pc98::System& system) {
     }();
     (void)loaded;
     Image frame = CaptureGraphicScreen(system.machine());
-    DrawTextScreen(system, text, frame);
+    DrawTextScreen(system.machine(), text, frame);
     return frame;
 }
 

@@ -1,6 +1,7 @@
 // The picture as the window shows it: the graphic screen through the
-// palette with the text screen over it (white, with its cursor), for
-// screenshots that should look like the window.
+// palette with the text screen over it (text VRAM in its attributes'
+// colours, with the text controller's cursor), for screenshots that should
+// look like the window.
 #pragma once
 
 #include "host/image/png_io.h"
@@ -9,8 +10,9 @@
 
 namespace host {
 
-// Draws the text screen (when it is shown) over `frame`, the graphic screen.
-void DrawTextScreen(const pc98::System& system, const TextLayer& text, Image& frame);
+// Draws the text screen (when the text controller shows it) over `frame`,
+// the graphic screen.
+void DrawTextScreen(pc98::Machine& machine, const TextLayer& text, Image& frame);
 
 // The graphic screen with the text screen over it, drawn with the host's
 // bitmap fonts (loaded once; boxes when they are missing).

@@ -82,9 +82,15 @@ int RunShellPrompt(Runner& runner, bool startUp, std::ostream& err) {
             return answer;
         });
         int code = 0;
-        {
+        try {
             pc98::MachineScope scope(runner.machine());
             code = system.runShell(startUp ? "/P" : "/P /D");
+        } catch (const pc98::GuestFault& f) {
+            // A resident handler gone wrong as the shell ended.
+            system.setDirectiveHook(nullptr);
+            runner.flushConsole();
+            err << "pc98: " << system.describeFault(f) << '\n';
+            return 1;
         }
         system.setDirectiveHook(nullptr);
         runner.flushConsole();

@@ -116,7 +116,7 @@ Outcome Runner::execute(const Directive& d, std::string* error) {
         // wait, say): reported, and the machine goes on.
         reportFault(system_->describeFault(f));
         pc98::MachineScope scope(machine());
-        machine().setInterruptFlag(true);
+        machine().setInterruptFlagDeferred(true);
         return Outcome::Continue;
     }
 }

@@ -1,20 +1,16 @@
-// The 80x25 text screen drawn from bitmap fonts, as a layer over the
-// graphic screen: 8x16 cells, double-byte characters over two cells.
+// The 80x25 text screen drawn from text VRAM with bitmap fonts, as a layer
+// over the graphic screen: 8x16 cells, each in its attribute's colour.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
-#include "host/text/font.h"
 #include "host/image/png_io.h"
+#include "host/text/font.h"
+#include "platform/machine/text_vram.h"
 
 namespace host {
-
-// JIS X 0208 code ((row + 20h) * 256 + cell + 20h) of a Shift-JIS pair, or
-// 0 when the pair is no such character.
-uint32_t SjisToJis(uint8_t lead, uint8_t trail);
-bool IsSjisLead(uint8_t b);
 
 class TextLayer {
 public:
@@ -23,23 +19,26 @@ public:
     // a box; false then and *error says which font is missing.
     bool loadFonts(std::string* error, const std::string& dir = "");
 
-    // Draws the rows (raw Shift-JIS bytes) in `colour` over `target`, whose
-    // top left is the screen's; only the glyphs' set pixels are painted.
-    void draw(const std::vector<std::string>& rows, Image& target, Rgba colour) const;
-    // The text cursor: a bar over the bottom two lines of its cell; nothing
-    // when it stands past the last column or row.
-    void drawCursor(int row, int column, Image& target, Rgba colour) const;
+    // Draws the cells over `target`, whose top left is the screen's; only
+    // the cell pattern's set pixels are painted, in the cell's colour.  A
+    // kanji's two cells show the left and right half of its glyph; a secret
+    // cell shows nothing; underline sets the cell's bottom line and reverse
+    // inverts the cell.  Blink and the vertical line are not drawn.
+    void draw(const pc98::text_vram::Screen& screen, Image& target) const;
+    // The text cursor over lines top to bottom of cell `cell`, in that
+    // cell's colour; nothing when the cell lies past the screen.
+    void drawCursor(const pc98::text_vram::Screen& screen, uint32_t cell, int top, int bottom,
+                    Image& target) const;
 
 private:
-    void drawGlyph(const Glyph* g, int cellX, int cellY, int cells, Image& target,
-                   Rgba colour, const BitmapFont* font) const;
-
-    const Glyph* fullWidthGlyph(uint8_t lead, uint8_t trail) const;
+    // The cell's 16 lines, bit 7 the leftmost pixel, before attributes.
+    void pattern(uint16_t code, uint8_t lines[16]) const;
+    const Glyph* fullWidthGlyph(uint16_t jis) const;
 
     BitmapFont halfWidth_, fullWidth_;
     // Double-byte characters outside JIS X 0208's own places (NEC row 13,
-    // the IBM rows) found again through iconv: Shift-JIS pair -> JIS code.
-    mutable std::unordered_map<uint16_t, uint32_t> twins_;
+    // the IBM rows) found again through iconv: JIS code -> JIS X 0208 twin.
+    mutable std::unordered_map<uint16_t, uint16_t> twins_;
     bool haveHalf_ = false, haveFull_ = false;
 };
 

@@ -327,7 +327,7 @@ void LiveWindow::tick() {
 Image LiveWindow::composeFrame() const {
     if (!system_) return Image(kWidth, kBaseLines, Rgba{0, 0, 0, 255});
     Image frame = CaptureGraphicScreen(system_->machine());
-    DrawTextScreen(*system_, text_, frame);
+    DrawTextScreen(system_->machine(), text_, frame);
     return frame;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/bios/bios_data.h"
 #include "platform/bios/key_buffer.h"
 #include "platform/bios/keyboard_layout.h"
+#include "platform/machine/text_vram.h"
 
 namespace pc98 {
 
@@ -18,8 +19,25 @@ constexpr uint32_t kIdlePolls = 1000;  // empty polls in a row before the idle E
 constexpr uint16_t kIdleEscape = 0x001B;
 constexpr uint8_t kScanStop = 0x60;
 
+// The interrupt controllers' initialisation words (ICW1 to the command port,
+// ICW2-4 to the data port): vectors from 08h and 10h, the slave on master
+// line 7, the master in special fully nested mode so that a higher slave
+// line nests inside a lower slave handler.
+constexpr uint8_t kMasterInit[4] = {0x11, 0x08, 0x80, 0x1D};
+constexpr uint8_t kSlaveInit[4] = {0x11, 0x10, 0x07, 0x09};
+
 // The BIOS's own 400-line SYNC parameters (display left off: command 0Eh).
 constexpr uint8_t kSync400[8] = {0x02, 0x26, 0x03, 0x11, 0x83, 0x07, 0x90, 0x65};
+
+// Text controller commands and the cursor the BIOS starts with: shown, 16
+// lines per row, a bar over the bottom two lines (14-15).
+constexpr uint8_t kTextBlank = 0x0C;
+constexpr uint8_t kTextDisplayOn = 0x0D;
+constexpr uint8_t kTextCursorWrite = 0x49;
+constexpr uint8_t kTextCursorForm = 0x4B;
+constexpr uint8_t kTextCursorShown = 0x80;
+constexpr uint8_t kTextLinesPerRow = 0x0F;
+constexpr uint8_t kTextCursorAtBoot[3] = {kTextCursorShown | kTextLinesPerRow, 14, 15 << 3};
 
 uint32_t Linear(uint16_t seg, uint16_t off) { return uint32_t(seg) * 16u + off; }
 
@@ -48,6 +66,10 @@ void Bios::boot(const CalendarTime& clock) {
     for (int i = 0; i < 16; ++i) mem[kKeyStateMap + i] = 0;
     ResetKeyBuffer(mem);
 
+    m_.out(kPicMasterCommand, kMasterInit[0]);
+    for (int i = 1; i < 4; ++i) m_.out(kPicMasterMask, kMasterInit[i]);
+    m_.out(kPicSlaveCommand, kSlaveInit[0]);
+    for (int i = 1; i < 4; ++i) m_.out(kPicSlaveMask, kSlaveInit[i]);
     m_.out(kPicMasterMask, 0x7D);
     m_.out(kPicSlaveMask, 0x71);
     // 16 colours; both controllers at 2.5 MHz, so bit 2 of 054Dh stays clear.
@@ -59,7 +81,7 @@ void Bios::boot(const CalendarTime& clock) {
     setGraphicArea(0xC0);
 
     calendar_.set(clock, m_.now());
-    textShown_ = true;
+    startTextScreen();
     emptyPolls_ = 0;
     stopPressed_ = false;
 }
@@ -122,9 +144,14 @@ void Bios::notePollEmpty() {
 
 void Bios::setIdleHook(IdleHook hook) { idleHook_ = std::move(hook); }
 
+// As the BIOS's handler does: the code is read, the interrupt acknowledged
+// and interrupts enabled before the work, so another interrupt (the mouse's)
+// can land inside it, on the stack of whoever called it.
 void Bios::keyboardInterrupt(Regs&) {
-    m_.charge(kCallCost);
     uint8_t code = m_.in(kKeyboardData);
+    m_.out(kPicMasterCommand, 0x20);
+    m_.setInterruptFlag(true);
+    m_.charge(kCallCost);
     uint8_t* mem = m_.memory();
     uint8_t make = code & 0x7F;
     bool release = (code & 0x80) != 0;
@@ -135,14 +162,18 @@ void Bios::keyboardInterrupt(Regs&) {
         // CAPS and KANA lock mechanically: the keyboard sends their make code
         // when the key locks down and the release when it comes up again, so
         // every shift key simply follows its make and release codes.
-        uint8_t shift = ShiftBit(make);
         uint8_t& state = mem[kShiftState];
-        state = release ? uint8_t(state & ~shift) : uint8_t(state | shift);
+        if (shiftForm_ == ShiftByteForm::Bitmap) {
+            state = uint8_t((state & ~kShiftKeyBits) | ShiftStateOfKeyMap(mem + kKeyStateMap));
+        } else {
+            uint8_t shift = ShiftBit(make);
+            state = release ? uint8_t(state & ~shift) : uint8_t(state | shift);
+        }
     } else if (!release) {
         if (make == kScanStop) stopPressed_ = true;
         PushKey(mem, TranslateKey(make, mem[kShiftState]));
     }
-    m_.out(kPicMasterCommand, 0x20);
+    m_.setInterruptFlag(false);
 }
 
 // Says once per function that a call reached a path the model leaves out.
@@ -209,19 +240,45 @@ void Bios::displayService(Regs& r) {
             answerPoll(r, got, stroke);
             break;
         }
-        case 0x0C:
-            textShown_ = true;
-            m_.out(kTextGdcCommand, 0x0D);
-            break;
-        case 0x0D:
-            textShown_ = false;
-            m_.out(kTextGdcCommand, 0x0C);
-            break;
+        case 0x0C: m_.out(kTextGdcCommand, kTextDisplayOn); break;
+        case 0x0D: m_.out(kTextGdcCommand, kTextBlank); break;
+        case 0x11: showTextCursor(true); break;
+        case 0x12: showTextCursor(false); break;
+        case 0x13: setTextCursor(r.dx); break;
         case 0x40: gdcCommand(0x0D, nullptr, 0); break;
         case 0x41: gdcCommand(0x0C, nullptr, 0); break;
         case 0x42: setGraphicArea(r.ch()); break;
         default: notModelled(0, r.ah()); break;
     }
+}
+
+// ---- text screen -----------------------------------------------------------------------
+
+void Bios::startTextScreen() {
+    uint8_t* mem = m_.memory();
+    for (int i = 0; i < text_vram::kCells; ++i) {
+        mem[text_vram::CodeAddress(i)] = uint8_t(text_vram::kBlank);
+        mem[text_vram::CodeAddress(i) + 1] = uint8_t(text_vram::kBlank >> 8);
+        mem[text_vram::AttributeAddress(i)] = text_vram::kWhite;
+    }
+    m_.out(kTextGdcCommand, kTextDisplayOn);
+    m_.out(kTextGdcCommand, kTextCursorForm);
+    for (uint8_t p : kTextCursorAtBoot) m_.out(kTextGdcParam, p);
+    setTextCursor(0);
+}
+
+// Only the first parameter of CSRFORM: the cursor's lines stay as set.
+void Bios::showTextCursor(bool shown) {
+    m_.out(kTextGdcCommand, kTextCursorForm);
+    m_.out(kTextGdcParam, uint8_t((shown ? kTextCursorShown : 0) | kTextLinesPerRow));
+}
+
+void Bios::setTextCursor(uint16_t offset) {
+    const uint16_t word = uint16_t(offset >> 1);
+    m_.out(kTextGdcCommand, kTextCursorWrite);
+    m_.out(kTextGdcParam, uint8_t(word));
+    m_.out(kTextGdcParam, uint8_t(word >> 8));
+    m_.out(kTextGdcParam, 0);
 }
 
 // ---- INT 1Ch -----------------------------------------------------------------------------

@@ -22,6 +22,12 @@
 
 namespace pc98 {
 
+// How a BIOS keeps the shift byte 053Ah (real BIOSes differ): rebuilt from
+// the key-state bitmap (0538h, and 0539h for the right SHIFT) at every
+// shift key, or apart, each shift key's make setting its bit and its
+// release clearing it.
+enum class ShiftByteForm : uint8_t { Bitmap, Separate };
+
 class Bios {
 public:
     explicit Bios(Machine& machine);
@@ -29,7 +35,8 @@ public:
     Bios& operator=(const Bios&) = delete;
 
     // Power-on work: every vector to the IRET stub, the BIOS's own vectors,
-    // data bytes, interrupt masks, the 400-line SYNC and 16-colour mode.
+    // data bytes, interrupt masks, the 400-line SYNC and 16-colour mode, the
+    // text screen cleared and shown with its cursor at the top left.
     void boot(const bios::CalendarTime& clock);
 
     // ---- keyboard, for DOS's console -----------------------------------------
@@ -53,9 +60,16 @@ public:
         return was;
     }
 
+    void setShiftByteForm(ShiftByteForm form) { shiftForm_ = form; }
+
     // ---- calendar and text screen state ----------------------------------------------
     bios::Calendar& calendar() { return calendar_; }
-    bool textScreenShown() const { return textShown_; }
+    // Puts the text controller's cursor on the cell at `offset`, a byte
+    // offset into text VRAM (INT 18h AH=13h; DOS's console moves it so).
+    void setTextCursor(uint16_t offset);
+    // Shows or hides the text controller's cursor, keeping its lines
+    // (INT 18h AH=11h / 12h).
+    void showTextCursor(bool shown);
 
     // The INT 18h / 1Ch / 09h services, also callable directly.
     void displayService(Regs& r);
@@ -67,14 +81,15 @@ private:
     void idleEscape();
     void gdcCommand(uint8_t command, const uint8_t* params, int n);
     void setGraphicArea(uint8_t ch);
+    void startTextScreen();
     void notModelled(int service, uint8_t function);
 
     Machine& m_;
     bios::Calendar calendar_;
-    bool textShown_ = true;
     IdleHook idleHook_;
     std::function<void()> breakHook_;
     bool stopPressed_ = false;
+    ShiftByteForm shiftForm_ = ShiftByteForm::Bitmap;
     uint32_t emptyPolls_ = 0;
     Nanos firstEmptyPoll_ = 0;
     bool noted_[2][256] = {};

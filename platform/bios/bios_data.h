@@ -25,6 +25,11 @@ constexpr uint8_t kCaps = 0x02;
 constexpr uint8_t kKana = 0x04;
 constexpr uint8_t kGrph = 0x08;
 constexpr uint8_t kCtrl = 0x10;
+constexpr uint8_t kShiftKeyBits = 0x1F;
+
+// Shift keys: SHIFT 70h (CAPS, KANA, GRPH, CTRL follow), the right SHIFT 7Dh.
+constexpr uint8_t kScanShift = 0x70;
+constexpr uint8_t kScanRightShift = 0x7D;
 
 // ---- where the BIOS's code lives -------------------------------------------------
 constexpr uint16_t kSegment = 0xFD80;
@@ -36,8 +41,10 @@ constexpr uint16_t kCalendarEntry = 0x0030;  // INT 1Ch
 // ---- ports the BIOS drives ------------------------------------------------------------
 constexpr uint16_t kPicMasterCommand = 0x00;
 constexpr uint16_t kPicMasterMask = 0x02;
+constexpr uint16_t kPicSlaveCommand = 0x08;
 constexpr uint16_t kPicSlaveMask = 0x0A;
 constexpr uint16_t kKeyboardData = 0x41;
+constexpr uint16_t kTextGdcParam = 0x60;
 constexpr uint16_t kTextGdcCommand = 0x62;
 constexpr uint16_t kModeRegister2 = 0x6A;
 constexpr uint16_t kGraphicGdcStatus = 0xA0;

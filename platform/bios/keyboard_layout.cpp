@@ -63,9 +63,15 @@ uint8_t MainKeyCharacter(uint8_t make, uint8_t shift) {
 
 }  // namespace
 
-bool IsShiftKey(uint8_t make) { return (make >= 0x70 && make <= 0x74) || make == 0x7D; }
+bool IsShiftKey(uint8_t make) { return (make >= kScanShift && make <= kScanShift + 4) || make == kScanRightShift; }
 
-uint8_t ShiftBit(uint8_t make) { return make == 0x7D ? kShift : uint8_t(1u << (make & 7)); }
+uint8_t ShiftBit(uint8_t make) { return make == kScanRightShift ? kShift : uint8_t(1u << (make & 7)); }
+
+uint8_t ShiftStateOfKeyMap(const uint8_t* keyMap) {
+    uint8_t bits = uint8_t(keyMap[kScanShift / 8] & kShiftKeyBits);
+    if (keyMap[kScanRightShift / 8] & (1u << (kScanRightShift & 7))) bits |= kShift;
+    return bits;
+}
 
 uint16_t TranslateKey(uint8_t make, uint8_t shift) {
     uint8_t scan = make;

@@ -26,6 +26,10 @@ bool IsShiftKey(uint8_t make);
 // Bit of the shift-state byte that a shift key drives.
 uint8_t ShiftBit(uint8_t make);
 
+// The shift-state bits (kShiftKeyBits) that the held shift keys give in the
+// 16-byte key-state bitmap: 70h-74h, SHIFT also from the right SHIFT.
+uint8_t ShiftStateOfKeyMap(const uint8_t* keyMap);
+
 // The stroke (scan code x 256 + character) for a make code.
 uint16_t TranslateKey(uint8_t make, uint8_t shiftState);
 

@@ -101,11 +101,8 @@ uint16_t HostDrive::resolve(const std::string& dosPath, bool forCreate, std::str
 }
 
 uint16_t HostDrive::locate(const std::string& dosPath, bool forCreate, Found* out) const {
-    std::string path = dosPath;
-    if (path.size() >= 2 && path[1] == ':') {
-        if (path[0] != 'A' && path[0] != 'a') return kErrPathNotFound;
-        path = path.substr(2);
-    }
+    std::string path = fromRoot(dosPath);
+    if (path.size() >= 2 && path[1] == ':') return kErrPathNotFound;  // another drive
     std::vector<std::string> parts;
     std::string part;
     for (size_t i = 0; i <= path.size(); ++i) {
@@ -230,6 +227,20 @@ const HostDrive::OpenFile* HostDrive::file(uint16_t handle, uint16_t owner) cons
 }
 
 bool HostDrive::isFile(uint16_t handle, uint16_t owner) const { return file(handle, owner) != nullptr; }
+
+uint16_t HostDrive::ownerOf(uint16_t handle) const {
+    if (handle < kFirstHandle || handle - kFirstHandle >= int(files_.size())) return 0;
+    const OpenFile& f = files_[handle - kFirstHandle];
+    return f.fd >= 0 ? f.owner : 0;
+}
+
+uint16_t HostDrive::duplicate(uint16_t handle, uint16_t owner, uint16_t* copy) {
+    OpenFile* f = file(handle, owner);
+    if (!f) return kErrInvalidHandle;
+    int fd = ::fcntl(f->fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return kErrTooManyFiles;
+    return install(fd, owner, copy);
+}
 
 uint16_t HostDrive::close(uint16_t handle, uint16_t owner) {
     OpenFile* f = file(handle, owner);

@@ -71,7 +71,25 @@ public:
     bool space(uint64_t* freeBytes, uint64_t* totalBytes) const;
 
     bool isFile(uint16_t handle, uint16_t owner) const;
+    // The PSP that opened a handle (0: none is open): a handle another
+    // program's standard handle was redirected to is used in its name.
+    uint16_t ownerOf(uint16_t handle) const;
+    // A second handle of the same open file, for the same owner.
+    uint16_t duplicate(uint16_t handle, uint16_t owner, uint16_t* copy);
     void closeAllOf(uint16_t owner);
+
+    // The current folder, which paths without a leading separator start
+    // from (host_drive_folders.cpp): "" for the root, else its path below
+    // the root in capitals ("SUB\DEEP").
+    const std::string& currentFolder() const { return current_; }
+    uint16_t changeFolder(const std::string& dosPath);
+    // A folder that does not exist yet, in a folder that does.
+    uint16_t makeFolder(const std::string& dosPath);
+    // An empty folder that is not the current one nor holds it.
+    uint16_t removeFolder(const std::string& dosPath);
+    // A path of drive A: from its root ("\SUB\NAME"), the drive dropped;
+    // another drive's path is given back as it is.
+    std::string fromRoot(const std::string& dosPath) const;
 
 private:
     // What a DOS path leads to: the host path, the same without links (inside
@@ -96,6 +114,7 @@ private:
     std::vector<OpenFile> files_;
     uint32_t uniqueCounter_ = 0;
     std::string lastRemoved_;   // host path of the file deleted last
+    std::string current_;       // the current folder, see currentFolder()
 };
 
 }  // namespace pc98::dos

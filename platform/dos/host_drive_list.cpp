@@ -16,11 +16,8 @@ namespace fs = std::filesystem;
 
 uint16_t HostDrive::list(const std::string& dosFolder, std::vector<DirEntry>* entries) const {
     entries->clear();
-    std::string folder = dosFolder;
-    if (folder.size() >= 2 && folder[1] == ':') {
-        if (folder[0] != 'A' && folder[0] != 'a') return kErrPathNotFound;
-        folder = folder.substr(2);
-    }
+    std::string folder = fromRoot(dosFolder);
+    if (folder.size() >= 2 && folder[1] == ':') return kErrPathNotFound;  // another drive
     folder = TrimSeparators(folder);
     std::string host = folder_;
     if (!folder.empty()) {

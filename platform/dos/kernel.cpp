@@ -21,7 +21,7 @@ constexpr uint16_t kMinimumResident = 6;  // paragraphs DOS keeps at least on 31
 
 Kernel::Kernel(Machine& machine, Bios& bios, const SystemSettings& settings)
     : m_(machine), bios_(bios), settings_(settings), g_(machine.memory()), arena_(machine.memory()),
-      drive_(settings.driveDir) {
+      drive_(settings.driveDir), screen_(machine.memory()) {
     env_ = {{"PATH", "A:\\"}, {"COMSPEC", "A:\\COMMAND.COM"}};
 }
 
@@ -87,7 +87,9 @@ void Kernel::boot() {
     lastExit_ = 0;
     returnCode_ = 0;
     pending_.clear();
-    screen_.clear();
+    screen_.reset();
+    shownCursor_ = screen_.cursorOffset();  // where the BIOS left the text cursor, shown
+    cursorHidden_ = false;
     keys_.reset();
 }
 
@@ -146,9 +148,10 @@ void Kernel::int21(Regs& r) {
     r.setCarry(false);
     // 06h and 07h are the console calls that leave Ctrl-C to the program.
     if (r.ah() != 0x06 && r.ah() != 0x07) checkBreak(true);
-    if (consoleService(r) || fileService(r) || memoryService(r) || processService(r) ||
-        execService(r) || searchService(r))
-        return;
+    const bool served = consoleService(r) || fileService(r) || memoryService(r) || processService(r) ||
+                        execService(r) || searchService(r) || folderService(r);
+    if (uint64_t walked = arena_.takeBlocksWalked()) m_.charge(walked * kBlockWalkCost);
+    if (served) return;
     if (!noted_[r.ah()]) {
         noted_[r.ah()] = true;
         std::fprintf(stderr, "dos: INT 21h function %02Xh is not modelled\n", r.ah());
@@ -326,13 +329,14 @@ void Kernel::necExtension(Regs& r) {
 // work as on the console), AH=0Ah clears the screen.
 void Kernel::directConsole(Regs& r) {
     switch (r.ah()) {
-        case 0x00: screen_.put(r.dl()); return;
+        case 0x00: screen_.put(r.dl()); break;
         case 0x01:
             for (uint8_t c : g_.dollarString(r.ds, r.dx)) screen_.put(c);
-            return;
-        case 0x0A: screen_.clear(); return;
+            break;
+        case 0x0A: screen_.clear(); break;
         default: return;
     }
+    moveTextCursor();
 }
 
 }  // namespace pc98::dos

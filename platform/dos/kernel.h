@@ -44,7 +44,15 @@ constexpr uint16_t kHostCallStack = 0x0A00;   // top of the stack of host code's
 constexpr uint16_t kFirstMcb = 0x0100;
 constexpr uint16_t kUpperStart = 0xD000;
 constexpr uint16_t kUpperEnd = 0xE000;
+// Programs running one inside the other at most (each is a level of the
+// host's own stack; DOS with the smallest programs runs out of memory at
+// about 1,900).
+constexpr int kMaxNesting = 1024;
 constexpr uint64_t kCallCost = 20'000;        // ns of virtual time per DOS call
+// A walk of a chain longer than any DOS builds (kBlocksWalkedFree) costs
+// time by its blocks past those, so that the run limit ends a program that
+// keeps DOS walking a forged one.
+constexpr uint64_t kBlockWalkCost = 2'500;     // ns per control block
 constexpr uint16_t kMaxPathBytes = 128;       // a path with its NUL fits DOS's path buffer
 constexpr uint16_t kProgramSlack = 0x80;      // paragraphs beyond a program's near data (its stack)
 
@@ -110,6 +118,19 @@ private:
     bool processService(Regs& r);
     bool execService(Regs& r);    // kernel_exec.cpp: 4Bh
     bool searchService(Regs& r);  // kernel_search.cpp: DTA, 4Eh/4Fh, 36h
+    bool folderService(Regs& r);  // kernel_folders.cpp: 39h-3Bh, 47h; 45h, 46h
+
+    // The open file a standard handle (0-4) of the running program is
+    // redirected to, 0 when it is the device (kernel_folders.cpp).
+    uint16_t redirectedTo(uint16_t handle) const;
+    // Output to a standard handle: to its file when redirected, else the console.
+    void writeStandard(int handle, const uint8_t* bytes, size_t n);
+    // A byte of redirected standard input (1Ah at its end); false when the
+    // input is the keyboard.
+    bool readRedirected(uint8_t* byte, bool* atEnd);
+    bool readStandard(uint8_t* byte);  // readRedirected without the end
+    void closeStandard(uint16_t handle);
+    void inheritStandard(uint16_t child, uint16_t parent);
 
     // kernel_break.cpp: STOP, or Ctrl-C as the next key, ends the program in
     // the foreground through INT 23h (unless its handler says go on).
@@ -117,6 +138,7 @@ private:
     void breakIntoProgram();
 
     void directConsole(Regs& r);  // INT DCh CL=10h
+    void moveTextCursor();
     bool consoleReady();
     bool consoleRead(bool wait, uint8_t* byte);
     // A DOS path at seg:off; false when no NUL ends it within kMaxPathBytes.
@@ -128,6 +150,7 @@ private:
     bool noProgramToEnd(const char* call);
     void endProgram(uint16_t psp);
     void keepResident(uint16_t paragraphs);
+    void deliverHeldInterrupts();
     uint16_t launch(const ProgramImage* image, const ProgramFile* file, const std::string& fileName,
                     const std::vector<uint8_t>& env, const std::string& tail, bool root = false);
     const ProgramImage* imageFor(const std::string& path, std::string* extension) const;
@@ -146,6 +169,8 @@ private:
     MemoryArena arena_;
     HostDrive drive_;
     TextScreen screen_;
+    uint16_t shownCursor_ = 0;   // the text VRAM offset last given to the text controller's cursor
+    bool cursorHidden_ = false;  // the console last hid it (ESC [ > 5 h)
     FunctionKeys keys_;
     ConsoleSink sink_;
     std::deque<uint8_t> pending_;  // bytes of a programmable key not yet read
@@ -160,6 +185,7 @@ private:
     Nanos runLimit_ = 0;          // virtual time a program may run; 0 = no limit
     uint64_t runGeneration_ = 0;  // tells a limit of an ended run from the current one
     int depth_ = 0;               // programs running, one inside the other
+    bool nestingNoted_ = false;
     ExecListener execListener_;
     FaultListener faultListener_;
     DirectiveHook directiveHook_;

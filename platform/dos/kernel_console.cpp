@@ -1,4 +1,5 @@
 // Console functions of INT 21h: output to the sink and the text screen,
+// whose cursor the text controller shows,
 // key input through the BIOS with the programmable key strings.
 #include <algorithm>
 
@@ -32,6 +33,21 @@ void Kernel::output(int handle, const uint8_t* bytes, size_t n) {
     }
     if (sink_) sink_(handle, reinterpret_cast<const char*>(bytes), n);
     screen_.write(bytes, n);
+    moveTextCursor();
+}
+
+// The text controller's cursor follows the console's after each write
+// (the controller is told only what changed).
+void Kernel::moveTextCursor() {
+    const uint16_t at = screen_.cursorOffset();
+    if (at != shownCursor_) {
+        shownCursor_ = at;
+        bios_.setTextCursor(at);
+    }
+    if (screen_.cursorHidden() != cursorHidden_) {
+        cursorHidden_ = screen_.cursorHidden();
+        bios_.showTextCursor(!cursorHidden_);
+    }
 }
 
 bool Kernel::consoleReady() {
@@ -61,22 +77,27 @@ bool Kernel::consoleRead(bool wait, uint8_t* byte) {
     return true;
 }
 
+bool Kernel::readStandard(uint8_t* byte) {
+    bool atEnd = false;
+    return readRedirected(byte, &atEnd);
+}
+
 bool Kernel::consoleService(Regs& r) {
     uint8_t byte = 0;
     switch (r.ah()) {
         case 0x01:
-            consoleRead(true, &byte);
-            output(1, &byte, 1);
+            if (!readStandard(&byte)) consoleRead(true, &byte);
+            writeStandard(1, &byte, 1);
             r.setAl(byte);
             return true;
         case 0x02:
             byte = r.dl();
-            output(1, &byte, 1);
+            writeStandard(1, &byte, 1);
             return true;
         case 0x06:
             if (r.dl() != 0xFF) {
                 byte = r.dl();
-                output(1, &byte, 1);
+                writeStandard(1, &byte, 1);
             } else if (consoleRead(false, &byte)) {
                 r.setAl(byte);
                 r.setZero(false);
@@ -87,12 +108,12 @@ bool Kernel::consoleService(Regs& r) {
             return true;
         case 0x07:
         case 0x08:
-            consoleRead(true, &byte);
+            if (!readStandard(&byte)) consoleRead(true, &byte);
             r.setAl(byte);
             return true;
         case 0x09: {
             std::vector<uint8_t> text = g_.dollarString(r.ds, r.dx);
-            output(1, text.data(), text.size());
+            writeStandard(1, text.data(), text.size());
             return true;
         }
         case 0x0B: r.setAl(consoleReady() ? 0xFF : 0x00); return true;

@@ -34,16 +34,21 @@ bool Kernel::fileService(Regs& r) {
             else r.ax = handle;
             return true;
         case 0x3E:
-            if (r.bx < kStandardHandles) return true;
+            if (r.bx < kStandardHandles) {
+                if (redirectedTo(r.bx)) closeStandard(r.bx);  // back to the device
+                return true;
+            }
             if ((err = drive_.close(r.bx, currentPsp_))) fail(r, err);
             return true;
         case 0x3F: {
-            if (r.bx < kStandardHandles) {
+            uint16_t handle = r.bx, owner = currentPsp_;
+            if (uint16_t file = redirectedTo(r.bx)) handle = file, owner = drive_.ownerOf(file);
+            else if (r.bx < kStandardHandles) {
                 if (r.bx == 0) r.ax = 0;
                 else fail(r, kErrAccessDenied);
                 return true;
             }
-            if (!drive_.isFile(r.bx, currentPsp_)) {
+            if (!drive_.isFile(handle, owner)) {
                 fail(r, kErrInvalidHandle);
                 return true;
             }
@@ -55,7 +60,7 @@ bool Kernel::fileService(Regs& r) {
             }
             uint16_t want = shortRead ? uint16_t(r.cx / 2) : r.cx;
             std::vector<uint8_t> buffer(want);
-            if ((err = drive_.read(r.bx, currentPsp_, buffer.data(), want, &done))) {
+            if ((err = drive_.read(handle, owner, buffer.data(), want, &done))) {
                 fail(r, err);
                 return true;
             }
@@ -67,7 +72,7 @@ bool Kernel::fileService(Regs& r) {
             std::vector<uint8_t> buffer(r.cx);
             for (uint16_t i = 0; i < r.cx; ++i) buffer[i] = m_.read8(Linear(r.ds, uint16_t(r.dx + i)));
             if (r.bx < kStandardHandles) {
-                if (r.bx <= 2) output(r.bx == 2 ? 2 : 1, buffer.data(), buffer.size());
+                if (r.bx <= 2 || redirectedTo(r.bx)) writeStandard(r.bx, buffer.data(), buffer.size());
                 r.ax = r.cx;
                 return true;
             }
@@ -125,7 +130,9 @@ bool Kernel::fileService(Regs& r) {
             if (r.al() > 1) {
                 fail(r, kErrInvalidFunction);
             } else if (r.bx < kStandardHandles) {
-                if (r.al() == 0) r.dx = r.bx <= 2 ? kDeviceInfoConsole : kDeviceInfoDevice;
+                if (r.al() == 0) r.dx = redirectedTo(r.bx) ? kDeviceInfoFile
+                                       : r.bx <= 2         ? kDeviceInfoConsole
+                                                           : kDeviceInfoDevice;
             } else if (!drive_.isFile(r.bx, currentPsp_)) {
                 fail(r, kErrInvalidHandle);
             } else if (r.al() == 0) {
@@ -160,10 +167,6 @@ bool Kernel::fileService(Regs& r) {
             else g_.write(r.es, r.di, full.c_str(), full.size() + 1);
             return true;
         }
-        case 0x47:  // current directory: always the root of A:
-            g_.w8(r.ds, r.si, 0);
-            r.ax = 0x0100;
-            return true;
         default: return false;
     }
 }

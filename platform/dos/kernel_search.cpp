@@ -38,6 +38,11 @@ bool Matches(const char pattern[11], const std::string& name) {
     return true;
 }
 
+bool IsBuiltInDrive(const std::string& folder) {
+    return folder.size() >= 2 && (folder[0] == 'Z' || folder[0] == 'z') && folder[1] == ':' &&
+           (folder.size() == 2 || (folder.size() == 3 && (folder[2] == '\\' || folder[2] == '/')));
+}
+
 }  // namespace
 
 bool Kernel::searchService(Regs& r) {
@@ -78,6 +83,7 @@ bool Kernel::searchService(Regs& r) {
         std::string folder = spec.substr(0, cut);
         std::string name = spec.substr(cut);
         if (folder == "A:" || folder == "a:") folder.clear();
+        if (!IsBuiltInDrive(folder)) folder = drive_.fromRoot(folder);  // find-next goes on in this folder, wherever the current one goes
         FcbForm(name.empty() ? "*.*" : name, pattern);
         attributes = r.cl();
         auto known = std::find(searchFolders_.begin(), searchFolders_.end(), folder);
@@ -103,9 +109,27 @@ bool Kernel::searchService(Regs& r) {
     }
 
     std::vector<DirEntry> entries;
-    if (uint16_t err = drive_.list(searchFolders_[folderId], &entries)) {
+    if (IsBuiltInDrive(searchFolders_[folderId])) {
+        // Drive Z: holds the programs built into the machine, as NAME.COM
+        // files of no size (read-only, system) that only Z:NAME runs.
+        for (const ProgramImage& p : programs_)
+            entries.push_back(DirEntry{UpperCase(p.name) + ".COM", 0x05, 0, 0, 0x0021});
+        std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    } else if (uint16_t err = drive_.list(searchFolders_[folderId], &entries)) {
         fail(r, r.ah() == 0x4E ? err : uint16_t(kErrNoMoreFiles));
         return true;
+    }
+    if (r.ah() == 0x4F) {
+        // Go on after the name found last (in the DTA), so that files
+        // deleted, renamed or made since neither hide nor repeat others.
+        char last[13] = {};
+        g_.read(seg, uint16_t(off + kFoundName), last, 12);
+        if (last[0]) {
+            const std::string after(last);
+            index = uint16_t(std::upper_bound(entries.begin(), entries.end(), after,
+                                              [](const std::string& n, const DirEntry& e) { return n < e.name; }) -
+                             entries.begin());
+        }
     }
     for (; index < entries.size(); ++index) {
         const DirEntry& e = entries[index];

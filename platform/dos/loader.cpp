@@ -114,15 +114,9 @@ void Kernel::buildPsp(uint16_t psp, uint16_t top, uint16_t env, uint16_t parent,
 
 void Kernel::endProgram(uint16_t psp) {
     drive_.closeAllOf(psp);
-    for (bool found = true; found;) {
-        found = false;
-        for (const ArenaBlock& b : arena_.allBlocks()) {
-            if (b.owner == psp && freeBlock(uint16_t(b.mcb + 1)) == kOk) {
-                found = true;
-                break;
-            }
-        }
-    }
+    std::vector<std::pair<uint32_t, uint32_t>> freed;
+    arena_.releaseAllOf(psp, &freed);
+    for (const auto& [first, last] : freed) m_.unbindRange(first, last);
 }
 
 // Finds the program file a command word names on drive A: (NAME.COM, then
@@ -250,6 +244,14 @@ int Kernel::run(const std::string& commandLine) {
     return lastExit_;
 }
 
+// Interrupts held back while the program had them off are taken once DOS
+// is done with it: a resident handler that faults there (one that never
+// returns, say) finds DOS whole.
+void Kernel::deliverHeldInterrupts() {
+    MachineScope scope(m_);
+    m_.setInterruptFlag(true);
+}
+
 // Starts a built-in program (`image`) or a program file in a new block with
 // the environment bytes `env` (strings, count word, path) and the command
 // tail, and runs it to its end.  `root`: the program is its own parent (the
@@ -274,6 +276,14 @@ uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad
         need = module + file.minParagraphs;
         want = std::min<uint32_t>(0xFFFF, module + file.maxParagraphs);
     }
+    // The host runs each program inside the one that started it: deeper
+    // than this DOS has no memory for the next, as it would once the
+    // blocks run out.
+    if (depth_ >= kMaxNesting) {
+        if (!nestingNoted_) std::fprintf(stderr, "pc98: programs nested %d deep: DOS starts no more inside them\n", depth_);
+        nestingNoted_ = true;
+        return kErrNoMemory;
+    }
     uint16_t saved = arena_.strategy(), envSeg = 0, psp = 0, largest = 0;
     uint32_t paragraphs = want;
     arena_.setStrategy(0);
@@ -294,9 +304,10 @@ uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad
     g_.write(envSeg, 0, env.data(), env.size());
     std::memset(m_.memory() + uint32_t(psp) * 16u, 0, paragraphs * 16u);
     buildPsp(psp, uint16_t(psp + paragraphs), envSeg, root ? psp : currentPsp_, tail);
+    if (!root && depth_ > 0) inheritStandard(psp, currentPsp_);
     GuestStart entry;
     if (fromFile) entry = loadImage(file, psp, paragraphs);
-    std::array<FarPtr, 256> vectorsAtStart;
+    std::vector<FarPtr> vectorsAtStart(256);  // on the heap: programs nest deep
     for (int v = 0; v < 256; ++v) vectorsAtStart[size_t(v)] = m_.vector(uint8_t(v));
 
     uint16_t parent = currentPsp_;
@@ -322,10 +333,10 @@ uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad
         MachineScope scope(m_);
         m_.pushContext(ProgramContext{kContextMark});
         m_.pushContext(ProgramContext{psp});
-        // A program starts with interrupts on, also one started from
-        // inside its parent's DOS call.
-        m_.setInterruptFlag(true);
         try {
+            // A program starts with interrupts on, also one started from
+            // inside its parent's DOS call.
+            m_.setInterruptFlag(true);
             if (fromFile) m_.runProgram(entry);
             else image->start();
         } catch (const ProgramEnd& e) {
@@ -339,10 +350,14 @@ uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad
         }
         for (int i = 0; i < 4096 && m_.context().segment != kContextMark; ++i) m_.popContext();
         m_.popContext();
-        // Interrupts held back while the program had them off are taken now,
-        // and their handlers reach the machine through this scope.
-        if (!faulted) m_.setInterruptFlag(true);
+        m_.setInterruptFlagDeferred(true);
     }
+    // However it ended, the program's terminate, break and critical-error
+    // handlers go: the vectors come back from its PSP, which holds the
+    // parent's.
+    for (int i = 0; i < 3; ++i)
+        m_.setVector(uint8_t(0x22 + i), MakeFar(g_.r16(psp, uint16_t(kPspTerminate + 4 * i + 2)),
+                                                g_.r16(psp, uint16_t(kPspTerminate + 4 * i))));
     currentPsp_ = parent;
     dta_ = parentDta;
     --depth_;
@@ -360,15 +375,15 @@ uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad
             for (const auto& [first, last] : owned)
                 if (at >= first && at < last) m_.setVector(uint8_t(v), vectorsAtStart[size_t(v)]);
         }
-        MachineScope scope(m_);
-        m_.setInterruptFlag(true);
         lastExit_ = System::kRunFaulted;
         // Its parent goes on and may never say why the child ended.
         if (nested && faultListener_) faultListener_(lastFault_);
+        deliverHeldInterrupts();
         return kOk;
     }
     if (!ending.resident) endProgram(psp);
     lastExit_ = ending.stopped ? System::kRunStopped : ending.code;
+    deliverHeldInterrupts();
     if (nested && ending.stopped) throw ending;  // the program that started it goes too
     return kOk;
 }

@@ -23,6 +23,7 @@ struct System::Impl {
 
 System::System(SystemSettings settings) : impl_(std::make_unique<Impl>(settings)) {
     impl_->machine.setCpuModel(impl_->settings.cpu);
+    impl_->bios.setShiftByteForm(impl_->settings.biosShift);
     impl_->bios.boot(ToCalendar(impl_->settings.clock));
     impl_->kernel.boot();
     impl_->machine.setInterruptFlag(true);
@@ -54,8 +55,8 @@ void System::setRunLimit(Nanos limit) { impl_->kernel.setRunLimit(limit); }
 std::string System::stopReason() const { return impl_->kernel.stopReason(); }
 void System::setConsoleSink(ConsoleSink sink) { impl_->kernel.setConsoleSink(std::move(sink)); }
 
-std::vector<std::string> System::textScreenRows() const { return impl_->kernel.screen().rows(); }
-bool System::textScreenShown() const { return impl_->bios.textScreenShown(); }
+std::vector<std::string> System::textScreenRows() const { return dos::TextRows(impl_->machine.memory()); }
+bool System::textScreenShown() const { return impl_->machine.textDisplayOn(); }
 System::TextCursor System::textScreenCursor() const {
     const dos::TextScreen& s = impl_->kernel.screen();
     return TextCursor{s.cursorRow(), s.cursorColumn()};

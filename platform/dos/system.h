@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios/bios.h"
 #include "platform/machine/machine.h"
 #include "platform/program_image.h"
 
@@ -33,6 +34,7 @@ struct SystemSettings {
     uint16_t productClass = 0x0105;    // INT DCh CL=12h answer (class 5: bit 8 set)
     WallClock clock;                   // the calendar clock at boot
     CpuModel cpu;                      // the processor that runs program files
+    ShiftByteForm biosShift = ShiftByteForm::Bitmap;  // how the BIOS keeps 053Ah
 };
 
 // Fault injection for tests: the nth call (counting from 1) of a kind fails.
@@ -99,12 +101,13 @@ public:
     using ConsoleSink = std::function<void(int handle, const char* bytes, size_t n)>;
     void setConsoleSink(ConsoleSink sink);
 
-    // The 80x25 text screen that console output fills (Shift-JIS bytes per
-    // cell; a double-byte character takes two cells).
+    // The 80x25 text screen as text VRAM holds it, what the console wrote
+    // and what programs wrote there themselves (Shift-JIS bytes per cell; a
+    // double-byte character takes two cells; secret cells read as blanks).
     std::vector<std::string> textScreenRows() const;   // 25 rows of raw bytes, trailing blanks cut
-    bool textScreenShown() const;
-    // Where the next character goes on the text screen, 0-based; the column
-    // is 80 after a character written in the last column.
+    bool textScreenShown() const;                      // the text controller shows it
+    // Where the console writes its next character, 0-based; the column is
+    // 80 after a character written in the last column.
     struct TextCursor {
         int row, column;
     };

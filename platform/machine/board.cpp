@@ -10,8 +10,8 @@ namespace pc98 {
 
 Machine::Impl::Impl() : mem(kMemorySize, 0) {
     for (int i = 0; i < 4; ++i) planes[i] = mem.data() + plane::kBase[i];
-    master.initialise(kMasterVectorBase, 0x80, kMasterMaskAtBoot);
-    slave.initialise(kSlaveVectorBase, 0x07, kSlaveMaskAtBoot);
+    master.initialise(kMasterVectorBase, kMasterCascadeLines, kMasterIcw4, kMasterMaskAtBoot);
+    slave.initialise(kSlaveVectorBase, kSlaveCascadeId, kSlaveIcw4, kSlaveMaskAtBoot);
     mousePpi.reset(kMousePpiMode, kMousePortCAtReset);
     noteSink = [](const std::string& line) { std::fprintf(stderr, "pc98: %s\n", line.c_str()); };
     setMouseRate(0);
@@ -132,7 +132,7 @@ void Machine::Impl::out(uint16_t p, uint8_t v) {
             else if (!mousePpi.writeControl(v))
                 note(p, true, v, "8255 modes 1 and 2");
             uint8_t after = mousePpi.portCLatch();
-            mouse.portCWritten(before, after);
+            if (mouse.portCWritten(before, after)) handOverMotion();
             if ((before ^ after) & kMouseInterruptOff) {
                 catchUpMouseTimer();
                 recomputeNext();

@@ -74,6 +74,10 @@ constexpr uint32_t kLowWindowEnd = 0xC0000;
 // Interrupt-controller settings that the BIOS leaves.
 constexpr uint8_t kMasterVectorBase = 0x08;
 constexpr uint8_t kSlaveVectorBase = 0x10;
+constexpr uint8_t kMasterCascadeLines = 0x80;  // ICW3: the slave on line 7
+constexpr uint8_t kSlaveCascadeId = 0x07;
+constexpr uint8_t kMasterIcw4 = 0x1D;          // special fully nested, buffered master, 8086
+constexpr uint8_t kSlaveIcw4 = 0x09;           // buffered slave, 8086
 constexpr uint8_t kMasterMaskAtBoot = 0x7D;
 constexpr uint8_t kSlaveMaskAtBoot = 0x71;
 // Mouse interface at reset: mode word and port C (interrupt off).
@@ -103,6 +107,13 @@ struct InputEvent {
 struct InputLane {
     std::deque<InputEvent> events;
     Nanos heldSince = kNever;
+};
+
+// Motion delivered but not yet given to the mouse: the part of a move that
+// its 8-bit counts cannot hold until the next latch takes them.
+struct MotionCarry {
+    static constexpr int kLimit = 65535;  // each way; more is dropped
+    int x = 0, y = 0;
 };
 
 struct Machine::Impl {
@@ -257,6 +268,7 @@ struct Machine::Impl {
     Nanos nextMouseTick = 0;
     Nanos nextVsyncIrq = kNever;  // armed by a write to the vsync-clear port
     InputLane keyInput, mouseInput;
+    MotionCarry motionCarry;
     uint64_t inputOrder = 0;
     Nanos nextInput = kNever;
     Nanos lastInput = 0;
@@ -289,6 +301,8 @@ struct Machine::Impl {
     bool heldBack(const InputEvent& e) const;
     bool deliverFrom(InputLane& lane);
     bool queueInput(InputLane& lane, InputEvent e);
+    // Gives the mouse as much of the carried motion as its counts take.
+    void handOverMotion();
     size_t inputWaiting() const { return keyInput.events.size() + mouseInput.events.size(); }
 };
 

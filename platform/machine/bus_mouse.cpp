@@ -3,37 +3,21 @@
 namespace pc98 {
 namespace {
 
-// Adds `pending` to `count` as far as the count's range allows; the rest
-// stays pending.
-void Feed(int8_t& count, int32_t& pending) {
-    int32_t sum = int32_t(count) + pending;
-    int32_t clamped = sum < -128 ? -128 : (sum > 127 ? 127 : sum);
-    count = int8_t(clamped);
-    pending = sum - clamped;
-}
-
-// Adds motion to what is pending, saturating at the limit.
-void Accumulate(int32_t& pending, int d) {
-    int64_t sum = int64_t(pending) + d;
-    if (sum > BusMouse::kPendingLimit) sum = BusMouse::kPendingLimit;
-    if (sum < -BusMouse::kPendingLimit) sum = -BusMouse::kPendingLimit;
-    pending = int32_t(sum);
-}
-
 uint64_t Magnitude(int v) { return v < 0 ? uint64_t(-int64_t(v)) : uint64_t(v); }
+
+int8_t Wrapped(int8_t count, int d) { return int8_t(uint8_t(uint32_t(uint8_t(count)) + uint32_t(d))); }
 
 }  // namespace
 
-void BusMouse::feedPending() {
-    Feed(s_.countX, s_.pendingX);
-    Feed(s_.countY, s_.pendingY);
+int BusMouse::Room(int8_t count, int d) {
+    if (d > 0) return d < 127 - count ? d : 127 - count;
+    if (d < 0) return d > -128 - count ? d : -128 - count;
+    return 0;
 }
 
 void BusMouse::move(int dx, int dy) {
-    moved_ += Magnitude(dx) + Magnitude(dy);
-    Accumulate(s_.pendingX, dx);
-    Accumulate(s_.pendingY, dy);
-    feedPending();
+    s_.countX = Wrapped(s_.countX, dx);
+    s_.countY = Wrapped(s_.countY, dy);
 }
 
 void BusMouse::setButton(int button, bool down) {
@@ -44,15 +28,14 @@ void BusMouse::setButton(int button, bool down) {
     s_.buttons = buttons;
 }
 
-void BusMouse::portCWritten(uint8_t before, uint8_t after) {
-    if ((after & 0x80) && !(before & 0x80)) {
-        s_.latchX = s_.countX;
-        s_.latchY = s_.countY;
-        latched_ += Magnitude(s_.latchX) + Magnitude(s_.latchY);
-        s_.countX = 0;
-        s_.countY = 0;
-        feedPending();
-    }
+bool BusMouse::portCWritten(uint8_t before, uint8_t after) {
+    if (!(after & 0x80) || (before & 0x80)) return false;
+    s_.latchX = s_.countX;
+    s_.latchY = s_.countY;
+    latched_ += Magnitude(s_.latchX) + Magnitude(s_.latchY);
+    s_.countX = 0;
+    s_.countY = 0;
+    return true;
 }
 
 uint8_t BusMouse::portA(uint8_t portC) const {

@@ -13,10 +13,10 @@
 //   ---- xxxx   nibble of the latched count (port C bit 7 set) or of the
 //               running count (bit 7 clear)
 //
-// Counts are limited to -128..127.  Motion beyond that is kept pending and
-// fed into the count again after each latch, so nothing moved is lost, up to
-// kPendingLimit counts each way (more than any screen needs); what goes past
-// that is dropped, as a full counter drops it.
+// The counts are 8-bit two's complement and wrap past -128..127, as the
+// counter chips do; they change whenever motion arrives, also while a
+// program reads their nibbles.  Keeping a large move within range is the
+// business of whoever moves the mouse (the machine's input queue).
 // Not modelled: the mouse's own quadrature signals and the DIP switches on
 // port C's low half (read as 0).
 #pragma once
@@ -27,12 +27,9 @@ namespace pc98 {
 
 class BusMouse {
 public:
-    static constexpr int32_t kPendingLimit = 65535;
-
     struct State {
         int8_t countX = 0, countY = 0;       // running counts
         int8_t latchX = 0, latchY = 0;       // taken at the last latch
-        int32_t pendingX = 0, pendingY = 0;  // motion beyond the count's range
         uint8_t buttons = 0;                 // bit 0 left, 1 right, 2 middle: 1 = held
         bool operator==(const State&) const = default;
     };
@@ -42,23 +39,26 @@ public:
         buttonsSeen_ = true;
     }
     void move(int dx, int dy);
+    // How much of a move of `d` the running count of an axis takes before it
+    // would pass its range (same sign as d, or 0).
+    int roomX(int d) const { return Room(s_.countX, d); }
+    int roomY(int d) const { return Room(s_.countY, d); }
     void setButton(int button, bool down);
-    // Port C changed from `before` to `after`.
-    void portCWritten(uint8_t before, uint8_t after);
+    // Port C changed from `before` to `after`; true when that latched.
+    bool portCWritten(uint8_t before, uint8_t after);
     uint8_t portA(uint8_t portC) const;
     // False from a button change until port A has been read after it: the
     // buttons are live lines, so a change nobody sampled is not yet seen.
     bool buttonChangeSeen() const { return buttonsSeen_; }
 
     const State& state() const { return s_; }
-    // Motion counts (|dx| + |dy|) given to the mouse, and taken by latches.
-    uint64_t countsMoved() const { return moved_; }
+    // Motion counts (|x| + |y|) taken by latches.
     uint64_t countsLatched() const { return latched_; }
 
 private:
-    void feedPending();
+    static int Room(int8_t count, int d);
     State s_;
-    uint64_t moved_ = 0, latched_ = 0;
+    uint64_t latched_ = 0;
     mutable bool buttonsSeen_ = true;
 };
 

@@ -1,6 +1,12 @@
 // Queued input events: keys for the keyboard and motion and buttons for the
 // mouse, each device in a lane of its own, delivered kEventSpacing apart in
 // the order they were queued except where one lane is held back.
+//
+// The mouse's counts hold -128..127 between two latches.  A scripted move
+// may be larger than that, which a real mouse makes as a stream of counts
+// over the time the hand takes; here the part the counts hold lands at the
+// event's time and the rest follows right after each latch, as much as the
+// counts then hold, so every count moved reaches the program at any rate.
 #include <algorithm>
 #include <climits>
 
@@ -15,6 +21,13 @@ int SaturatingSum(int a, int b) {
     return int(std::clamp<long long>(s, INT_MIN, INT_MAX));
 }
 
+uint64_t Magnitude(int v) { return v < 0 ? uint64_t(-int64_t(v)) : uint64_t(v); }
+
+int Carried(int carry, int d) {
+    long long s = (long long)carry + d;
+    return int(std::clamp<long long>(s, -MotionCarry::kLimit, MotionCarry::kLimit));
+}
+
 }  // namespace
 
 bool Machine::Impl::heldBack(const InputEvent& e) const {
@@ -27,11 +40,18 @@ bool Machine::Impl::heldBack(const InputEvent& e) const {
         // queued back to back are both seen at the slower mouse rates.
         return !mouse.buttonChangeSeen();
     case InputEvent::Motion:
-        // A sample reads the counts and then latches them; motion arriving
-        // in between would be zeroed unseen.
-        return (slave.state().isr & (1u << irq::kMouse)) != 0;
+        // Lands at its time, also while the mouse interrupt reads the counts.
+        return false;
     }
     return false;
+}
+
+void Machine::Impl::handOverMotion() {
+    const int dx = mouse.roomX(motionCarry.x), dy = mouse.roomY(motionCarry.y);
+    if (dx == 0 && dy == 0) return;
+    motionCarry.x -= dx;
+    motionCarry.y -= dy;
+    mouse.move(dx, dy);
 }
 
 // Delivers the first event of the lane unless it is held back (and has not
@@ -53,8 +73,11 @@ bool Machine::Impl::deliverFrom(InputLane& lane) {
         ++inputCounts.keys;
         break;
     case InputEvent::Motion:
-        mouse.move(e.a, e.b);
+        motionCarry.x = Carried(motionCarry.x, e.a);
+        motionCarry.y = Carried(motionCarry.y, e.b);
+        handOverMotion();
         ++inputCounts.motions;
+        inputCounts.countsMoved += Magnitude(e.a) + Magnitude(e.b);
         break;
     case InputEvent::Button:
         mouse.setButton(e.a, e.b != 0);
@@ -110,7 +133,6 @@ bool Machine::inputPending() const { return impl_->inputWaiting() != 0; }
 
 InputCounts Machine::inputCounts() const {
     InputCounts c = impl_->inputCounts;
-    c.countsMoved = impl_->mouse.countsMoved();
     c.countsLatched = impl_->mouse.countsLatched();
     return c;
 }

@@ -173,6 +173,15 @@ void Machine::setInterruptFlag(bool on) {
     if (on) impl_->deliverPending();
 }
 
+void Machine::setInterruptFlagDeferred(bool on) { impl_->interruptFlag = on; }
+
+void Machine::setInterruptRequest(int irq, bool high) {
+    Impl& m = *impl_;
+    (irq < 8 ? m.master : m.slave).setLevel(irq & 7, high);
+    m.syncCascade();
+    m.charge(0);
+}
+
 void Machine::setCpuModel(const CpuModel& m) { impl_->cpu->setModel(m); }
 const CpuModel& Machine::cpuModel() const { return impl_->cpu->model(); }
 uint64_t Machine::guestInstructions() const { return impl_->cpu->instructions(); }

@@ -36,6 +36,11 @@ void Machine::setNoteSink(std::function<void(const std::string&)> sink) { impl_-
 
 int Machine::displayLines() const { return impl_->gdc.lines(); }
 bool Machine::graphicDisplayOn() const { return impl_->gdc.displayOn(); }
+bool Machine::textDisplayOn() const { return impl_->textGdc.displayOn(); }
+Machine::TextCursorState Machine::textCursor() const {
+    const Upd7220& t = impl_->textGdc;
+    return TextCursorState{t.cursorShown(), t.cursorAddress(), t.cursorTop(), t.cursorBottom()};
+}
 const std::vector<GdcCommandRecord>& Machine::gdcCommands() const { return impl_->gdcRecords; }
 
 void Machine::paletteEntry(int i, uint8_t& g, uint8_t& r, uint8_t& b) const {

@@ -66,7 +66,7 @@ struct InputCounts {
     uint64_t refused = 0;          // queued past kInputQueueLimit
     uint64_t keysRead = 0;         // bytes read from the keyboard while fresh
     uint64_t keysOverwritten = 0;  // delivered over a byte nobody had read
-    uint64_t countsMoved = 0;      // |dx| + |dy| delivered to the mouse
+    uint64_t countsMoved = 0;      // |dx| + |dy| of the motion delivered
     uint64_t countsLatched = 0;    // |x| + |y| taken from it by latches
     Nanos lastDelivery = 0;        // virtual time of the last event delivered
 };
@@ -158,6 +158,13 @@ public:
     static constexpr int kMaxDispatchDepth = 256;
     bool interruptFlag() const;
     void setInterruptFlag(bool on);          // sti delivers anything pending
+    // Sets the flag and leaves what is pending for the next instruction
+    // boundary or event (after a fault, where a handler that faulted must
+    // not be entered again from the code that handles the fault).
+    void setInterruptFlagDeferred(bool on);
+    // Raises or lowers a request line (IRQ 0-15, 8-15 on the slave) as a
+    // device the board does not model would: for stand-ins in tests.
+    void setInterruptRequest(int irq, bool high);
 
     // ---- time ----------------------------------------------------------
     Nanos now() const;
@@ -180,9 +187,10 @@ public:
     // stroke that finds it full); it waits only while the previous byte is
     // unread and the keyboard interrupt unmasked.  A button change waits
     // until the previous one has been read from the mouse (a sample at the
-    // slowest rate comes within 67 ms); motion waits while the mouse
-    // interrupt is in service, so that one sample's count reads and its
-    // latch see it whole.  Nothing is held more than kHoldLimit.
+    // slowest rate comes within 67 ms).  Motion lands at its time, also
+    // while the mouse interrupt reads the counts; of a move larger than the
+    // mouse's 8-bit counts hold, the rest follows each latch in pieces they
+    // hold.  Nothing is held more than kHoldLimit.
     static constexpr Nanos kEventSpacing = 10'000'000;  // 10 ms
     static constexpr Nanos kHoldLimit = 200'000'000;
     // Events that may wait at once for each of the two devices.  Beyond
@@ -198,6 +206,16 @@ public:
     // ---- display state for the host ------------------------------------------
     int displayLines() const;                 // 400, 409, ... from the last SYNC
     bool graphicDisplayOn() const;
+    // The text controller: the text screen shown, and its cursor as last
+    // set (CSRFORM, CSRW): shown or not, the cell it stands on (its word
+    // address) and its top and bottom lines within the cell.
+    bool textDisplayOn() const;
+    struct TextCursorState {
+        bool shown;
+        uint32_t cell;
+        int top, bottom;
+    };
+    TextCursorState textCursor() const;
     const std::vector<GdcCommandRecord>& gdcCommands() const;  // last bytes of each command seen
     // Palette entry i as 4-bit green, red, blue.
     void paletteEntry(int i, uint8_t& g, uint8_t& r, uint8_t& b) const;

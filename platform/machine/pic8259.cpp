@@ -2,10 +2,17 @@
 
 namespace pc98 {
 
-void Pic8259::initialise(uint8_t vectorBase, uint8_t icw3, uint8_t mask) {
+namespace {
+constexpr uint8_t kIcw4AutoEoi = 0x02;
+constexpr uint8_t kIcw4SpecialNested = 0x10;
+}  // namespace
+
+void Pic8259::initialise(uint8_t vectorBase, uint8_t icw3, uint8_t icw4, uint8_t mask) {
     s_ = State{};
     s_.vectorBase = uint8_t(vectorBase & 0xF8);
     s_.icw3 = icw3;
+    s_.autoEoi = (icw4 & kIcw4AutoEoi) != 0;
+    s_.specialNested = (icw4 & kIcw4SpecialNested) != 0;
     s_.imr = mask;
 }
 
@@ -19,6 +26,7 @@ bool Pic8259::writeCommand(uint8_t v) {
         s_.irr = 0;
         s_.readIsr = false;
         s_.autoEoi = false;
+        s_.specialNested = false;
         return (v & 0x08) == 0;  // level-triggered mode is not modelled
     }
     if (v & 0x08) {  // OCW3
@@ -55,9 +63,10 @@ bool Pic8259::writeData(uint8_t v) {
             s_.initStep = s_.needIcw4 ? 4 : 0;
             return true;
         case 4:
-            s_.autoEoi = (v & 0x02) != 0;
+            s_.autoEoi = (v & kIcw4AutoEoi) != 0;
+            s_.specialNested = (v & kIcw4SpecialNested) != 0;
             s_.initStep = 0;
-            return (v & 0x10) == 0;  // special fully nested mode is not modelled
+            return true;
         default:
             s_.imr = v;
             return true;
@@ -69,7 +78,12 @@ int Pic8259::pendingLine() const {
     if (!ready) return -1;
     for (int line = 0; line < 8; ++line) {
         uint8_t bit = uint8_t(1u << line);
-        if (s_.isr & bit) return -1;  // a line of this or higher priority is in service
+        if (s_.isr & bit) {
+            // A line of this or higher priority is in service; only a slave's
+            // line in special fully nested mode asks again.
+            const bool slaveAsks = s_.specialNested && (s_.icw3 & bit) && (ready & bit);
+            return slaveAsks ? line : -1;
+        }
         if (ready & bit) return line;
     }
     return -1;

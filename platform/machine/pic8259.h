@@ -4,7 +4,10 @@
 // mode).  A request is latched in IRR when raised, moves to ISR when the CPU
 // acknowledges it, and leaves ISR on an end-of-interrupt command.  A request
 // is passed on only when it is unmasked and of higher priority than every
-// line in service.
+// line in service.  In special fully nested mode (a master's ICW4 bit 4) a
+// line that a slave drives (its ICW3 bit) is passed on again while it is in
+// service: the slave asks only for a line above its own in service, so a
+// higher slave line nests inside a lower slave handler.
 //
 // Command port (A0 = 0):
 //   ICW1  ---1 x-xI   bit 4 set: start initialisation; I (bit 0) = ICW4 follows
@@ -12,12 +15,12 @@
 //   OCW3  0xx0 1pRr   R=1: r selects the register read back (0 IRR, 1 ISR)
 // Data port (A0 = 1):
 //   ICW2  vvvv v---   vector base; ICW3 cascade wiring (stored only);
-//   ICW4  ---- --A-   A = automatic EOI
+//   ICW4  ---S --A-   S = special fully nested, A = automatic EOI
 //   OCW1  mmmm mmmm   interrupt mask register (1 = masked)
 //
 // Not modelled (writes that need them report false): rotating priorities,
-// special mask mode, poll command, level-triggered mode.  Buffered and
-// 8080/8086 mode bits are accepted and ignored.
+// special mask mode, poll command, level-triggered mode.  Buffered,
+// master/slave and 8080/8086 mode bits are accepted and ignored.
 #pragma once
 
 #include <cstdint>
@@ -36,13 +39,14 @@ public:
         bool needIcw4 = false;
         bool singleMode = false;
         bool autoEoi = false;
+        bool specialNested = false;  // ICW4 bit 4
         bool readIsr = false;     // OCW3 register select
         bool operator==(const State&) const = default;
     };
 
     void reset() { s_ = State{}; }
     // Brings the chip to the state an initialisation sequence leaves.
-    void initialise(uint8_t vectorBase, uint8_t icw3, uint8_t mask);
+    void initialise(uint8_t vectorBase, uint8_t icw3, uint8_t icw4, uint8_t mask);
 
     // Both return false for a command the model does not carry out.
     bool writeCommand(uint8_t v);

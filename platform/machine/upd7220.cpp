@@ -16,6 +16,7 @@ bool Upd7220::writeCommand(uint8_t v) {
         case kZoom:
         case kPitch:
         case kCsrForm:
+        case kCsrWrite:
             return true;
         default:
             if ((v & 0xF0) == kParamRam) {
@@ -42,6 +43,9 @@ bool Upd7220::writeParam(uint8_t v) {
             return true;
         case kCsrForm:
             if (s_.paramIndex < 3) s_.csrForm[s_.paramIndex++] = v;
+            return true;
+        case kCsrWrite:
+            if (s_.paramIndex < 3) s_.csrWrite[s_.paramIndex++] = v;
             return true;
         case kBlank:
         case kDisplayOn:

@@ -18,13 +18,19 @@
 //   0000 111e   0Eh/0Fh SYNC, 8 parameters; e = display enable
 //   0100 0111   47h PITCH, 1 parameter
 //   0100 0110   46h ZOOM, 1 parameter
-//   0100 1011   4Bh CSRFORM, up to 3 parameters
+//   0100 1011   4Bh CSRFORM, up to 3 parameters:
+//                 x--- ----  cursor shown    ---x xxxx  lines per row - 1
+//                 xx-x xxxx  blink rate low, steady, cursor top line
+//                 xxxx x---  cursor bottom line   ---- -xxx  blink rate high
+//   0100 1001   49h CSRW, up to 3 parameters: the cursor's word address
+//                 (bits 7-0, 15-8, then 17-16 in bits 1-0; the rest is the
+//                 graphic dot address, kept but unused)
 //   0111 aaaa   70h+a load parameter RAM from address a
 // SYNC byte 7 and the low bits of byte 8 give the lines shown:
 //   LF = byte7 | (byte8 & 3) << 8.
 //
 // Not modelled: drawing (FIGS/FIGD/GCHRD/WDAT...), reads of display memory
-// through the FIFO, the cursor and light pen, RESET, START/STOP, VSYNC
+// through the FIFO, reading the cursor back (CSRR), blinking, the light pen, RESET, START/STOP, VSYNC
 // master/slave.  Such commands are refused (writeCommand returns false) and
 // their parameters are dropped.
 #pragma once
@@ -42,6 +48,7 @@ public:
     static constexpr uint8_t kZoom = 0x46;
     static constexpr uint8_t kPitch = 0x47;
     static constexpr uint8_t kCsrForm = 0x4B;
+    static constexpr uint8_t kCsrWrite = 0x49;
     static constexpr uint8_t kParamRam = 0x70;
 
     struct State {
@@ -53,6 +60,7 @@ public:
         uint8_t pitch = 0x28;
         uint8_t zoom = 0;
         uint8_t csrForm[3] = {0, 0, 0};
+        uint8_t csrWrite[3] = {0, 0, 0};
         uint8_t paramRam[16] = {};
         bool operator==(const State&) const = default;
     };
@@ -68,6 +76,12 @@ public:
 
     int lines() const { return s_.sync[6] | ((s_.sync[7] & 3) << 8); }
     bool displayOn() const { return s_.displayOn; }
+    bool cursorShown() const { return (s_.csrForm[0] & 0x80) != 0; }
+    int cursorTop() const { return s_.csrForm[1] & 0x1F; }
+    int cursorBottom() const { return s_.csrForm[2] >> 3; }
+    uint32_t cursorAddress() const {
+        return s_.csrWrite[0] | uint32_t(s_.csrWrite[1]) << 8 | uint32_t(s_.csrWrite[2] & 3) << 16;
+    }
     const State& state() const { return s_; }
 
 private:

@@ -21,6 +21,8 @@ void PrintEnvironment() {
     }
 }
 
+}  // namespace
+
 // SET NAME=VALUE in the shell's own environment (the one its programs get
 // a copy of); an empty value takes the name out.
 void SetVariable(const char* args) {
@@ -67,6 +69,8 @@ void SetVariable(const char* args) {
     sys::fillFar(MakeFar(env, to), 0, size_t(size - to));
 }
 
+namespace {
+
 void Type(const char* args) {
     if (!*args) {
         rt::puts("Required parameter missing\r\n");
@@ -91,67 +95,6 @@ void Type(const char* args) {
     rt::fclose(f);
 }
 
-// True when a DIR argument names a folder: nothing, or a last character
-// '\' or ':' (not the second byte of a double-byte character, as in ソ).
-bool EndsInFolder(const char* spec) {
-    char last = 0;
-    for (size_t i = 0; spec[i];) {
-        size_t step = rt::sjisCharBytes(spec + i);
-        last = step == 1 ? spec[i] : 0;
-        i += step;
-    }
-    return spec[0] == 0 || last == '\\' || last == ':';
-}
-
-void Directory(const char* args) {
-    ShellData& d = Data();
-    char spec[80];
-    size_t n = 0;
-    while (args[n] && args[n] != ' ' && args[n] != '/' && n + 5 < sizeof spec) spec[n] = args[n], ++n;
-    spec[n] = 0;
-    if (EndsInFolder(spec)) rt::strcat(spec, "*.*");
-    else if (!rt::strchr(spec, '.') && !rt::strchr(spec, '*') && !rt::strchr(spec, '?')) rt::strcat(spec, ".*");
-    rt::strcpy(d.spec, spec);
-    Regs r;
-    FarPtr dta = sys::farOf(d.dta);
-    r.ax = 0x1A00, r.ds = dta.seg, r.dx = dta.off;
-    rt::dos(r);
-    rt::puts(" Volume in drive A has no label\r\n Directory of A:\\\r\n\r\n");
-    uint32_t files = 0, bytes = 0;
-    FarPtr s = sys::farOf(d.spec);
-    r = Regs{};
-    r.ax = 0x4E00, r.cx = 0x10, r.ds = s.seg, r.dx = s.off;
-    for (bool failed = rt::dos(r); !failed; r = Regs{}, r.ax = 0x4F00, failed = rt::dos(r)) {
-        const uint8_t* e = d.dta;
-        char name[9] = {}, ext[4] = {};
-        const char* found = reinterpret_cast<const char*>(e + 0x1E);
-        const char* dot = rt::strchr(found, '.');
-        size_t base = dot ? size_t(dot - found) : rt::strlen(found);
-        rt::memcpy(name, found, base < 8 ? base : 8);
-        if (dot) rt::strncpy(ext, dot + 1, 3);
-        uint16_t time = uint16_t(e[0x16] | e[0x17] << 8), date = uint16_t(e[0x18] | e[0x19] << 8);
-        uint32_t size = uint32_t(e[0x1A] | e[0x1B] << 8) | uint32_t(e[0x1C] | e[0x1D] << 8) << 16;
-        rt::printf("%-8s %-3s ", name, ext);
-        if (e[0x15] & 0x10) rt::puts("     <DIR>");
-        else PrintGrouped(size, 10);
-        rt::printf("  %04u-%02u-%02u  %02u:%02u\r\n", 1980 + (date >> 9), (date >> 5) & 15, date & 31,
-                   time >> 11, (time >> 5) & 63);
-        ++files;
-        if (!(e[0x15] & 0x10)) bytes += size;
-    }
-    if (files == 0) rt::puts("File not found\r\n");
-    rt::printf("%10lu file(s) ", (unsigned long)files);
-    PrintGrouped(bytes, 14);
-    rt::puts(" bytes\r\n");
-    r = Regs{};
-    r.ax = 0x3600;
-    rt::dos(r);
-    uint32_t free = r.ax == 0xFFFF ? 0 : uint32_t(r.ax) * r.cx * r.bx;
-    rt::puts("                     ");
-    PrintGrouped(free, 14);
-    rt::puts(" bytes free\r\n");
-}
-
 void Echo(const char* args) {
     ShellData& d = Data();
     if (args[0] == '.') {
@@ -165,25 +108,110 @@ void Echo(const char* args) {
     }
 }
 
-void Help() {
-    rt::puts("Commands of the machine's shell:\r\n"
-             "  DIR [name]     files on drive A: (* and ? allowed), their sizes and dates\r\n"
-             "  TYPE file      shows a text file\r\n"
-             "  CLS            clears the screen\r\n"
-             "  MEM            the memory blocks with their owners\r\n"
-             "  SET [n=value]  shows or sets the environment\r\n"
-             "  ECHO [text]    shows the text; ECHO ON/OFF for batch files\r\n"
-             "  VER            the DOS version\r\n"
-             "  REM, PAUSE     a remark, a wait for a key (batch files)\r\n"
-             "  EXIT           leaves this shell\r\n"
-             "Any other name runs a program (NAME.COM, NAME.EXE) or a batch file\r\n"
-             "(NAME.BAT, line by line with %1-%9 for its arguments); AUTOEXEC.BAT runs\r\n"
-             "when the machine starts.  Keys: cursor left/right, BS, DEL, INS, HOME;\r\n"
-             "up/down bring back earlier lines; ESC empties the line; STOP (Ctrl-C at\r\n"
-             "a terminal) breaks a program.  Lines starting with '.' are the runner's\r\n"
-             "directives (.mouse, .key, .screenshot, ...).\r\n");
-    if (Data().root) rt::puts("EXIT here switches the machine off (so does closing its window).\r\n");
+void Cls(const char*) { rt::puts("\x1b[2J"); }
+
+void Ver(const char*) {
+    Regs r;
+    r.ax = 0x3000;
+    rt::dos(r);
+    rt::printf("\r\nMS-DOS Version %u.%02u\r\n\r\n", r.al(), r.ah());
 }
+
+void Mem(const char*) { ListMemory(); }
+
+void Set(const char* args) {
+    if (*args) SetVariable(args);
+    else PrintEnvironment();
+}
+
+void Exit(const char*) { Data().leave = 1; }
+void HelpCommand(const char*) { Help(); }
+void Rem(const char*) {}
+
+void Pause(const char*) {
+    rt::puts("Strike a key when ready . . . ");
+    rt::getch();
+    rt::puts("\r\n");
+}
+
+// PATH: shows the folders searched for programs; PATH ; clears them.
+void Path(const char* args) {
+    if (!*args) {
+        const char* path = rt::getenv("PATH");
+        if (path && *path) rt::printf("PATH=%s\r\n", path);
+        else rt::puts("No Path\r\n");
+        return;
+    }
+    char assignment[kLineMax + 8];
+    rt::snprintf(assignment, sizeof assignment, "PATH=%s", rt::strcmp(args, ";") == 0 ? "" : args);
+    SetVariable(assignment);
+}
+
+// PROMPT text ($P the folder, $G >, $N the drive, $_ a new line, ...);
+// PROMPT alone goes back to the default.
+void PromptCommand(const char* args) {
+    char assignment[kLineMax + 8];
+    rt::snprintf(assignment, sizeof assignment, "PROMPT=%s", args);
+    SetVariable(assignment);
+}
+
+// The commands the shell carries out itself, with what HELP says of them
+// (an alias has none).
+struct Builtin {
+    const char* name;
+    void (*run)(const char* args);
+    const char* usage;
+    const char* help;
+};
+
+constexpr Builtin kBuiltins[] = {
+    {"DIR", Directory, "DIR [name] [/B]", "files, folders (* and ?; /B: names only), built-in programs"},
+    {"COPY", Copy, "COPY from [to]", "copies files (* and ?; a+b joins them; /B)"},
+    {"DEL", Delete, "DEL name", "deletes files (* and ?)"},
+    {"ERASE", Delete, "ERASE name", "the same as DEL"},
+    {"REN", Rename, "REN old new", "renames files (* and ? in both)"},
+    {"RENAME", Rename, nullptr, nullptr},
+    {"MD", MakeFolder, "MD folder", "makes a folder (MKDIR)"},
+    {"MKDIR", MakeFolder, nullptr, nullptr},
+    {"CD", ChangeFolder, "CD [folder]", "shows or changes the current folder (CHDIR, CD ..)"},
+    {"CHDIR", ChangeFolder, nullptr, nullptr},
+    {"RD", RemoveFolder, "RD folder", "removes an empty folder (RMDIR)"},
+    {"RMDIR", RemoveFolder, nullptr, nullptr},
+    {"TYPE", Type, "TYPE file", "shows a text file"},
+    {"CLS", Cls, "CLS", "clears the screen"},
+    {"MEM", Mem, "MEM", "the memory blocks with their owners"},
+    {"SET", Set, "SET [n=value]", "shows or sets the environment"},
+    {"PATH", Path, "PATH [folders]", "folders searched for programs (PATH ; none)"},
+    {"PROMPT", PromptCommand, "PROMPT [text]", "the prompt: $P folder, $G >, $N drive, $_ new line"},
+    {"ECHO", Echo, "ECHO [text]", "shows the text; ECHO ON/OFF for batch files"},
+    {"VER", Ver, "VER", "the DOS version"},
+    {"REM", Rem, "REM [text]", "a remark (batch files)"},
+    {"PAUSE", Pause, "PAUSE", "waits for a key (batch files)"},
+    {"IF", If, "IF [NOT] c cmd", "cmd when c holds: ERRORLEVEL n, EXIST file or a==b"},
+    {"GOTO", Goto, "GOTO label", "goes on after the line :label (batch files)"},
+    {"CALL", Call, "CALL batch", "runs a batch file and comes back"},
+    {"SHIFT", Shift, "SHIFT", "moves %1-%9 down by one (batch files)"},
+    {"FOR", For, "FOR %v IN (s) DO", "a command for each word or file of the set s"},
+    {"HELP", HelpCommand, "HELP", "this list"},
+    {"EXIT", Exit, "EXIT", "leaves this shell"},
+};
+
+// The suite's programs, which the machine has built in.
+struct SuiteProgram {
+    const char* name;
+    const char* purpose;
+};
+
+constexpr SuiteProgram kSuitePrograms[] = {
+    {"NEZMO", "the resident mouse driver (NEZMO /R removes it)"},
+    {"NZMUT", "sets the driver: special functions, cursor sets (/C), rates (/Z)"},
+    {"NCG", "grabs a 16x16 picture of the graphic screen into a .CUR file"},
+    {"NZMMK", "compiles a .NZS cursor-set script into a .NZM set"},
+    {"NZMDEC", "takes a .NZM set apart into script, comment and pictures"},
+    {"DESKTOP", "an application that draws a desktop and polls the mouse"},
+    {"PAL98", "a resident palette keeper (the sync editor reads it)"},
+    {"HOOKVEC", "a resident program that takes over a vector (a test aid)"},
+};
 
 }  // namespace
 
@@ -205,28 +233,30 @@ void PrintGrouped(uint32_t n, int width) {
 }
 
 bool RunBuiltin(const char* word, const char* args) {
-    if (rt::stricmp(word, "DIR") == 0) Directory(args);
-    else if (rt::stricmp(word, "TYPE") == 0) Type(args);
-    else if (rt::stricmp(word, "CLS") == 0) rt::puts("\x1b[2J");
-    else if (rt::stricmp(word, "VER") == 0) {
-        Regs r;
-        r.ax = 0x3000;
-        rt::dos(r);
-        rt::printf("\r\nMS-DOS Version %u.%02u\r\n\r\n", r.al(), r.ah());
-    } else if (rt::stricmp(word, "MEM") == 0) ListMemory();
-    else if (rt::stricmp(word, "SET") == 0) {
-        if (*args) SetVariable(args);
-        else PrintEnvironment();
-    } else if (rt::stricmp(word, "ECHO") == 0) Echo(args);
-    else if (rt::stricmp(word, "EXIT") == 0) Data().leave = 1;
-    else if (rt::stricmp(word, "HELP") == 0) Help();
-    else if (rt::stricmp(word, "REM") == 0) {
-    } else if (rt::stricmp(word, "PAUSE") == 0) {
-        rt::puts("Strike a key when ready . . . ");
-        rt::getch();
-        rt::puts("\r\n");
-    } else return false;
-    return true;
+    for (const Builtin& b : kBuiltins) {
+        if (rt::stricmp(word, b.name) == 0) {
+            b.run(args);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Help() {
+    rt::puts("Commands of the machine's shell:\r\n");
+    for (const Builtin& b : kBuiltins)
+        if (b.help) rt::printf("  %-16s %s\r\n", b.usage, b.help);
+    rt::puts("Programs of the suite (built in; a file of the same name on the drive\r\n"
+             "runs instead, Z:NAME always runs the built-in one):\r\n");
+    for (const SuiteProgram& p : kSuitePrograms) rt::printf("  %-8s %s\r\n", p.name, p.purpose);
+    rt::puts("Any other name runs a program (NAME.COM, NAME.EXE) or a batch file\r\n"
+             "(NAME.BAT: %1-%9, GOTO, CALL, SHIFT, FOR, IF), from the current folder,\r\n"
+             "then from the folders of PATH.  %NAME% is a variable of the environment;\r\n"
+             "> file, >> file, < file and | redirect a command's output and input.\r\n"
+             "Keys: cursor left/right, BS, DEL, INS, HOME; up/down bring back earlier\r\n"
+             "lines; ESC empties the line; STOP (Ctrl-C at a terminal) breaks a program.\r\n"
+             "Lines starting with '.' are the runner's directives (.mouse, .key, ...).\r\n");
+    if (Data().root) rt::puts("EXIT here switches the machine off (so does closing its window).\r\n");
 }
 
 }  // namespace shell

@@ -1,4 +1,5 @@
-// COMMAND: start-up, the prompt loop, programs and batch files.
+// COMMAND: start-up, the prompt loop, command lines (variables, pipes and
+// redirection) and programs.
 #include "common/dos_calls.h"
 #include "platform/program_image.h"
 #include "rt/rt.h"
@@ -10,13 +11,7 @@ namespace {
 
 constexpr uint16_t kBreakHandlerOffset = 0x100;
 constexpr uint16_t kEnvironmentBytes = 1024;  // room for SET
-
-bool Blank(char c) { return c == ' ' || c == '\t'; }
-
-const char* SkipBlanks(const char* s) {
-    while (Blank(*s)) ++s;
-    return s;
-}
+constexpr uint16_t kPspHandles = 0x18;        // the job file table: the standard handles first
 
 // INT 23h: a break while a program started from here runs ends that
 // program; one at the shell's own prompt only cancels the line.
@@ -96,32 +91,30 @@ bool Started(const char* name, const char* tail) {
     return err == 0 || err == 8;
 }
 
-void RunBatch(const char* path, const char* args, const char* typed);
-
-// A program or batch file by name: NAME.COM, NAME.EXE, NAME.BAT in that
-// order unless the name gives its extension.
-void RunProgram(const char* word, const char* tail) {
-    char name[80];
-    rt::strncpy(name, word, sizeof name - 5);
-    name[sizeof name - 5] = 0;
-    const char* dot = rt::strrchr(name, '.');
-    const char* cut = rt::strrchr(name, '\\');
-    bool hasExtension = dot && (!cut || dot > cut);
-    if (hasExtension && rt::stricmp(dot, ".BAT") == 0) {
-        if (rt::fileExists(name)) return RunBatch(name, tail, word);
-    } else if (hasExtension) {
-        if (Started(name, tail)) return;
-    } else {
-        size_t n = rt::strlen(name);
-        static const char* const kExtensions[] = {".COM", ".EXE"};
-        for (const char* ext : kExtensions) {
-            rt::strcpy(name + n, ext);
-            if (Started(name, tail)) return;
-        }
-        rt::strcpy(name + n, ".BAT");
-        if (rt::fileExists(name)) return RunBatch(name, tail, word);
+// NAME.COM, NAME.EXE, NAME.BAT in `folder` (with its separator, or ""),
+// or the extension the name gives; true when one ran.
+bool RunFrom(const char* folder, const char* word, const char* tail) {
+    char name[kPathMax];
+    if (rt::strlen(folder) + rt::strlen(word) + 5 > sizeof name) return false;
+    rt::strcpy(name, folder);
+    rt::strcat(name, word);
+    const char* dot = rt::strrchr(name + NameStart(name), '.');
+    if (dot && rt::stricmp(dot, ".BAT") == 0) {
+        if (!rt::fileExists(name)) return false;
+        RunBatch(name, tail, word, false);
+        return true;
     }
-    rt::puts("Bad command or file name\r\n");
+    if (dot) return Started(name, tail);
+    size_t n = rt::strlen(name);
+    static const char* const kExtensions[] = {".COM", ".EXE"};
+    for (const char* ext : kExtensions) {
+        rt::strcpy(name + n, ext);
+        if (Started(name, tail)) return true;
+    }
+    rt::strcpy(name + n, ".BAT");
+    if (!rt::fileExists(name)) return false;
+    RunBatch(name, tail, word, false);
+    return true;
 }
 
 // A line for the host runner (".mouse 10 0", ".screenshot x.png"), when
@@ -143,69 +136,170 @@ void RunDirective(const char* line) {
     else if (r.ax == 3) d.leave = 1;  // the runner restarts the machine
 }
 
-// Replaces %0-%9 with the batch file's name and arguments, %% with %.
-void Substitute(const char* in, char* out, size_t size, const char* const* params, int count) {
+// One command: its first word names a built-in, a program or a batch file.
+void RunCommand(const char* text) {
+    text = SkipBlanks(text);
+    if (!*text) return;
+    if (*text == '.') return RunDirective(text);
+    char word[kPathMax];
     size_t n = 0;
-    for (; *in && n + 1 < size; ++in) {
-        if (*in == '%' && in[1] == '%') {
-            out[n++] = '%';
-            ++in;
-        } else if (*in == '%' && in[1] >= '0' && in[1] <= '9') {
-            int i = in[1] - '0';
-            for (const char* p = i < count ? params[i] : ""; *p && n + 1 < size; ++p) out[n++] = *p;
-            ++in;
-        } else {
-            out[n++] = *in;
+    while (text[n] && !Blank(text[n]) && text[n] != '/' && n + 1 < sizeof word) {
+        word[n] = text[n];
+        ++n;
+        // "ECHO." and "CD.." / "CD\" end their word where DOS ends them.
+        if (n == 5 && rt::strnicmp(word, "ECHO.", 5) == 0) break;
+        if (n == 3 && (word[2] == '.' || word[2] == '\\') &&
+            (rt::strnicmp(word, "CD", 2) == 0 || rt::strnicmp(word, "MD", 2) == 0 || rt::strnicmp(word, "RD", 2) == 0)) {
+            --n;
+            break;
         }
     }
-    out[n] = 0;
+    word[n] = 0;
+    const char* tail = text + n;
+    if (n == 5 && word[4] == '.') {
+        word[4] = 0;
+        tail = text + 4;
+    }
+    if (RunBuiltin(word, SkipBlanks(tail))) return;
+    if (n == 2 && word[1] == ':') {
+        if (word[0] != 'A' && word[0] != 'a') rt::puts("Invalid drive specification\r\n");
+        return;
+    }
+    RunProgram(word, tail);
 }
 
-// `typed`: the name as the command gave it, which is %0.
-void RunBatch(const char* path, const char* args, const char* typed) {
+// The redirections of one command, taken out of its text.
+struct Redirection {
+    char in[kPathMax];
+    char out[kPathMax];
+    bool append;
+};
+
+// Splits `text` into the command (into cmd) and its < > >> names; false
+// after a message when a name is missing.
+bool TakeRedirections(const char* text, char* cmd, size_t size, Redirection& r) {
+    size_t n = 0;
+    r.in[0] = r.out[0] = 0;
+    r.append = false;
+    bool quoted = false;
+    for (const char* p = text; *p;) {
+        if (*p == '"') quoted = !quoted;
+        if (quoted || (*p != '<' && *p != '>')) {
+            if (n + 1 < size) cmd[n++] = *p;
+            ++p;
+            continue;
+        }
+        char* target = *p == '<' ? r.in : r.out;
+        if (*p == '>') r.append = p[1] == '>';
+        p += (p[0] == '>' && p[1] == '>') ? 2 : 1;
+        p = Word(SkipBlanks(p), target, kPathMax);
+        if (!*target) {
+            rt::puts("Syntax error\r\n");
+            return false;
+        }
+    }
+    cmd[n] = 0;
+    return true;
+}
+
+// Opens the file of a redirection: 0 after a message when it cannot be.
+uint16_t OpenFor(const char* name, bool output, bool append) {
     ShellData& d = Data();
-    if (d.batchDepth >= kBatchDepth) {
-        rt::puts("Batch files nested too deep\r\n");
+    rt::strncpy(d.name, name, sizeof d.name - 1);
+    d.name[sizeof d.name - 1] = 0;
+    FarPtr p = sys::farOf(d.name);
+    Regs r;
+    r.ax = output ? (append ? 0x3D01 : 0x3C00) : 0x3D00;
+    r.ds = p.seg, r.dx = p.off;
+    bool failed = rt::dos(r);
+    if (failed && output && append) {  // >> to a new file makes it
+        r = Regs{};
+        r.ax = 0x3C00, r.ds = p.seg, r.dx = p.off;
+        failed = rt::dos(r);
+    }
+    if (failed) {
+        rt::puts(output ? "File creation error\r\n" : "File not found\r\n");
+        return 0;
+    }
+    uint16_t handle = r.ax;
+    if (output && append) {
+        r = Regs{};
+        r.ax = 0x4202, r.bx = handle;
+        rt::dos(r);
+    }
+    return handle;
+}
+
+void CloseHandle(uint16_t handle) {
+    Regs r;
+    r.ax = 0x3E00, r.bx = handle;
+    rt::dos(r);
+}
+
+// Standard handle `which` stands for `file` (function 46h) while a command
+// runs; the entry it had is given back.
+uint8_t Redirect(uint16_t file, uint16_t which) {
+    FarPtr entry = MakeFar(sys::ownSegment(), uint16_t(kPspHandles + which));
+    uint8_t saved = sys::peek8(entry);
+    Regs r;
+    r.ax = 0x4600, r.bx = file, r.cx = which;
+    rt::dos(r);
+    return saved;
+}
+
+void Restore(uint16_t which, uint8_t saved) {
+    sys::poke8(MakeFar(sys::ownSegment(), uint16_t(kPspHandles + which)), saved);
+}
+
+// One command of a pipeline with its own redirections; `pipeIn` and
+// `pipeOut` are the pipe's temporary files ("" for none).
+void RunRedirected(const char* text, const char* pipeIn, const char* pipeOut) {
+    char cmd[kLineMax + 2];
+    Redirection r;
+    if (!TakeRedirections(text, cmd, sizeof cmd, r)) return;
+    const char* in = r.in[0] ? r.in : pipeIn;
+    const char* out = r.out[0] ? r.out : pipeOut;
+    uint16_t inFile = 0, outFile = 0;
+    if (*in && !(inFile = OpenFor(in, false, false))) return;
+    if (*out && !(outFile = OpenFor(out, true, r.out[0] && r.append))) {
+        if (inFile) CloseHandle(inFile);
         return;
     }
-    rt::File* f = rt::fopen(path, "r");
-    if (!f) {
-        rt::puts("Batch file missing\r\n");
-        return;
-    }
-    char words[kLineMax + 2];
-    rt::strncpy(words, args, kLineMax);
-    words[kLineMax] = 0;
-    const char* params[10] = {typed};
-    int count = 1;
-    for (char* p = words; *p && count < 10;) {
-        while (Blank(*p)) *p++ = 0;
-        if (!*p) break;
-        params[count++] = p;
-        while (*p && !Blank(*p)) ++p;
-    }
-    ++d.batchDepth;
-    const uint8_t echoBefore = d.echoOn;
-    char raw[kLineMax + 2], line[kLineMax + 2];
-    while (!d.leave && rt::fgets(raw, sizeof raw, f)) {
-        size_t n = rt::strlen(raw);
-        while (n > 0 && (raw[n - 1] == '\n' || raw[n - 1] == '\r')) raw[--n] = 0;
-        Substitute(raw, line, sizeof line, params, count);
-        const char* text = SkipBlanks(line);
-        bool quiet = *text == '@';
-        if (quiet) text = SkipBlanks(text + 1);
-        if (!*text || *text == ':') continue;
-        if (d.echoOn && !quiet) rt::printf("A>%s\r\n", text);
-        RunLine(text);
-    }
-    rt::fclose(f);
-    --d.batchDepth;
-    if (d.batchDepth == 0) d.echoOn = echoBefore ? 1 : 0;
+    uint8_t savedIn = inFile ? Redirect(inFile, 0) : 0;
+    uint8_t savedOut = outFile ? Redirect(outFile, 1) : 0;
+    RunCommand(cmd);
+    if (outFile) Restore(1, savedOut), CloseHandle(outFile);
+    if (inFile) Restore(0, savedIn), CloseHandle(inFile);
+}
+
+// A temporary file for a pipe in the root of A: (or %TEMP%), its name into out.
+bool TemporaryFile(char* out) {
+    ShellData& d = Data();
+    const char* temp = rt::getenv("TEMP");
+    rt::strcpy(d.name, temp && *temp && rt::strlen(temp) < 60 ? temp : "A:\\");
+    FarPtr p = sys::farOf(d.name);
+    Regs r;
+    r.ax = 0x5A00, r.cx = 0, r.ds = p.seg, r.dx = p.off;
+    if (rt::dos(r)) return false;
+    CloseHandle(r.ax);
+    rt::strcpy(out, d.name);
+    return true;
+}
+
+void RemoveFile(const char* name) {
+    ShellData& d = Data();
+    rt::strcpy(d.name, name);
+    FarPtr p = sys::farOf(d.name);
+    Regs r;
+    r.ax = 0x4100, r.ds = p.seg, r.dx = p.off;
+    rt::dos(r);
 }
 
 void Prompt() {
     if (CursorColumn() != 1) rt::puts("\r\n");
-    rt::puts("A>");
+    char text[kPathMax];
+    PromptText(text, sizeof text);
+    rt::puts(text);
 }
 
 int CommandMain(int, char**) {
@@ -222,8 +316,10 @@ int CommandMain(int, char**) {
     for (uint8_t i = 0; i < n; ++i) tail[i] = char(sys::peek8(MakeFar(psp, uint16_t(rt::kPspTail + 1 + i))));
     tail[n] = 0;
     const char* rest = SkipBlanks(tail);
+    char line[kLineMax + 2];
     if (rest[0] == '/' && (rest[1] == 'C' || rest[1] == 'c')) {
-        RunLine(SkipBlanks(rest + 2));
+        Expand(SkipBlanks(rest + 2), line, sizeof line, nullptr);
+        RunLine(line);
         return d.lastCode;
     }
     // /P: the machine's own shell, which runs AUTOEXEC.BAT unless /D is given too.
@@ -235,14 +331,15 @@ int CommandMain(int, char**) {
     }
     if (d.root) {
         rt::puts("HELP lists the commands; EXIT switches the machine off.\r\n");
-        if (startUp && rt::fileExists("A:\\AUTOEXEC.BAT")) RunBatch("A:\\AUTOEXEC.BAT", "", "AUTOEXEC");
+        if (startUp && rt::fileExists("A:\\AUTOEXEC.BAT")) RunBatch("A:\\AUTOEXEC.BAT", "", "AUTOEXEC", true);
     }
     while (!d.leave) {
         Prompt();
-        if (!ReadLine(2)) continue;
+        char text[kPathMax];
+        PromptText(text, sizeof text);
+        if (!ReadLine(int(rt::strlen(text)))) continue;
         RememberLine(d.line);
-        char line[kLineMax + 2];
-        rt::strcpy(line, d.line);
+        Expand(d.line, line, sizeof line, nullptr);
         RunLine(line);
     }
     return 0;
@@ -254,30 +351,154 @@ void StartCommand() { rt::Start(CommandMain); }
 
 ShellData& Data() { return sys::ProgramData<ShellData>(); }
 
+bool Blank(char c) { return c == ' ' || c == '\t'; }
+
+const char* SkipBlanks(const char* s) {
+    while (Blank(*s)) ++s;
+    return s;
+}
+
+void RunProgram(const char* word, const char* tail) {
+    if (RunFrom("", word, tail)) return;
+    // Then the folders of PATH, for a name without a folder of its own.
+    const char* path = rt::getenv("PATH");
+    if (path && NameStart(word) == 0) {
+        char folders[kLineMax + 2];
+        rt::strncpy(folders, path, sizeof folders - 1);
+        folders[sizeof folders - 1] = 0;
+        for (char* p = folders; *p;) {
+            char* end = p;
+            while (*end && *end != ';') ++end;
+            const bool last = *end == 0;
+            *end = 0;
+            char folder[kPathMax];
+            size_t n = rt::strlen(p);
+            if (n > 0 && n + 2 < sizeof folder) {
+                rt::strcpy(folder, p);
+                if (folder[n - 1] != '\\' && folder[n - 1] != ':') rt::strcat(folder, "\\");
+                if (RunFrom(folder, word, tail)) return;
+            }
+            if (last) break;
+            p = end + 1;
+        }
+    }
+    rt::puts("Bad command or file name\r\n");
+}
+
 void RunLine(const char* text) {
     text = SkipBlanks(text);
     if (!*text) return;
     if (*text == '.') return RunDirective(text);
-    char word[80];
+    // A pipeline: each command's output is the next one's input, through
+    // temporary files.
+    const char* bar = nullptr;
+    bool quoted = false;
+    for (const char* p = text; *p && !bar; ++p) {
+        if (*p == '"') quoted = !quoted;
+        else if (*p == '|' && !quoted) bar = p;
+    }
+    if (!bar) return RunRedirected(text, "", "");
+    char previous[kPathMax] = "";
+    for (const char* segment = text; segment;) {
+        const char* end = segment;
+        quoted = false;
+        while (*end && (quoted || *end != '|')) {
+            if (*end == '"') quoted = !quoted;
+            ++end;
+        }
+        char command[kLineMax + 2];
+        size_t n = size_t(end - segment) < sizeof command - 1 ? size_t(end - segment) : sizeof command - 1;
+        rt::memcpy(command, segment, n);
+        command[n] = 0;
+        char next[kPathMax] = "";
+        if (*end == '|' && !TemporaryFile(next)) {
+            rt::puts("Intermediate file error during pipe\r\n");
+            break;
+        }
+        RunRedirected(command, previous, next);
+        if (*previous) RemoveFile(previous);
+        rt::strcpy(previous, next);
+        segment = *end == '|' ? end + 1 : nullptr;
+    }
+    if (*previous) RemoveFile(previous);
+}
+
+void Expand(const char* in, char* out, size_t size, const BatchFrame* frame) {
     size_t n = 0;
-    while (text[n] && !Blank(text[n]) && text[n] != '/' && n + 1 < sizeof word) {
-        word[n] = text[n];
-        ++n;
-        // "ECHO." and "A:" end their word where DOS ends them.
-        if (n == 5 && rt::strnicmp(word, "ECHO.", 5) == 0) break;
+    auto put = [&](const char* s) {
+        for (; *s && n + 1 < size; ++s) out[n++] = *s;
+    };
+    for (; *in && n + 1 < size; ++in) {
+        if (*in != '%') {
+            out[n++] = *in;
+            continue;
+        }
+        if (frame && in[1] == '%') {
+            out[n++] = '%';
+            ++in;
+            continue;
+        }
+        if (frame && in[1] >= '0' && in[1] <= '9') {
+            char arg[kLineMax + 2];
+            put(BatchParameter(*frame, in[1] - '0', arg, sizeof arg));
+            ++in;
+            continue;
+        }
+        // %NAME%: a variable of the environment (nothing when it is not set);
+        // a % that opens no such name stays.
+        const char* close = in + 1;
+        while (*close && *close != '%' && !Blank(*close)) ++close;
+        if (*close != '%' || close == in + 1 || size_t(close - in) > 64) {
+            out[n++] = *in;
+            continue;
+        }
+        char name[66];
+        rt::memcpy(name, in + 1, size_t(close - in - 1));
+        name[close - in - 1] = 0;
+        const char* value = rt::getenv(name);
+        if (!value) {
+            rt::strupr(name);
+            value = rt::getenv(name);
+        }
+        put(value ? value : "");
+        in = close;
     }
-    word[n] = 0;
-    const char* tail = text + n;
-    if (n == 5 && word[4] == '.') {
-        word[4] = 0;
-        tail = text + 4;
+    out[n] = 0;
+}
+
+void PromptText(char* out, size_t size) {
+    char folder[kPathMax];
+    CurrentFolder(folder, sizeof folder);
+    const char* spec = rt::getenv("PROMPT");
+    char copy[kPathMax];
+    // Without PROMPT: "A>" at the root, the folder too inside one.
+    if (!spec || !*spec) spec = folder[3] ? "$P$G" : "$N$G";
+    rt::strncpy(copy, spec, sizeof copy - 1);
+    copy[sizeof copy - 1] = 0;
+    size_t n = 0;
+    auto put = [&](const char* s) {
+        for (; *s && n + 1 < size; ++s) out[n++] = *s;
+    };
+    for (const char* p = copy; *p && n + 1 < size; ++p) {
+        if (*p != '$' || !p[1]) {
+            out[n++] = *p;
+            continue;
+        }
+        switch (rt::toupper(*++p)) {
+            case 'P': put(folder); break;
+            case 'N': put("A"); break;
+            case 'G': put(">"); break;
+            case 'L': put("<"); break;
+            case 'B': put("|"); break;
+            case 'Q': put("="); break;
+            case '$': put("$"); break;
+            case '_': put("\r\n"); break;
+            case 'E': put("\x1b"); break;
+            case 'H': put("\b"); break;
+            default: break;
+        }
     }
-    if (RunBuiltin(word, SkipBlanks(tail))) return;
-    if (n == 2 && word[1] == ':') {
-        if (word[0] != 'A' && word[0] != 'a') rt::puts("Invalid drive specification\r\n");
-        return;
-    }
-    RunProgram(word, tail);
+    out[n] = 0;
 }
 
 }  // namespace shell

@@ -180,7 +180,8 @@ TEST_F(DoubleByteNamesTest, SecondBytesAreNeverSeparatorsForbiddenCharactersOrLe
         {Op::Run, "\x83\x5C", "exit 42"},
         {Op::Run, "\x83\x5C" "child", "Bad command or file name"},
         {Op::Dir, "\x83\x5C\\", "A.TXT"},
-        {Op::Dir, "\x83\x5C", "\x83\x5C \x83\x5C.COM"},     // the names ソ.*, not ソ*.*
+        {Op::Dir, "\x83\x5C", "A.TXT"},                      // the folder ソ, not ソ's first byte
+        {Op::Dir, "\x83\x5C.*", "\x83\x5C \x83\x5C.COM"},   // the names ソ.*, not ソ*.*
         {Op::Create, "\x94\x5C", "created"},                 // 能
         {Op::Create, "\x83\x5C\\\x83\x7C", "created"},
     };

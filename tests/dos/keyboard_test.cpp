@@ -74,6 +74,58 @@ TEST_F(KeyboardTest, ShiftByteAndLockingKeys) {
     EXPECT_TRUE(Drain().empty()) << "shift keys put nothing in the buffer";
 }
 
+// The key-state bitmap follows every key; the shift byte follows the shift
+// keys, kept apart or rebuilt from the bitmap at each shift key as the BIOS
+// is set.  Where they differ: two SHIFT keys held and one let go, and a
+// program that cleared a shift bit behind the BIOS's back.
+class ShiftFormTest : public KeyboardTest, public ::testing::WithParamInterface<ShiftByteForm> {
+protected:
+    ShiftFormTest() { settings_.biosShift = GetParam(); }
+    uint8_t KeyState(uint8_t group) {
+        Regs r;
+        r.ax = uint16_t(0x0400 | group);
+        return Int(0x18, r).ah();
+    }
+};
+
+TEST_P(ShiftFormTest, BitmapPerKeyAndTheShiftByte) {
+    const bool bitmap = GetParam() == ShiftByteForm::Bitmap;
+    struct Step {
+        const char* what;
+        int event;            // as Keys() takes it; 0x100 + bits: 053Ah poked to bits
+        uint8_t shift;        // 053Ah afterwards, kept apart
+        uint8_t rebuilt;      // 053Ah afterwards, rebuilt from the bitmap
+        uint8_t group, held;  // a bitmap byte afterwards (INT 18h AH=04h)
+    } steps[] = {
+        {"a down", 0x1D, 0x00, 0x00, 0x03, 0x20},
+        {"a up", Up(0x1D), 0x00, 0x00, 0x03, 0x00},
+        {"SHIFT down", 0x70, 0x01, 0x01, 0x0E, 0x01},
+        {"right SHIFT down", 0x7D, 0x01, 0x01, 0x0F, 0x20},
+        {"right SHIFT up, SHIFT still down", Up(0x7D), 0x00, 0x01, 0x0F, 0x00},
+        {"SHIFT cleared behind the BIOS's back", 0x100, 0x00, 0x00, 0x0E, 0x01},
+        {"GRPH down: SHIFT comes back where rebuilt", 0x73, 0x08, 0x09, 0x0E, 0x09},
+        {"GRPH up", Up(0x73), 0x00, 0x01, 0x0E, 0x01},
+        {"SHIFT up", Up(0x70), 0x00, 0x00, 0x0E, 0x00},
+        {"CAPS locked", 0x71, 0x02, 0x02, 0x0E, 0x02},
+        {"CAPS unlocked", Up(0x71), 0x00, 0x00, 0x0E, 0x00},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.event >= 0x100)
+            mem()[kShiftByte] = uint8_t(s.event & 0xFF);
+        else
+            Keys({s.event});
+        EXPECT_EQ(mem()[kShiftByte], bitmap ? s.rebuilt : s.shift);
+        EXPECT_EQ(mem()[0x052A + s.group], s.held);
+        EXPECT_EQ(KeyState(s.group), s.held);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ShiftFormTest, ::testing::Values(ShiftByteForm::Bitmap, ShiftByteForm::Separate),
+                         [](const ::testing::TestParamInfo<ShiftByteForm>& i) {
+                             return i.param == ShiftByteForm::Bitmap ? "Bitmap" : "Separate";
+                         });
+
 TEST_F(KeyboardTest, FullBufferDropsStrokesAndHoldsNothingBack) {
     for (int i = 0; i < 20; ++i) machine().queueKey(uint8_t(0x10 + i), true);
     machine().queueMouseMotion(5, 0);

@@ -78,7 +78,7 @@ TEST(KeyboardHook, ConsumesOrPassesOnAndKeepsTheShiftByte) {
     }
 }
 
-TEST(KeyboardHook, MasksItsLinesReadsTheCodeAndEndsTheInterrupt) {
+TEST(KeyboardHook, MasksItsLinesReadsTheCodeAndEndsTheInterruptOnce) {
     for (bool consumed : {true, false}) {
         SCOPED_TRACE(consumed);
         KeyRig k;
@@ -95,9 +95,13 @@ TEST(KeyboardHook, MasksItsLinesReadsTheCodeAndEndsTheInterrupt) {
             seen.push_back({a.port, a.write ? a.value : -1});
             if (a.write && a.port == 0x02 && ++maskWrites == 2) break;
         }
+        // The interrupt is ended once: by the hook for a code it consumed,
+        // else by the previous handler.
         std::vector<std::pair<uint16_t, int>> want = {{0x02, -1}, {0x02, mask | 0x06}, {0x41, -1}};
-        if (!consumed) want.insert(want.end(), {{0x41, -1}, {0x00, 0x20}});   // the previous handler
-        want.insert(want.end(), {{0x00, 0x20}, {0x02, mask}});
+        if (consumed)
+            want.insert(want.end(), {{0x00, 0x20}, {0x02, mask}});
+        else
+            want.insert(want.end(), {{0x41, -1}, {0x00, 0x20}, {0x02, mask}});
         EXPECT_EQ(seen, want);
         EXPECT_EQ(k.previous.calls, consumed ? 0 : 1);
     }

@@ -97,14 +97,14 @@ TEST(Ports, OnlyTheFirstResetProgramsTheMouse) {
     }
 }
 
-TEST(Ports, MouseInterruptReadsTheNibblesLatchesAndEndsTheInterrupt) {
+TEST(Ports, MouseInterruptLatchesReadsTheLatchedNibblesAndEndsTheInterrupt) {
     DriverRig rig;
     rig.m.setPortTrace(true);
     rig.interrupt();
     const std::vector<Access> want = {
-        W(kMousePortC, 0x70), R(kMousePortA), W(kMousePortC, 0x50), R(kMousePortA),
-        W(kMousePortC, 0x30), R(kMousePortA), W(kMousePortC, 0x10), R(kMousePortA),
-        W(kMousePortC, 0x80),
+        W(kMousePortC, 0xF0), R(kMousePortA), W(kMousePortC, 0xD0), R(kMousePortA),
+        W(kMousePortC, 0xB0), R(kMousePortA), W(kMousePortC, 0x90), R(kMousePortA),
+        W(kMousePortC, 0x00),
         W(kPicSlaveCommand, 0x20), W(kPicSlaveCommand, 0x0B), R(kPicSlaveCommand, 0), W(kPicMasterCommand, 0x20),
     };
     EXPECT_EQ(Accesses(rig.m, {kMousePortA, kMousePortC, kPicSlaveCommand, kPicMasterCommand}), want);

@@ -18,9 +18,11 @@ extern const pc98::ProgramImage kLineInputProgram;
 namespace editor_test {
 namespace {
 
-int EditMain(int argc, char** argv) { return EditSyncFile(argc > 1 ? argv[1] : ""); }
+EditorBreak& BreakRecord() { return sys::ProgramData<EditorBreak>(); }
+void OnBreak(Regs& r) { EditorBroken(r, BreakRecord()); }
+int EditMain(int argc, char** argv) { return EditSyncFile(argc > 1 ? argv[1] : "", BreakRecord(), OnBreak); }
 void EditStart() { rt::Start(EditMain); }
-const pc98::ProgramImage kEditProgram = {"EDIT", EditStart, 16};
+const pc98::ProgramImage kEditProgram = {"EDIT", EditStart, sizeof(EditorBreak)};
 
 std::filesystem::path FreshFolder() {
     static int serial = 0;

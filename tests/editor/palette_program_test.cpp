@@ -174,6 +174,26 @@ TEST(SyncEditorEnd, ScreenAndPaletteComeBackWithTheKeeper) {
     EXPECT_EQ(m.console().find("画面を保存出来ませんでした"), std::string::npos);
 }
 
+// STOP in the middle of editing ends the editor as ESC does: screen,
+// palette and the 400-line display back, the farewell on the text screen,
+// and INT 23h the one that was there before.
+TEST(SyncEditorEnd, StopPutsBackWhatTheEndWould) {
+    EditorMachine m;
+    ASSERT_EQ(m.run("PAL98"), 0);
+    m.fillPlanes(7);
+    std::vector<uint8_t> before = m.planes();
+    const FarPtr breakBefore = m.machine().vector(0x23);
+    m.writeFile("T.SNC", "0,0,1,1,38,3,4,3,8,7,16,409,40,0,0,0,409,0,0");
+    m.press(kDown);
+    m.press(0x60);  // STOP
+    m.run("EDIT t");
+    EXPECT_TRUE(m.planes() == before);
+    EXPECT_EQ(m.palette(), KeeperPalette());
+    EXPECT_EQ(m.machine().displayLines(), 400);
+    EXPECT_NE(m.console().find("ばいばい"), std::string::npos) << m.console();
+    EXPECT_EQ(m.machine().vector(0x23), breakBefore);
+}
+
 TEST(SyncEditorEnd, WithoutTheKeeperPlanesAreClearedAndTheGridPaletteStays) {
     EditorMachine m;
     m.fillPlanes(7);

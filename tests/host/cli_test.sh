@@ -40,6 +40,12 @@ check "missing script" 1 "" "pc98: cannot open the script nofile.pc98" -- \
 check "unknown option" 2 "" "pc98: unexpected argument '--frob'" -- "$pc98" --frob
 check "bad class" 2 "" "pc98: bad product class 'xyz'" -- "$pc98" --class xyz
 check "bad processor" 2 "" "pc98: bad processor '286:16'" -- "$pc98" --cpu 286:16
+check "bad shift byte form" 2 "" "pc98: bad shift byte form 'both'" -- "$pc98" --bios-shift both
+for form in "bitmap 01" "separate 00"; do
+  set -- $form
+  check "shift byte kept $1: right SHIFT let go while SHIFT is held" 0 "0000:053A $2" "" -- \
+    sh -c "printf '.key 70 down\n.key 7D down\n.key 7D up\n.wait 50ms\n.peek 0000:053A 1\n' | '$pc98' --bios-shift $1 -"
+done
 check "processor from the command line" 0 "cpu=486:33 instructions=0" "" -- \
   sh -c "printf '.cpu\n' | '$pc98' --cpu 486:33 -"
 check "screenshot into a missing folder" 1 "" \

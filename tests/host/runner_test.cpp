@@ -158,6 +158,40 @@ TEST_F(RunnerTest, ScreenshotsShowTheShownLinesThroughThePalette) {
     EXPECT_EQ(img.at(0, 0), (Rgba{0, 0, 0, 255}));
 }
 
+// What a program writes into text VRAM itself shows as the console's
+// characters do: in .text and in a screenshot with the text screen, there
+// in its attribute's colour (glyphs or, without fonts, boxes).
+TEST_F(RunnerTest, TextVramWrittenDirectlyShowsInTextAndScreenshots) {
+    const std::string shot = (drive_ / "t.png").string();
+    // "Hi" at the top left, the 'i' red; "so" (JIS 253Dh) after them; the
+    // cursor hidden so that only the characters light the cells.
+    Run(".int 18 AX=1200\n");
+    const std::string text = Run(".poke A000:0000 48 00 69 00 05 3D 85 3D\n.poke A200:0002 41\n"
+                                 ".text\n.screenshot --text " + shot + "\n");
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Hi\xe3\x82\xbd");
+    Image img;
+    std::string error;
+    ASSERT_TRUE(ReadPng(shot, img, &error)) << error;
+    auto lit = [&](int cell, Rgba colour) {
+        int n = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = cell * 8; x < cell * 8 + 8; ++x) n += img.at(x, y) == colour;
+        return n;
+    };
+    const Rgba white{255, 255, 255, 255}, red{255, 0, 0, 255};
+    EXPECT_GT(lit(0, white), 4);
+    EXPECT_GT(lit(1, red), 4);
+    EXPECT_EQ(lit(1, white), 0);
+    EXPECT_GT(lit(2, white), 4);
+    EXPECT_GT(lit(3, white), 4);
+    EXPECT_EQ(lit(4, white), 0);
+
+    // The text screen switched off shows nothing of it.
+    Run(".int 18 AX=0D00\n.screenshot --text " + shot + "\n");
+    ASSERT_TRUE(ReadPng(shot, img, &error)) << error;
+    EXPECT_EQ(lit(0, white), 0);
+}
+
 TEST_F(RunnerTest, GdcListsTheCommandsWithTheirLastBytes) {
     std::string got = Run(".out A2 0F\n.out A0 16 26 03 11 83 07 99 41\n.out A2 47\n"
                           ".out A0 28\n.gdc\n");

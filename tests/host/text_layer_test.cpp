@@ -1,68 +1,32 @@
-// The text layer: Shift-JIS to JIS row/cell, font files, and what a row
-// looks like drawn (glyphs, and boxes for characters no font has).
+// The text layer: font files, and text VRAM drawn (glyphs, boxes for
+// characters no font has, kanji halves, attributes).  The cells come from
+// DOS's console writer, so the tests read as what a program prints.
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "host/text/text_layer.h"
+#include "platform/dos/text_screen.h"
+#include "platform/machine/machine.h"
 
 namespace host {
 namespace {
 
-TEST(TextLayer, SjisPairsMapToJisRowAndCell) {
-    struct Case {
-        uint8_t lead, trail;
-        uint32_t jis;
-    } cases[] = {
-        {0x81, 0x40, 0x2121},  // ideographic space, row 1 cell 1
-        {0x81, 0x7E, 0x215F},  // last cell before the gap at 7Fh
-        {0x81, 0x80, 0x2160},
-        {0x81, 0x9F, 0x2221},  // second row of the lead byte
-        {0x83, 0x5C, 0x253D},  // ソ: trail byte 5Ch
-        {0x88, 0x9F, 0x3021},  // 亜
-        {0x9F, 0xFC, 0x5E7E},
-        {0xE0, 0x40, 0x5F21},  // after the gap in lead bytes
-        {0xEA, 0xA4, 0x7426},  // 熙, the last JIS X 0208 kanji
-        {0x81, 0x7F, 0},       // no such trail
-        {0x81, 0x3F, 0},
-        {0xF0, 0x40, 0},       // user-defined area
-        {0x41, 0x42, 0},       // not a lead byte
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << int(c.lead) << ' ' << int(c.trail));
-        EXPECT_EQ(SjisToJis(c.lead, c.trail), c.jis);
-    }
+using pc98::text_vram::Screen;
+
+// The text screen after the console has written `bytes` on a cleared one.
+Screen Printed(const std::string& bytes) {
+    std::vector<uint8_t> memory(pc98::kMemorySize);
+    pc98::dos::TextScreen console(memory.data());
+    console.reset();
+    console.write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return pc98::text_vram::Read(memory.data());
 }
 
-TEST(TextLayer, SjisMappingAgreesWithIconvEverywhere) {
-    iconv_t cd = iconv_open("EUC-JP", "CP932");
-    ASSERT_NE(cd, iconv_t(-1));
-    int compared = 0;
-    // Row 13 (lead 87h) and the IBM rows (EDh on) hold CP932's duplicates,
-    // which iconv maps to their JIS X 0208 twins instead of their own place.
-    for (int lead = 0x81; lead <= 0xEC; ++lead)
-        for (int trail = 0x40; trail <= 0xFC && lead != 0x87; ++trail) {
-            char in[2] = {char(lead), char(trail)}, out[8];
-            char* ip = in;
-            char* op = out;
-            size_t il = 2, ol = sizeof out;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || op - out != 2) continue;
-            uint8_t b1 = uint8_t(out[0]), b2 = uint8_t(out[1]);
-            if (b1 < 0xA1 || b1 > 0xFE || b2 < 0xA1) continue;  // a CP932 extension elsewhere
-            uint32_t jis = uint32_t((b1 - 0x80) << 8 | (b2 - 0x80));
-            if (SjisToJis(uint8_t(lead), uint8_t(trail)) != jis) {
-                ADD_FAILURE() << std::hex << lead << ' ' << trail << " -> " << jis;
-                break;
-            }
-            ++compared;
-        }
-    iconv_close(cd);
-    EXPECT_GT(compared, 6000);
-}
+const Rgba kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
 
 // A font of two glyphs: 'A' (a vertical bar in column 2) and 2422 (a full
 // square), in BDF.
@@ -86,35 +50,77 @@ protected:
             std::fputs(kBdf, f);
             std::fclose(f);
         }
+        std::string error;
+        ASSERT_TRUE(layer_.loadFonts(&error, dir_.string())) << error;
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
+    Image Drawn(const std::string& bytes) {
+        Image img(640, 400, kBlack);
+        layer_.draw(Printed(bytes), img);
+        return img;
+    }
     std::filesystem::path dir_;
+    TextLayer layer_;
 };
 
 TEST_F(TextLayerDrawing, GlyphsSitOnTheBaselineAndMissingOnesShowAsBoxes) {
-    TextLayer layer;
-    std::string error;
-    ASSERT_TRUE(layer.loadFonts(&error, dir_.string())) << error;
-    const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255};
-    Image img(640, 400, black);
     // 'A', a character without glyph ('B'), then the full-width square
     // (Shift-JIS 82A0h is JIS 2422h).
-    layer.draw({"AB\x82\xA0"}, img, white);
+    Image img = Drawn("AB\x82\xA0");
     // 'A': column 2 of cell 0, rows 10-13 (baseline 14, ascent 4).
-    EXPECT_EQ(img.at(2, 10), white);
-    EXPECT_EQ(img.at(2, 13), white);
-    EXPECT_EQ(img.at(2, 9), black);
-    EXPECT_EQ(img.at(3, 10), black);
+    EXPECT_EQ(img.at(2, 10), kWhite);
+    EXPECT_EQ(img.at(2, 13), kWhite);
+    EXPECT_EQ(img.at(2, 9), kBlack);
+    EXPECT_EQ(img.at(3, 10), kBlack);
     // 'B' has no glyph: an outline inside cell 1, hollow in the middle.
-    EXPECT_EQ(img.at(8 + 1, 1), white);
-    EXPECT_EQ(img.at(8 + 6, 14), white);
-    EXPECT_EQ(img.at(8 + 4, 8), black);
+    EXPECT_EQ(img.at(8 + 1, 1), kWhite);
+    EXPECT_EQ(img.at(8 + 6, 14), kWhite);
+    EXPECT_EQ(img.at(8 + 4, 8), kBlack);
     // The square spans cells 2-3 below the baseline (rows 14-15).
-    EXPECT_EQ(img.at(16, 14), white);
-    EXPECT_EQ(img.at(31, 15), white);
-    EXPECT_EQ(img.at(16, 13), black);
+    EXPECT_EQ(img.at(16, 14), kWhite);
+    EXPECT_EQ(img.at(31, 15), kWhite);
+    EXPECT_EQ(img.at(16, 13), kBlack);
     // Nothing is drawn on other rows.
-    EXPECT_EQ(img.at(2, 16 + 10), black);
+    EXPECT_EQ(img.at(2, 16 + 10), kBlack);
+}
+
+// Each cell shows its own half of a kanji: a half left alone by a blank
+// written over the other stays.
+TEST_F(TextLayerDrawing, KanjiCellsShowTheirOwnHalf) {
+    Image img = Drawn("\x82\xA0\x82\xA0\x1b[1;2H \x1b[1;3H");
+    EXPECT_EQ(img.at(0, 14), kWhite) << "left half of the first square";
+    EXPECT_EQ(img.at(8, 14), kBlack) << "its right half became a blank";
+    Image right = Drawn("\x82\xA0\x82\xA0\x1b[1;3H ");
+    EXPECT_EQ(right.at(8, 14), kWhite);
+    EXPECT_EQ(right.at(16, 14), kBlack) << "the second square's left half became a blank";
+    EXPECT_EQ(right.at(24, 14), kWhite) << "its right half stays";
+}
+
+TEST_F(TextLayerDrawing, AttributesShowAsOnTheMachine) {
+    const Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255}, yellow{255, 255, 0, 255};
+    struct Case {
+        const char* what;
+        const char* bytes;
+        Rgba glyph, beside, bottom;  // (2,10) in the bar of 'A', (5,5) beside it, (5,15)
+    } cases[] = {
+        {"white", "A", kWhite, kBlack, kBlack},
+        {"red", "\x1b[31mA", red, kBlack, kBlack},
+        {"secret", "\x1b[8mA", kBlack, kBlack, kBlack},
+        {"reverse", "\x1b[7mA", kBlack, kWhite, kWhite},
+        {"underline", "\x1b[4mA", kWhite, kBlack, kWhite},
+        {"yellow underline", "\x1b[4;33mA", yellow, kBlack, yellow},
+        {"blue background: reversed blue", "\x1b[44mA", kBlack, blue, blue},
+        {"reset", "\x1b[7;31m\x1b[0mA", kWhite, kBlack, kBlack},
+        {"reversed blank", "\x1b[7m ", kWhite, kWhite, kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image img = Drawn(c.bytes);
+        EXPECT_EQ(img.at(2, 10), c.glyph);
+        EXPECT_EQ(img.at(5, 5), c.beside);
+        EXPECT_EQ(img.at(5, 15), c.bottom);
+        EXPECT_EQ(img.at(8 + 5, 5), kBlack) << "the next cell is a plain blank";
+    }
 }
 
 TEST(TextLayer, WithoutFontsEveryCharacterIsABoxAndNothingBreaks) {
@@ -123,12 +129,17 @@ TEST(TextLayer, WithoutFontsEveryCharacterIsABoxAndNothingBreaks) {
     EXPECT_FALSE(layer.loadFonts(&error, "/nonexistent"));
     EXPECT_FALSE(error.empty());
     Image img(640, 400);
-    // A lone lead byte at the end of a row, an over-long row, 26 rows.
-    std::vector<std::string> rows(26, std::string(100, 'x'));
-    rows[0] = "a\x83";
-    layer.draw(rows, img, Rgba{255, 255, 255, 255});
-    EXPECT_EQ(img.at(1, 1).r, 255);      // box of 'a'
-    EXPECT_EQ(img.at(639 - 1, 399 - 1).r, 255);
+    // A kanji, every row full, the cursor in the last cell and past it.
+    std::string all = "\x88\x9F";
+    all.append(2000 - 2, 'x');
+    layer.draw(Printed(all), img);
+    const Screen s = Printed(all);
+    layer.drawCursor(s, 1999, 14, 15, img);
+    layer.drawCursor(s, 2000, 14, 15, img);
+    EXPECT_EQ(img.at(1, 1).r, 255);      // box of the kanji
+    EXPECT_EQ(img.at(15 - 1, 1).r, 255);
+    EXPECT_EQ(img.at(639 - 1, 399 - 2).r, 255);
+    EXPECT_EQ(img.at(639 - 4, 399).r, 255) << "the cursor";
 }
 
 TEST(TextLayer, ReadsTheInstalledJapaneseFonts) {
@@ -155,9 +166,9 @@ TEST(TextLayer, ReadsTheInstalledJapaneseFonts) {
     TextLayer layer;
     ASSERT_TRUE(layer.loadFonts(&error, dir)) << error;
     Image twin(640, 400), own(640, 400), box(640, 400);
-    layer.draw({"\x87\x90"}, twin, Rgba{255, 255, 255, 255});
-    layer.draw({"\x81\xE0"}, own, Rgba{255, 255, 255, 255});
-    layer.draw({"\x87\x40"}, box, Rgba{255, 255, 255, 255});
+    layer.draw(Printed("\x87\x90"), twin);
+    layer.draw(Printed("\x81\xE0"), own);
+    layer.draw(Printed("\x87\x40"), box);
     EXPECT_EQ(twin.pixels, own.pixels);
     EXPECT_EQ(box.at(1, 1).r, 255);
     EXPECT_EQ(box.at(14, 14).r, 255);

@@ -10,22 +10,28 @@ namespace {
 
 TEST(Pic8259Test, PassesOnTheHighestUnmaskedRequestAboveWhatIsInService) {
     struct Case {
-        uint8_t irr, isr, imr;
+        uint8_t icw4, irr, isr, imr;
         int line;
     };
+    // ICW3 80h: a slave on line 7.  ICW4 1Dh is special fully nested, 09h not.
     const Case cases[] = {
-        {0x00, 0x00, 0x00, -1},
-        {0x22, 0x00, 0x00, 1},   // line 1 before line 5
-        {0x22, 0x00, 0x02, 5},   // line 1 masked
-        {0x20, 0x04, 0x00, -1},  // line 2 in service holds back line 5
-        {0x02, 0x04, 0x00, 1},   // but not line 1
-        {0x04, 0x04, 0x00, -1},  // nor the same line again
-        {0x80, 0x00, 0x80, -1},
+        {0x09, 0x00, 0x00, 0x00, -1},
+        {0x09, 0x22, 0x00, 0x00, 1},   // line 1 before line 5
+        {0x09, 0x22, 0x00, 0x02, 5},   // line 1 masked
+        {0x09, 0x20, 0x04, 0x00, -1},  // line 2 in service holds back line 5
+        {0x09, 0x02, 0x04, 0x00, 1},   // but not line 1
+        {0x09, 0x04, 0x04, 0x00, -1},  // nor the same line again
+        {0x09, 0x80, 0x00, 0x80, -1},
+        {0x09, 0x80, 0x80, 0x00, -1},  // the slave's line in service holds back its slave
+        {0x1D, 0x80, 0x80, 0x00, 7},   // special fully nested: the slave asks again
+        {0x1D, 0x80, 0x82, 0x00, -1},  // not past a higher line in service
+        {0x1D, 0x04, 0x04, 0x00, -1},  // a line no slave drives still waits
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "irr " << int(c.irr) << " isr " << int(c.isr));
+        SCOPED_TRACE(testing::Message() << "icw4 " << int(c.icw4) << " irr " << int(c.irr) << " isr "
+                                        << int(c.isr));
         Pic8259 pic;
-        pic.initialise(0x08, 0, c.imr);
+        pic.initialise(0x08, 0x80, c.icw4, c.imr);
         for (int l = 0; l < 8; ++l) {
             if (c.isr & (1 << l)) {
                 pic.raise(l);
@@ -38,19 +44,23 @@ TEST(Pic8259Test, PassesOnTheHighestUnmaskedRequestAboveWhatIsInService) {
     }
 }
 
-TEST(Pic8259Test, InitialisationSequenceSetsVectorsAndClearsState) {
+TEST(Pic8259Test, InitialisationSequenceSetsVectorsModeAndClearsState) {
     Pic8259 pic;
-    pic.initialise(0x08, 0x80, 0xFF);
+    pic.initialise(0x08, 0x80, 0x00, 0xFF);
     pic.raise(3);
     EXPECT_TRUE(pic.writeCommand(0x11));  // ICW1, ICW4 follows
     EXPECT_TRUE(pic.writeData(0x40));     // ICW2
     EXPECT_TRUE(pic.writeData(0x80));     // ICW3
-    EXPECT_TRUE(pic.writeData(0x1D & ~0x10));  // ICW4 without special nesting
+    EXPECT_TRUE(pic.writeData(0x1D));     // ICW4: special fully nested master
     pic.writeData(0xFE);                  // OCW1
     EXPECT_EQ(pic.state().irr, 0);
+    EXPECT_TRUE(pic.state().specialNested);
+    EXPECT_FALSE(pic.state().autoEoi);
     EXPECT_EQ(pic.readData(), 0xFE);
     EXPECT_EQ(pic.vectorFor(3), 0x43);
     EXPECT_FALSE(pic.writeCommand(0xA0));  // rotation is not modelled
+    EXPECT_TRUE(pic.writeCommand(0x11));
+    EXPECT_FALSE(pic.state().specialNested) << "a new ICW1 starts from fully nested mode";
 }
 
 class InterruptTest : public MachineTest {
@@ -160,6 +170,59 @@ TEST_F(InterruptTest, HigherPriorityNestsInAHandlerThatEnablesInterrupts) {
     enableMouseInterrupt();
     m.runFor(m.mouseInterruptPeriod());
     EXPECT_EQ(trail, (std::vector<std::string>{"mouse", "key", "mouse end"}));
+}
+
+TEST_F(InterruptTest, HigherSlaveLineNestsInALowerSlaveHandler) {
+    // A device on slave line 6 (vector 16h) whose handler enables
+    // interrupts; the mouse (slave line 5) comes in through master line 7,
+    // which is in service already.  The mouse handler ends as a slave handler
+    // must: the slave, then the master only when no slave line is left.
+    struct Seen {
+        uint8_t master, slave;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    auto look = [&] { seen.push_back({inService(0x00), inService(0x08)}); };
+    onVector(0x15, [&](Regs&) {
+        trail.push_back("mouse");
+        look();
+        m.out(0x08, 0x20);
+        if (inService(0x08) == 0) m.out(0x00, 0x20);
+    });
+    onVector(0x16, [&](Regs&) {
+        trail.push_back("device");
+        m.setInterruptRequest(14, false);
+        m.setInterruptFlag(true);
+        m.charge(m.mouseInterruptPeriod());
+        m.setInterruptFlag(false);
+        look();
+        m.out(0x08, 0x20);
+        if (inService(0x08) == 0) m.out(0x00, 0x20);
+        trail.push_back("device end");
+    });
+    m.out(0x0A, 0x11);   // slave lines 5 and 6 open
+    m.out(0x7FDD, 0x00);
+    m.setInterruptRequest(14, true);
+    m.runFor(m.mouseInterruptPeriod() / 4);
+    EXPECT_EQ(trail, (std::vector<std::string>{"device", "mouse", "device end"}));
+    EXPECT_EQ(seen, (std::vector<Seen>{{0x80, 0x60}, {0x80, 0x40}}));
+    EXPECT_EQ(inService(0x00), 0x00);
+    EXPECT_EQ(inService(0x08), 0x00);
+
+    // The other way round the mouse's handler holds the lower line back.
+    trail.clear();
+    onVector(0x15, [&](Regs&) {
+        trail.push_back("mouse");
+        m.setInterruptRequest(14, true);
+        m.setInterruptFlag(true);
+        m.charge(1000);
+        m.setInterruptFlag(false);
+        trail.push_back("mouse end");
+        m.out(0x0A, 0x31);
+        endSlaveInterrupt();
+    });
+    m.runFor(m.mouseInterruptPeriod());
+    EXPECT_EQ(trail, (std::vector<std::string>{"mouse", "mouse end", "device", "device end"}));
 }
 
 TEST_F(InterruptTest, VsyncInterruptComesOnceAfterEachClearWrite) {

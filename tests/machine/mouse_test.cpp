@@ -11,19 +11,19 @@ namespace {
 
 class MouseTest : public MachineTest {
 protected:
-    // One reading as the driver takes it: the four nibbles, then the latch.
+    // One reading as the driver takes it: a latch, then the four latched
+    // nibbles; port C bit 7 back to 0 for the next latch.
     struct Sample {
         int x, y;
         uint8_t first;  // Y high nibble with the buttons
     };
-    Sample sample(uint8_t latchBit = 0x00) {
+    Sample sample() {
         uint8_t v[4];
-        const uint8_t select[4] = {0x70, 0x50, 0x30, 0x10};
+        const uint8_t select[4] = {0xF0, 0xD0, 0xB0, 0x90};
         for (int i = 0; i < 4; ++i) {
-            m.out(0x7FDD, uint8_t(select[i] | latchBit));
+            m.out(0x7FDD, select[i]);
             v[i] = m.in(0x7FD9);
         }
-        m.out(0x7FDD, 0x80);
         m.out(0x7FDD, 0x00);
         return {int8_t((v[2] & 0x0F) << 4 | (v[3] & 0x0F)), int8_t((v[0] & 0x0F) << 4 | (v[1] & 0x0F)), v[0]};
     }
@@ -56,7 +56,7 @@ TEST_F(MouseTest, LatchEdgeTakesTheCountsAndStartsThemAgain) {
     }
 }
 
-TEST_F(MouseTest, BigMotionIsClampedAndCarriedIntoLaterSamples) {
+TEST_F(MouseTest, BigMotionReachesTheCountsInPiecesTheyHold) {
     m.out(0x7FDD, 0x00);
     move(300, -200);
     struct Expect {
@@ -72,6 +72,29 @@ TEST_F(MouseTest, BigMotionIsClampedAndCarriedIntoLaterSamples) {
     move(100, 0);  // arrives while the count is already at 100
     EXPECT_EQ(sample().x, 127);
     EXPECT_EQ(sample().x, 73);
+    move(200, 0);
+    move(-100, 0);  // back against the 73 still carried: the sum is seen
+    EXPECT_EQ(sample().x, 100);
+    EXPECT_EQ(sample().x, 0);
+}
+
+TEST(BusMouseTest, CountsWrapAtEightBits) {
+    struct Case {
+        int moves[2];
+        int8_t count;
+        uint8_t high, low;  // nibbles of the running count
+    };
+    const Case cases[] = {
+        {{100, 100}, -56, 0xC, 0x8}, {{-100, -100}, 56, 0x3, 0x8}, {{127, 1}, -128, 0x8, 0x0}, {{-128, -1}, 127, 0x7, 0xF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.moves[0] << " then " << c.moves[1]);
+        BusMouse mouse;
+        for (int d : c.moves) mouse.move(d, 0);
+        EXPECT_EQ(mouse.state().countX, c.count);
+        EXPECT_EQ(mouse.portA(0x20) & 0x0F, c.high);
+        EXPECT_EQ(mouse.portA(0x00) & 0x0F, c.low);
+    }
 }
 
 TEST_F(MouseTest, ButtonsAreActiveLowInTheTopBits) {
@@ -161,47 +184,70 @@ TEST_F(MouseTest, InterfaceStartsWithItsInterruptOff) {
     EXPECT_EQ(count, 1);
 }
 
-TEST_F(MouseTest, MotionArrivingDuringASampleIsSeenWholeByTheNext) {
-    // Motion falling due between a sample's count reads and its latch (here
-    // queued right after the Y reads) would be zeroed by the latch half seen.
-    int totalX = 0, totalY = 0, samples = 0;
-    onVector(0x15, [&](Regs&) {
-        uint8_t v[4];
-        const uint8_t select[4] = {0x70, 0x50, 0x30, 0x10};
-        for (int i = 0; i < 4; ++i) {
-            m.out(0x7FDD, select[i]);
-            v[i] = m.in(0x7FD9);
-            if (i == 1 && samples == 0) m.queueMouseMotion(100, 50);
-        }
-        m.out(0x7FDD, 0x80);
-        totalX += int8_t((v[2] & 0x0F) << 4 | (v[3] & 0x0F));
-        totalY += int8_t((v[0] & 0x0F) << 4 | (v[1] & 0x0F));
-        ++samples;
-        endSlaveInterrupt();
-    });
-    m.out(0x0A, 0x51);
-    m.out(0x7FDD, 0x00);
-    m.runFor(10 * m.mouseInterruptPeriod());
-    EXPECT_EQ(totalX, 100);
-    EXPECT_EQ(totalY, 50);
+TEST(MouseReadOrder, MotionLandingBetweenNibbleReads) {
+    // X has counted 15 when the interrupt reads it; one more count lands
+    // right after read `after` (0 Y high, 1 Y low, 2 X high, 3 X low).  Read
+    // nibble by nibble, the running count tears on the carry into the high
+    // nibble and loses what the latch at the end zeroes unread; the latched
+    // nibbles are a snapshot, and what lands meanwhile is in the next one.
+    struct Case {
+        bool latchFirst;
+        int after;
+        int first, second;  // X of the interrupt's reading and the next one
+    };
+    const Case cases[] = {
+        {false, 0, 16, 0}, {false, 2, 0, 0}, {false, 3, 15, 0},
+        {true, 0, 15, 1},  {true, 2, 15, 1}, {true, 3, 15, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.latchFirst ? "latch first" : "running count") << ", after read "
+                                        << c.after);
+        Machine fresh;
+        MachineScope scope(fresh);
+        fresh.setNoteSink({});
+        std::vector<int> readings;
+        FarPtr at = MakeFar(0x2000, 0x0054);
+        fresh.bind(at, [&](Regs&) {
+            const uint8_t select[4] = {0x70, 0x50, 0x30, 0x10};
+            uint8_t v[4];
+            for (int i = 0; i < 4; ++i) {
+                sys::outp(0x7FDD, uint8_t(select[i] | (c.latchFirst ? 0x80 : 0x00)));
+                v[i] = sys::inp(0x7FD9);
+                if (readings.empty() && i == c.after) {
+                    fresh.queueMouseMotion(1, 0);
+                    fresh.charge(1);  // the code between two port accesses
+                }
+            }
+            sys::outp(0x7FDD, c.latchFirst ? 0x00 : 0x80);
+            readings.push_back(int8_t((v[2] & 0x0F) << 4 | (v[3] & 0x0F)));
+            sys::outp(0x08, 0x20);
+            sys::outp(0x00, 0x20);
+        }, 0x2000);
+        fresh.setVector(0x15, at);
+        fresh.out(0x0A, 0x51);
+        fresh.queueMouseMotion(15, 0);
+        fresh.runFor(Machine::kEventSpacing);
+        fresh.out(0x7FDD, 0x00);  // the interrupt on: the first one comes after the 15 counts
+        while (readings.size() < 2) fresh.runFor(fresh.mouseInterruptPeriod());
+        EXPECT_EQ(readings[0], c.first);
+        EXPECT_EQ(readings[1], c.second);
+    }
 }
 
-TEST(BusMouseTest, MotionPastWhatCanBePendingSaturatesWithoutWrapping) {
-    BusMouse mouse;
-    for (int i = 0; i < 70000; ++i) mouse.move(32767, -32767);
+TEST_F(MouseTest, MotionPastWhatCanBeCarriedSaturates) {
+    for (int i = 0; i < 3; ++i) m.queueMouseMotion(1 << 30, -(1 << 30));
+    m.runFor(3 * Machine::kEventSpacing);
     int64_t x = 0, y = 0;
     for (int i = 0; i < 1000; ++i) {
-        mouse.portCWritten(0x00, 0x80);
-        x += mouse.state().latchX;
-        y += mouse.state().latchY;
-        mouse.portCWritten(0x80, 0x00);
+        Sample s = sample();
+        x += s.x;
+        y += s.y;
     }
-    EXPECT_GE(x, BusMouse::kPendingLimit);
-    EXPECT_LE(x, BusMouse::kPendingLimit + 127);
-    EXPECT_LE(y, -BusMouse::kPendingLimit);
-    EXPECT_GE(y, -BusMouse::kPendingLimit - 128);
-    EXPECT_EQ(mouse.state().pendingX, 0);
-    EXPECT_EQ(mouse.state().pendingY, 0);
+    EXPECT_GE(x, 65535);
+    EXPECT_LE(x, 65535 + 127);
+    EXPECT_LE(y, -65535);
+    EXPECT_GE(y, -65535 - 128);
+    EXPECT_EQ(sample().x, 0);
 }
 
 }  // namespace

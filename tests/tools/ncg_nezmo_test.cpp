@@ -94,4 +94,33 @@ TEST_F(NcgWithNezmo, RightButtonCancels) {
     EXPECT_EQ(Planes(), before);
 }
 
+// STOP in the middle of a choice ends NCG with the screens as a choice's
+// end leaves them: the text screen on, the box gone, the whole range; the
+// break handler goes with NCG.
+TEST_F(NcgWithNezmo, StopDuringAChoicePutsTheScreensBack) {
+    pc98::Machine& m = system->machine();
+    const FarPtr breakBefore = m.vector(0x23);
+    Later([&m] {
+        m.queueMouseMotion(30, 30);
+        m.queueKey(0x60, true);
+        m.queueKey(0x60, false);
+    });
+    std::vector<uint8_t> before = Planes();
+    Run("NCG A.CUR");
+    EXPECT_FALSE(Exists("A.CUR"));
+    EXPECT_TRUE(system->textScreenShown());
+    EXPECT_EQ(Planes(), before);
+    EXPECT_EQ(m.vector(0x23), breakBefore);
+    pc98::MachineScope scope(m);
+    Regs r;
+    r.ax = 4;
+    r.cx = 639;
+    r.dx = 399;
+    sys::intr(0x33, r);
+    int x = 0, y = 0;
+    Pointer(x, y);
+    EXPECT_EQ(x, 639);
+    EXPECT_EQ(y, 399);
+}
+
 }  // namespace

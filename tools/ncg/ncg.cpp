@@ -2,7 +2,9 @@
 // Pixels of the mask colour, or the pixels whose counterpart in a second
 // mask area has colour 0, become transparent.  Areas come from the command
 // line or are chosen with the mouse.
+#include "common/break_handler.h"
 #include "common/console_screen.h"
+#include "common/le.h"
 #include "formats/cursor_picture.h"
 #include "platform/program_image.h"
 #include "rt/rt.h"
@@ -13,11 +15,22 @@ namespace {
 constexpr int kDefaultMaskColour = 14;
 constexpr int kMaskPlaneMode = -1;     // mask colour setting: mask from a second area
 constexpr int kExitHelpOrCancel = 255;
+constexpr uint16_t kBreakHandlerOffset = 0x100;  // in the code window
 
 struct NcgData {
     char name[rt::kMaxPath];
     CursorPicture picture;
+    PickState pick;         // what a choice in progress has changed on the screens
+    FarField previousBreak;  // INT 23h before NCG's
 };
+
+// STOP or Ctrl-C in the middle of a choice: the screens come back as the
+// choice's end would leave them.
+void OnBreak(Regs& r) {
+    NcgData& d = sys::ProgramData<NcgData>();
+    UndoPick(d.pick);
+    BreakGoesOn(r, d.previousBreak);
+}
 
 struct Settings {
     int maskColour = kDefaultMaskColour;  // 0-15, or kMaskPlaneMode
@@ -102,7 +115,7 @@ int ChooseArea(int& x, int& y) {
     MouseReading start = ReadMouse();
     x = start.x;
     y = start.y;
-    if (PickArea(x, y, kPictureSide, kPictureSide) != kPickChosen) {
+    if (PickArea(x, y, kPictureSide, kPictureSide, sys::ProgramData<NcgData>().pick) != kPickChosen) {
         rt::printf("EXIT!\n");
         return kExitHelpOrCancel;
     }
@@ -140,6 +153,8 @@ int Save(const NcgData& d) {
 
 int Main(int argc, char** argv) {
     NcgData& d = sys::ProgramData<NcgData>();
+    d.pick.active = 0;
+    d.previousBreak = TakeBreak(kBreakHandlerOffset, OnBreak);
     rt::printf("\nNzm Cur Get version 0.01b    by T,K with Kobaru\n\n");
     InitGraphicScreen();
     SetGraphicDisplay(true);

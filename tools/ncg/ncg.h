@@ -18,11 +18,24 @@ void SetMousePosition(int x, int y);
 void SetTextDisplay(bool on);
 
 enum PickResult : uint8_t { kPickChosen = 0, kPickCancelled = 1, kPickNoArea = 2 };
+
+// What a choice has changed on the screens while it runs (in NCG's data, so
+// that a break can put it back): the text screen is off and the rubber box
+// is drawn at (x, y).
+struct PickState {
+    uint8_t active;    // the text screen is off and the mouse range narrowed
+    uint8_t boxShown;  // the box is on the graphic screen
+    int16_t x, y, w, h;
+};
+// Puts back what an interrupted choice changed: the box off the screen, the
+// mouse's whole range, the text screen on.
+void UndoPick(PickState& state);
+
 // The user moves a w x h box from (x, y) with the mouse: the left button
 // chooses (x, y become the box's corner), the right button cancels.  A
 // choice starts only once both buttons are up, so a button still held from
 // before does not choose at once.
-PickResult PickArea(int& x, int& y, int w, int h);
+PickResult PickArea(int& x, int& y, int w, int h, PickState& state);
 
 // Colour 0-15 of a screen pixel, -1 off the 640x400 screen.
 int ReadScreenPixel(int x, int y);

@@ -67,8 +67,23 @@ void SetTextDisplay(bool on) {
     sys::intr(kBiosInt, r);
 }
 
-PickResult PickArea(int& x, int& y, int w, int h) {
+// The box toggles in place: state says whether it is on the screen now.
+void ToggleBox(PickState& s) {
+    DrawBox(s.x, s.y, s.w, s.h);
+    s.boxShown = uint8_t(!s.boxShown);
+}
+
+void UndoPick(PickState& s) {
+    if (!s.active) return;
+    if (s.boxShown) ToggleBox(s);
+    SetMouseRange(0, 0, kScreenWidth - 1, kScreenHeight - 1);
+    SetTextDisplay(true);
+    s.active = 0;
+}
+
+PickResult PickArea(int& x, int& y, int w, int h, PickState& s) {
     if (w == 0 || h == 0) return kPickNoArea;
+    s = PickState{1, 0, int16_t(x), int16_t(y), int16_t(w), int16_t(h)};
     SetTextDisplay(false);
     ShowMouseCursor(false);
     SetMouseRange(0, 0, kScreenWidth - w, kScreenHeight - h);
@@ -76,26 +91,26 @@ PickResult PickArea(int& x, int& y, int w, int h) {
 
     MouseReading m = ReadMouse();
     while (m.left || m.right) m = ReadMouse();
-    x = m.x;
-    y = m.y;
-    DrawBox(x, y, w, h);
+    s.x = int16_t(m.x);
+    s.y = int16_t(m.y);
+    ToggleBox(s);
     PickResult result = kPickChosen;
     while (!m.left) {
         m = ReadMouse();
-        if (m.x != x || m.y != y) {
-            DrawBox(x, y, w, h);
-            x = m.x;
-            y = m.y;
-            DrawBox(x, y, w, h);
+        if (m.x != s.x || m.y != s.y) {
+            ToggleBox(s);
+            s.x = int16_t(m.x);
+            s.y = int16_t(m.y);
+            ToggleBox(s);
         }
         if (m.right) {
             result = kPickCancelled;
             break;
         }
     }
-    DrawBox(x, y, w, h);
-    SetMouseRange(0, 0, kScreenWidth - 1, kScreenHeight - 1);
-    SetTextDisplay(true);
+    x = s.x;
+    y = s.y;
+    UndoPick(s);
     return result;
 }
 

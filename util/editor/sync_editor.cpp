@@ -1,5 +1,6 @@
 #include "util/editor/sync_editor.h"
 
+#include "common/break_handler.h"
 #include "common/console_screen.h"
 #include "common/gdc_sync.h"
 #include "common/sync_parameters.h"
@@ -24,6 +25,7 @@ constexpr uint16_t kKeyDown = 0x3D00;
 constexpr uint16_t kKeyReturn = 0x1C0D;
 constexpr uint16_t kKeySpace = 0x3420;
 constexpr uint16_t kKeyEscape = 0x001B;
+constexpr uint16_t kBreakHandlerOffset = 0x100;  // in the program's code window
 
 enum Command { kNone, kUndo, kDefaults, kFileName, kLoad, kSave };
 
@@ -239,19 +241,29 @@ void SetUpGraphics(const Editor& e) {
     ApplyValues(e.values);
 }
 
-void Finish(Editor& e) {
+// Screen, palette and display as they were before the editor, and its
+// farewell; the end of a run, broken or not.
+void PutBack(bool screenSaved, ScreenCopy& copy, FarPtr palette) {
     ClearPlanes409();
-    if (e.screenSaved) {
-        RestoreScreen(e.copy);
-        RestorePaletteFrom(e.palette);
+    if (screenSaved) {
+        RestoreScreen(copy);
+        RestorePaletteFrom(palette);
     }
-    FreeScreenCopy(e.copy);
+    FreeScreenCopy(copy);
     uint16_t defaults[kSyncParameterCount];
     SetDefaultSyncValues(defaults);
     ApplyValues(defaults);
     ClearTextScreen();
     PlaceCursor(22, 13);
     rt::printf("また会おうね！ばいばい(;_;)/~~~\n");
+}
+
+// The screens are the editor's from here on: a break now puts them back.
+void NoteTakenOver(const Editor& e, EditorBreak& state) {
+    state.screenSaved = e.screenSaved ? 1 : 0;
+    state.palette = e.palette;
+    for (int i = 0; i < 4; ++i) state.planes[i] = e.copy.planes[i];
+    state.running = 1;
 }
 
 Command LetterCommand(uint16_t key) {
@@ -316,7 +328,19 @@ void MainLoop(Editor& e) {
 
 }  // namespace
 
-int EditSyncFile(const char* fileName) {
+void EditorBroken(Regs& r, EditorBreak& state) {
+    if (state.running) {
+        state.running = 0;
+        ScreenCopy copy;
+        for (int i = 0; i < 4; ++i) copy.planes[i] = state.planes[i].get();
+        PutBack(state.screenSaved != 0, copy, state.palette);
+    }
+    BreakGoesOn(r, state.previous);
+}
+
+int EditSyncFile(const char* fileName, EditorBreak& state, sys::Handler onBreak) {
+    state.running = 0;
+    state.previous = TakeBreak(kBreakHandlerOffset, onBreak);
     Editor e{};
     e.graphicShown = true;
     e.texts = static_cast<EditorTexts*>(rt::calloc(1, sizeof(EditorTexts)));
@@ -332,9 +356,11 @@ int EditSyncFile(const char* fileName) {
     OpenStartFile(e);
     SaveScreenIfPossible(e);
     CopyValues(e.previous, e.values);
+    NoteTakenOver(e, state);
     SetUpGraphics(e);
     MainLoop(e);
-    Finish(e);
+    state.running = 0;
+    PutBack(e.screenSaved, e.copy, e.palette);
     rt::free(e.texts);
     return 0;
 }

@@ -4,6 +4,23 @@
 // are given back at the end.
 #pragma once
 
+#include "common/le.h"
+#include "platform/api.h"
+
+// What the editor has taken over while it runs, in the program's near data,
+// so that a break (STOP, Ctrl-C) puts screen, palette and display back as
+// the editor's end does.
+struct EditorBreak {
+    uint8_t running;      // the editor has the screens
+    uint8_t screenSaved;  // the planes and the palette were saved
+    FarField palette;     // the resident palette keeper's table
+    u16le planes[4];      // the blocks holding the saved planes
+    FarField previous;    // INT 23h before the editor's
+};
+
 // Edits the file `fileName` (".SNC" added when it has no extension); always
-// returns 0, every failure is shown on screen and waited for.
-int EditSyncFile(const char* fileName);
+// returns 0, every failure is shown on screen and waited for.  `onBreak` is
+// the program's INT 23h handler for the editor's run, which hands `state`
+// (in the program's data) to EditorBroken.
+int EditSyncFile(const char* fileName, EditorBreak& state, sys::Handler onBreak);
+void EditorBroken(Regs& r, EditorBreak& state);

@@ -120,6 +120,15 @@ struct LevelGuard {
 
 
 void Cpu::freshRegs(x86emu_s* e, const Regs& r) {
+    // The processor in real mode as it comes out of reset, whatever code
+    // run before left in it (protected mode, a moved interrupt table).
+    for (u32& cr : e->x86.crx) cr = 0;
+    e->x86.R_IDT_BASE = e->x86.R_GDT_BASE = 0;
+    e->x86.R_IDT_LIMIT = e->x86.R_GDT_LIMIT = 0xFFFF;
+    for (int i = 0; i < 6; ++i) {
+        e->x86.seg[i].limit = 0xFFFF;
+        e->x86.seg[i].acc = i == R_CS_INDEX ? 0x9B : 0x93;
+    }
     e->x86.R_EAX = e->x86.R_EBX = e->x86.R_ECX = e->x86.R_EDX = 0;
     e->x86.R_ESI = e->x86.R_EDI = e->x86.R_EBP = 0;
     loadRegs(e, r);
@@ -214,6 +223,9 @@ void Cpu::start(const GuestStart& s) {
     l.startSs = s.ss;
     l.stackFloor = s.stackFloor;
     l.stackWatch = s.stackFloor ? uint16_t(std::min<uint32_t>(0xFFFFu, s.stackFloor + kStackWatch)) : 0;
+    // A stack that starts inside that stretch (a small block) has not come
+    // down to it yet: the stretch begins below where SP starts.
+    if (s.sp != 0 && s.sp < l.stackWatch) l.stackWatch = s.sp;
     l.stackNear = false;
     run(l);
 }
@@ -240,11 +252,11 @@ void Cpu::run(Level& l) {
     x86emu_s* e = l.emu;
     for (;;) {
         syncTime(l);
+        if (e->x86.R_CR0 & 1) fault(l, "protected mode entered", FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS});
         if (board_.now >= board_.nextEvent) board_.processDue();
         const bool held = e->x86.R_TSC == l.interruptHold;
         while (!held && (e->x86.R_FLG & kFlagIf) && interruptReady() && deliverInterrupt(l)) {
         }
-        if (e->x86.R_CR0 & 1) fault(l, "protected mode entered", FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS});
         if (board_.now > l.deadline) fault(l, "handler does not return", FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS});
 
         uint64_t budget = kMaxSlice;

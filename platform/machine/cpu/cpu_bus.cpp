@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/machine/board.h"
@@ -24,7 +25,7 @@ constexpr std::array<uint8_t, 256> kOpcodeMarks = [] {
     t[0x00] = kOpZero;
     t[0xD4] = kOpDivide;
     t[0xF7] = kOpDivide;
-    t[0x8E] = t[0x17] = kOpSegment;
+    for (uint8_t p : {0x8E, 0x17, 0x0F}) t[p] = kOpSpecial;
     return t;
 }();
 
@@ -200,12 +201,35 @@ struct CpuCallbacks {
         return 1;
     }
 
+    // Instructions whose effect the run loop must see at once: a load of SS
+    // holds off what would come between it and the next instruction; one
+    // that can set PE in CR0 (MOV CR0, LMSW) ends the slice, so that
+    // nothing runs in protected mode.
+    static void Special(x86emu_t* e, Cpu::Level& l, const uint8_t* op) {
+        if (LoadsSs(op)) {
+            HoldAfterStackLoad(e, l);
+        } else if (op[0] == 0x0F) {
+            const unsigned reg = (op[2] >> 3) & 7;
+            if ((op[1] == 0x22 && reg == 0) || (op[1] == 0x01 && reg == 6))
+                e->max_instr = std::min<u64>(e->max_instr, e->x86.R_TSC + 1);
+        }
+    }
+
     static int Marked(x86emu_t* e, Cpu::Level& l, uint32_t linear, uint8_t marks) {
         Cpu& cpu = *l.cpu;
         if (marks & kMapBound) return Stop(l, Cpu::Level::Stop::Bound, linear);
         if (marks & kMapReturn) return Stop(l, l.returns ? Cpu::Level::Stop::Return : Cpu::Level::Stop::NoCode, linear);
         if (marks & kMapNoCode) return Stop(l, Cpu::Level::Stop::NoCode, linear);
+        // The instruction's bytes as the processor fetches them: IP wraps
+        // within the code segment, so past CS:FFFFh come those at CS:0000.
+        uint8_t bytes[kMaxInstruction + 1];
         const uint8_t* code = cpu.board_.mem.data() + linear;
+        if (uint16_t(e->x86.R_EIP) > 0xFFFF - kMaxInstruction) [[unlikely]] {
+            const uint32_t base = e->x86.R_CS_BASE;
+            for (unsigned k = 0; k < sizeof bytes; ++k)
+                bytes[k] = cpu.board_.mem[(base + uint16_t(e->x86.R_EIP + k)) % kMemorySize];
+            code = bytes;
+        }
         if (marks & kOpPrefix) {
             bool rep = false, wide = false, operand32 = false;
             unsigned i = 0;
@@ -222,11 +246,11 @@ struct CpuCallbacks {
             if (rep && IsStringOp(code[i])) {
                 const uint32_t count = wide ? e->x86.R_ECX : e->x86.R_CX;
                 if (count > 1) l.repExtra += count - 1;
-            } else if (LoadsSs(code + i)) {
-                HoldAfterStackLoad(e, l);
+            } else if (kOpcodeMarks[code[i]] & kOpSpecial) {
+                Special(e, l, code + i);
             }
-        } else if (marks & kOpSegment) {
-            if (LoadsSs(code)) HoldAfterStackLoad(e, l);
+        } else if (marks & kOpSpecial) {
+            Special(e, l, code);
         } else if (marks & kOpDivide) {
             if (TrapsTheHost(e, code, false)) return Stop(l, Cpu::Level::Stop::DivideError, linear);
         } else if (marks & kOpZero) {
@@ -279,7 +303,14 @@ struct CpuCallbacks {
 std::unique_ptr<Cpu::Level> NewLevel(Cpu& cpu) {
     auto l = std::make_unique<Cpu::Level>();
     l->cpu = &cpu;
-    x86emu_t* e = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
+    x86emu_t* e = x86emu_new(X86EMU_PERM_RWX, 0);
+    // Ports go through our handler, never the library's permission map and
+    // counters: 576 KiB a level that a program nesting deep would multiply.
+    std::free(e->io.map);
+    std::free(e->io.stats_i);
+    std::free(e->io.stats_o);
+    e->io.map = nullptr;
+    e->io.stats_i = e->io.stats_o = nullptr;
     e->_private = l.get();
     x86emu_set_memio_handler(e, CpuCallbacks::Memory);
     x86emu_set_intr_handler(e, CpuCallbacks::Interrupt);

@@ -22,7 +22,7 @@ constexpr uint8_t kOpPrefix = 0x08;    // a prefix: maybe a REP string instructi
 constexpr uint8_t kOpFlags = 0x10;     // STI, POPF, IRET: interrupts may become deliverable
 constexpr uint8_t kOpZero = 0x20;      // 00h: maybe a run into empty memory
 constexpr uint8_t kOpDivide = 0x40;    // AAM, IDIV's group: maybe a divide error the library cannot raise
-constexpr uint8_t kOpSegment = 0x80;   // MOV Sreg or POP SS: maybe SS loaded
+constexpr uint8_t kOpSpecial = 0x80;   // MOV Sreg, POP SS, 0Fh, BOUND: looked at more closely
 
 // FLAGS bits the run loop and the code check look at.
 constexpr uint32_t kFlagTf = 0x0100;  // single step

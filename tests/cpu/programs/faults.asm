@@ -4,7 +4,10 @@
 ; of the most negative word and double word dividend (the library would
 ; compute these on the host, which traps); H the last three again under
 ; a divide-error handler of the program's own, which steps over them and
-; counts.  O and Q are no fault: a stack of the program's own inside its
+; counts.  J, K and M divide with the instruction's last byte past CS:FFFFh,
+; where the processor fetches it from CS:0000: T and U set PE in CR0
+; (MOV CR0, LMSW), which leaves real mode; IDIV CX of the most negative
+; dividend (J; K with an ES prefix before it) and AAM 0 (M).  O and Q are no fault: a stack of the program's own inside its
 ; image, its top at the image's end (O) or below it (Q), used deep.
 ; Prints its letter first, so a script shows how far it came.
         cpu     386
@@ -33,6 +36,16 @@
         je      idivl
         cmp     al, 'H'
         je      handled
+        cmp     al, 'J'
+        je      wrapIdiv
+        cmp     al, 'K'
+        je      wrapPrefixed
+        cmp     al, 'M'
+        je      wrapAam
+        cmp     al, 'T'
+        je      movCr0
+        cmp     al, 'U'
+        je      lmsw
         cmp     al, 'O'
         je      own
         cmp     al, 'Q'
@@ -59,6 +72,39 @@ idivl:  mov     edx, 80000000h
         xor     eax, eax
         mov     ecx, -1
         idiv    ecx
+
+; BL: the byte at 5000:FFFF, DI: the word at 5000:0000; then the jump
+; to 5000:FFFF with DX:AX = 8000:0000 and CX = -1.
+wrapIdiv:
+        mov     bl, 0F7h
+        mov     di, 00F9h
+        jmp     short wrapRun
+wrapPrefixed:
+        mov     bl, 26h
+        mov     di, 0F9F7h
+        jmp     short wrapRun
+wrapAam:
+        mov     bl, 0D4h
+        xor     di, di
+wrapRun:
+        push    5000h
+        pop     es
+        mov     [es:0FFFFh], bl
+        mov     [es:0000h], di
+        mov     byte [es:0002h], 0F4h
+        mov     dx, 8000h
+        xor     ax, ax
+        mov     cx, -1
+        jmp     5000h:0FFFFh
+
+movCr0: mov     eax, cr0
+        or      al, 1
+        mov     cr0, eax
+        nop
+lmsw:   smsw    ax
+        or      al, 1
+        lmsw    ax
+        nop
 
 handled:
         mov     ax, 2500h

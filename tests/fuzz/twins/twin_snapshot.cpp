@@ -158,8 +158,11 @@ std::string DescribeDisplay(pc98::System& s) {
     std::string out;
     for (const std::string& row : s.textScreenRows()) out += Printable(row) + "\n";
     pc98::System::TextCursor c = s.textScreenCursor();
+    const pc98::Machine::TextCursorState shown = m.textCursor();
     out += "text cursor " + std::to_string(c.row) + "," + std::to_string(c.column) +
-           (s.textScreenShown() ? " shown" : " hidden") + "\n";
+           (s.textScreenShown() ? " shown" : " hidden") + ", controller's at cell " +
+           std::to_string(shown.cell) + " lines " + std::to_string(shown.top) + "-" +
+           std::to_string(shown.bottom) + (shown.shown ? "" : " hidden") + "\n";
     out += "page " + std::to_string(m.shownPage()) + (m.sixteenColourMode() ? " 16 colours" : " 8 colours") +
            "\npalette";
     for (int i = 0; i < 16; ++i) {

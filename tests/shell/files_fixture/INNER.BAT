@@ -1,0 +1,1 @@
+@echo inner got %1

@@ -1,0 +1,6 @@
+prompt [$P]$G
+md DEEP
+cd DEEP
+echo inside
+cd ..
+rd DEEP
