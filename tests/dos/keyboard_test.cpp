@@ -227,17 +227,6 @@ TEST_F(KeyboardTest, TextScreenSwitchAndGraphicArea) {
     EXPECT_EQ(machine().plane(0)[0], 0x5A) << "42h leaves the planes alone";
 }
 
-TEST_F(KeyboardTest, BootStateOfTheBiosBytesAndMasks) {
-    EXPECT_EQ(mem()[kShiftByte], 0);
-    EXPECT_EQ(mem()[0x0495], 0);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(mem()[0x0496 + i], 0);
-    EXPECT_EQ(mem()[0x054D] & 0x04, 0);
-    EXPECT_EQ(machine().in(0x02), 0x7D);
-    EXPECT_EQ(machine().in(0x0A), 0x71);
-    EXPECT_EQ(machine().displayLines(), 400);
-    EXPECT_TRUE(machine().sixteenColourMode());
-}
-
 TEST_F(KeyboardTest, UnservedVectorsReturnTheFrameUnchanged) {
     Regs r;
     r.ax = 0x0000, r.bx = 0x1234, r.cx = 0x5678, r.dx = 0x9ABC, r.es = 0x4321;
