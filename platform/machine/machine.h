@@ -113,7 +113,8 @@ public:
     uint8_t* memory();                       // kMemorySize bytes, raw (no charger)
     uint8_t read8(uint32_t linear);          // through the graphic charger for plane addresses
     void write8(uint32_t linear, uint8_t v); // likewise
-    // The four planes as shown (A800h, B000h, B800h, E000h), 32 KiB each.
+    // The four planes (A800h, B000h, B800h, E000h) of the page shown, 32 KiB
+    // each; plane 3 also where the CPU does not reach it (8-colour mode).
     const uint8_t* plane(int index) const;
 
     // ---- ports -----------------------------------------------------------
@@ -217,10 +218,13 @@ public:
     };
     TextCursorState textCursor() const;
     const std::vector<GdcCommandRecord>& gdcCommands() const;  // last bytes of each command seen
-    // Palette entry i as 4-bit green, red, blue.
+    // 16-colour palette entry i as 4-bit green, red, blue.
     void paletteEntry(int i, uint8_t& g, uint8_t& r, uint8_t& b) const;
+    // 8-colour palette: colour 0-7's 3-bit value (bit 2 green, bit 1 red, bit 0 blue).
+    uint8_t digitalColour(int colour) const;
     bool sixteenColourMode() const;
     int shownPage() const;
+    int writtenPage() const;
 
     // ---- the processor (program files) ------------------------------------------
     void setCpuModel(const CpuModel& m);

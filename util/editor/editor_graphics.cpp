@@ -70,6 +70,6 @@ void SaveScreen(const ScreenCopy& copy) {
     for (int i = 0; i < 4; ++i) sys::copyFar(MakeFar(copy.planes[i], 0), MakeFar(kPlaneSegments[i], 0), kPlaneBytes409);
 }
 
-void RestoreScreen(const ScreenCopy& copy) {
-    for (int i = 0; i < 4; ++i) sys::copyFar(MakeFar(kPlaneSegments[i], 0), MakeFar(copy.planes[i], 0), kPlaneBytes409);
+void RestoreScreen(const ScreenCopy& copy, int planes) {
+    for (int i = 0; i < planes; ++i) sys::copyFar(MakeFar(kPlaneSegments[i], 0), MakeFar(copy.planes[i], 0), kPlaneBytes409);
 }

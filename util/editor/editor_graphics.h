@@ -25,4 +25,6 @@ struct ScreenCopy {
 bool AllocateScreenCopy(ScreenCopy& copy);
 void FreeScreenCopy(ScreenCopy& copy);
 void SaveScreen(const ScreenCopy& copy);
-void RestoreScreen(const ScreenCopy& copy);
+// Puts back the first `planes` planes (3 for a screen saved in 8 colours,
+// whose plane 3 could not be read).
+void RestoreScreen(const ScreenCopy& copy, int planes);

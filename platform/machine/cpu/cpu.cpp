@@ -223,6 +223,9 @@ void Cpu::start(const GuestStart& s) {
     l.startSs = s.ss;
     l.stackFloor = s.stackFloor;
     l.stackWatch = s.stackFloor ? uint16_t(std::min<uint32_t>(0xFFFFu, s.stackFloor + kStackWatch)) : 0;
+    // A stack that starts inside that stretch (a small block) has not come
+    // down to it yet: the stretch begins below where SP starts.
+    if (s.sp != 0 && s.sp < l.stackWatch) l.stackWatch = s.sp;
     l.stackNear = false;
     run(l);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/machine/board.h"
@@ -302,7 +303,14 @@ struct CpuCallbacks {
 std::unique_ptr<Cpu::Level> NewLevel(Cpu& cpu) {
     auto l = std::make_unique<Cpu::Level>();
     l->cpu = &cpu;
-    x86emu_t* e = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
+    x86emu_t* e = x86emu_new(X86EMU_PERM_RWX, 0);
+    // Ports go through our handler, never the library's permission map and
+    // counters: 576 KiB a level that a program nesting deep would multiply.
+    std::free(e->io.map);
+    std::free(e->io.stats_i);
+    std::free(e->io.stats_o);
+    e->io.map = nullptr;
+    e->io.stats_i = e->io.stats_o = nullptr;
     e->_private = l.get();
     x86emu_set_memio_handler(e, CpuCallbacks::Memory);
     x86emu_set_intr_handler(e, CpuCallbacks::Interrupt);
