@@ -19,6 +19,41 @@ protected:
     }
     uint8_t byte(uint32_t linear) { return m.memory()[linear]; }
     uint8_t cpuRead(uint16_t seg, uint16_t off) { return sys::peek8(MakeFar(seg, off)); }
+    // 1 when a request on slave line 3 comes in inside the handler of slave
+    // line 6: the master in special fully nested mode (ICW4 1Dh) passes its
+    // slave's line on again while it is in service.
+    int slaveLineNests() {
+        int nested = 0;
+        bool inDevice = false;
+        auto bindVector = [&](uint8_t v, std::function<void(Regs&)> h) {
+            m.bind(MakeFar(0x2000, uint16_t(v * 4)), std::move(h), 0x2000);
+            m.setVector(v, MakeFar(0x2000, uint16_t(v * 4)));
+        };
+        auto endSlave = [&] {
+            m.out(0x08, 0x20);
+            m.out(0x08, 0x0B);
+            if (m.in(0x08) == 0) m.out(0x00, 0x20);
+        };
+        bindVector(0x13, [&](Regs&) {
+            m.setInterruptRequest(11, false);
+            nested = inDevice;
+            endSlave();
+        });
+        bindVector(0x16, [&](Regs&) {
+            m.setInterruptRequest(14, false);
+            inDevice = true;
+            m.setInterruptRequest(11, true);
+            m.setInterruptFlag(true);
+            m.setInterruptFlag(false);
+            inDevice = false;
+            endSlave();
+        });
+        const uint8_t mask = m.in(0x0A);
+        m.out(0x0A, uint8_t(mask & ~0x48));
+        m.setInterruptRequest(14, true);
+        m.out(0x0A, mask);
+        return nested;
+    }
 
     Machine m;
     Bios bios;
@@ -56,6 +91,7 @@ TEST_F(PowerOn, FactsTable) {
         {"8-colour palette AEh", [&] { return int(m.in(0xAE)); }, 0x04},
         {"master mask", [&] { return int(m.in(0x02)); }, 0x7D},
         {"slave mask (mouse masked)", [&] { return int(m.in(0x0A)); }, 0x71},
+        {"ICW4 1Dh: a higher slave line nests in a lower one's handler", [&] { return slaveLineNests(); }, 1},
         {"054Ch: graphic display off", [&] { return byte(0x054C); }, 0x00},
         {"graphic display blanked", [&] { return int(m.graphicDisplayOn()); }, 0},
         {"054Dh bit 2: controller at 2.5 MHz", [&] { return byte(0x054D) & 0x04; }, 0},
