@@ -90,6 +90,7 @@ Cpu::Level& Cpu::enter() {
     board_.interruptFlag = false;  // hardware interrupts wait for an instruction boundary
     l.chargedTsc = l.emu->x86.R_TSC;
     l.repExtra = 0;
+    l.repPending = false;
     l.error = nullptr;
     l.stop = Level::Stop::None;
     l.delivered.clear();
