@@ -199,4 +199,16 @@ TEST_F(Nzmdec, AFailedRunReplacesNoPieceThatStood) {
     EXPECT_EQ(Read("KEEP2.000"), frames[0].picture);
 }
 
+TEST_F(Nzmdec, APieceThroughASymbolicLinkIsWrittenWhereTheLinkLeads) {
+    Write("S.NZM", Set());
+    Write("KEPT/S.CMT", "old comment");
+    std::filesystem::create_symlink("KEPT/S.CMT", dir / "S.CMT");
+    std::filesystem::create_symlink("KEPT/NEW.000", dir / "S.000");  // leads to no file yet
+    ASSERT_EQ(Run("NZMDEC S"), 0) << out;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "S.CMT"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "S.000"));
+    EXPECT_EQ(Read("KEPT/S.CMT"), "hi\x1A");
+    EXPECT_EQ(Read("KEPT/NEW.000"), frames[0].picture);
+}
+
 }  // namespace
