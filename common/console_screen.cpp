@@ -1,17 +1,17 @@
 #include "common/console_screen.h"
 
+#include "common/fourth_plane.h"
+#include "common/gdc_sync.h"
 #include "platform/api.h"
 #include "rt/rt.h"
 
 namespace {
 
-constexpr uint16_t kGdcCommandPort = 0xA2;
 constexpr uint16_t kDisplayPagePort = 0xA4;
 constexpr uint16_t kDrawPagePort = 0xA6;
 constexpr uint16_t kModePort = 0x6A;
-constexpr uint8_t kGdcBlank = 0x0C;
-constexpr uint8_t kGdcStart = 0x0D;
 constexpr uint8_t kSixteenColours = 0x01;
+constexpr uint8_t kEightColours = 0x00;
 constexpr int kLinesPerPage = 19;
 
 }  // namespace
@@ -50,10 +50,16 @@ void InitGraphicScreen() {
     r.ax = 0x4200;
     r.cx = 0xC000;
     sys::intr(0x18, r);
-    sys::outp(kGdcCommandPort, kGdcBlank);
+    SetGraphicDisplayEnable(false);
     sys::outp(kDrawPagePort, 0);
     sys::outp(kDisplayPagePort, 0);
+    // From 8 colours plane 3 holds whatever nobody could see; cleared, the
+    // picture keeps the colours 0-7 it had.
+    const bool fromEightColours = !FourthPlaneMapped();
     sys::outp(kModePort, kSixteenColours);
+    if (fromEightColours) ClearFourthPlane();
 }
 
-void SetGraphicDisplay(bool on) { sys::outp(kGdcCommandPort, on ? kGdcStart : kGdcBlank); }
+void SetEightColours() { sys::outp(kModePort, kEightColours); }
+
+void SetGraphicDisplay(bool on) { SetGraphicDisplayEnable(on); }

@@ -14,8 +14,12 @@ void ShowMouseCursor(bool show);
 void ShowHelpPaged(const char* const* table);
 
 // 640x400 colour graphics through the display BIOS, display blanked, page 0
-// shown and written, 16-colour mode.
+// shown and written, 16-colour mode; coming from 8 colours, plane 3 of
+// page 0 is cleared.  Expects the graphic charger off.
 void InitGraphicScreen();
 
-// Graphic display on (display start) or blanked.
+// Back to 8-colour mode, where plane 3 is not there.
+void SetEightColours();
+
+// Graphic display on (display start) or blanked, BIOS byte 054Ch in step.
 void SetGraphicDisplay(bool on);

@@ -10,6 +10,8 @@ constexpr uint16_t kGdcCommandPort = 0xA2;
 constexpr uint16_t kTextStatusPort = 0x60;
 constexpr uint16_t kModePort = 0x6A;
 constexpr FarPtr kBiosGdcClockByte = {0x054D, 0x0000};
+constexpr FarPtr kBiosDisplayByte = {0x054C, 0x0000};
+constexpr uint8_t kBiosGraphicShown = 0x80;   // in kBiosDisplayByte
 
 constexpr uint8_t kStatusQueueEmpty = 0x04;
 constexpr uint8_t kStatusDrawing = 0x08;
@@ -83,4 +85,11 @@ void ApplySyncTable(const uint16_t t[kSyncParameterCount]) {
     WaitTextSync(true);
     WaitTextSync(false);
     Command(kCmdStart);
+    sys::poke8(kBiosDisplayByte, uint8_t(sys::peek8(kBiosDisplayByte) | kBiosGraphicShown));
+}
+
+void SetGraphicDisplayEnable(bool on) {
+    Command(on ? kCmdStart : kCmdBlank);
+    const uint8_t mode = sys::peek8(kBiosDisplayByte);
+    sys::poke8(kBiosDisplayByte, on ? uint8_t(mode | kBiosGraphicShown) : uint8_t(mode & ~kBiosGraphicShown));
 }

@@ -18,6 +18,11 @@ enum SyncParameter : int {
 // waits for the end of the retrace and turns the display on.
 void ApplySyncTable(const uint16_t table[kSyncParameterCount]);
 
+// Display on (start) or blanked, through the controller, with bit 7 of BIOS
+// byte 054Ch kept in step as INT 18h AH=40h/41h keep it: a BIOS that sets
+// the display from that byte at a later AH=42h then keeps what was chosen.
+void SetGraphicDisplayEnable(bool on);
+
 // The clock switch that goes before every ApplySyncTable: 82h then 84h to
 // the mode register (2.5 MHz controllers) and bit 2 of BIOS byte 054Dh cleared.
 void SelectSlowGdcClock();

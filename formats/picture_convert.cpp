@@ -3,46 +3,49 @@
 namespace {
 
 constexpr int kPlaneCount = 4;
+constexpr int kHalfPixels = 8;   // pixels of a row in one plane byte
 
-// Byte of a plane row that holds pixel x of row y, and the pixel's bit.
-constexpr int PlaneByte(int x, int y) { return 2 * y + x / 8; }
-constexpr uint8_t PlaneBit(int x) { return uint8_t(0x80u >> (x % 8)); }
+// Bit k of a colour moved to bit 8k: a pixel's four plane bits side by side,
+// one in each byte of a word, so that eight pixels shifted in make a row's
+// byte of every plane at once.
+constexpr uint32_t SpreadColour(uint32_t colour) { return (colour * 0x00204081u) & 0x01010101u; }
+// The other way: bit 0 of each byte gathered into a colour.
+constexpr uint8_t GatherColour(uint32_t bits) { return uint8_t(((bits & 0x01010101u) * 0x01020408u) >> 24); }
+static_assert(SpreadColour(0x0B) == 0x01000101u && GatherColour(0x01000101u) == 0x0B);
+
+uint32_t PlaneBytes(const CursorImage& image, int b) {
+    return uint32_t(image.colour[0][b]) | uint32_t(image.colour[1][b]) << 8 | uint32_t(image.colour[2][b]) << 16 |
+           uint32_t(image.colour[3][b]) << 24;
+}
 
 }  // namespace
 
+// Byte b of each plane holds the eight pixels of row b / 2 from column
+// 8 (b % 2) on, the first in its top bit.
 void PictureToImage(const CursorPicture& picture, CursorImage& image) {
-    CursorImage result{};
-    for (int y = 0; y < kPictureSide; ++y) {
-        for (int x = 0; x < kPictureSide; ++x) {
-            uint8_t v = picture.pixels[PictureOffset(x, y)];
-            int b = PlaneByte(x, y);
-            uint8_t m = PlaneBit(x);
-            if (v == kTransparentPixel) {
-                result.mask[b] |= m;
-                continue;
-            }
-            for (int k = 0; k < kPlaneCount; ++k) {
-                if (v & (1 << k)) result.colour[k][b] |= m;
-            }
+    CursorImage result;
+    for (int b = 0; b < CursorImage::kPlaneBytes; ++b) {
+        const uint8_t* pixel = picture.pixels + PictureOffset(kHalfPixels * (b % 2), b / 2);
+        uint32_t planes = 0;
+        uint8_t mask = 0;
+        for (int i = 0; i < kHalfPixels; ++i, pixel += kPictureSide) {
+            planes <<= 1;
+            mask = uint8_t(mask << 1);
+            if (*pixel == kTransparentPixel) mask |= 1;
+            else planes |= SpreadColour(*pixel & 0x0Fu);
         }
+        result.mask[b] = mask;
+        for (int k = 0; k < kPlaneCount; ++k) result.colour[k][b] = uint8_t(planes >> (8 * k));
     }
     image = result;
 }
 
 void ImageToPicture(const CursorImage& image, CursorPicture& picture) {
-    for (int y = 0; y < kPictureSide; ++y) {
-        for (int x = 0; x < kPictureSide; ++x) {
-            int b = PlaneByte(x, y);
-            uint8_t m = PlaneBit(x);
-            uint8_t v = 0;
-            if (image.mask[b] & m) {
-                v = kTransparentPixel;
-            } else {
-                for (int k = 0; k < kPlaneCount; ++k) {
-                    if (image.colour[k][b] & m) v = uint8_t(v | (1 << k));
-                }
-            }
-            picture.pixels[PictureOffset(x, y)] = v;
-        }
+    for (int b = 0; b < CursorImage::kPlaneBytes; ++b) {
+        uint8_t* pixel = picture.pixels + PictureOffset(kHalfPixels * (b % 2), b / 2);
+        const uint8_t mask = image.mask[b];
+        const uint32_t planes = PlaneBytes(image, b);
+        for (int shift = kHalfPixels - 1; shift >= 0; --shift, pixel += kPictureSide)
+            *pixel = (mask >> shift) & 1 ? kTransparentPixel : GatherColour(planes >> shift);
     }
 }

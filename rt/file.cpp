@@ -49,6 +49,58 @@ bool Put(File* f, uint8_t c) {
     return RawPut(f, c);
 }
 
+// Puts n bytes as Put would one by one, copying runs into the buffer at
+// once (in text mode a run ends before a LF); the bytes put.
+size_t PutBytes(File* f, const uint8_t* in, size_t n) {
+    const bool text = (f->flags & kFileText) != 0;
+    size_t done = 0;
+    while (done < n) {
+        if (f->flags & kFileError) break;
+        if (f->len == kFileBufferSize && !FlushBuffer(f)) break;
+        size_t k = kFileBufferSize - f->len;
+        if (k > n - done) k = n - done;
+        if (text) {
+            size_t run = 0;
+            while (run < k && in[done + run] != '\n') ++run;
+            if (run == 0) {
+                if (!Put(f, '\n')) break;
+                ++done;
+                continue;
+            }
+            k = run;
+        }
+        memcpy(f->buf + f->len, in + done, k);
+        f->len = uint16_t(f->len + k);
+        done += k;
+    }
+    return done;
+}
+
+// Hands out the bytes of a read file's buffer that need no conversion, up
+// to and with a LF, at most `room`: in text mode a run stops before a CR
+// or Ctrl-Z, which FileGet takes.  The bytes copied; *ended when a LF was.
+size_t TakeRun(File* f, char* out, size_t room, bool* ended) {
+    *ended = false;
+    if ((f->flags & (kFilePushback | kFileEof)) || !(f->flags & kFileRead) || f->pos >= f->len) return 0;
+    const uint8_t* p = f->buf + f->pos;
+    size_t k = size_t(f->len - f->pos);
+    if (k > room) k = room;
+    const bool text = (f->flags & kFileText) != 0;
+    size_t i = 0;
+    for (; i < k; ++i) {
+        uint8_t c = p[i];
+        if (text && (c == '\r' || c == kCtrlZ)) break;
+        out[i] = char(c);
+        if (c == '\n') {
+            *ended = true;
+            ++i;
+            break;
+        }
+    }
+    f->pos = uint16_t(f->pos + i);
+    return i;
+}
+
 // Moves the DOS file pointer; returns the new position or -1.
 int32_t Seek(uint16_t handle, uint8_t how, int32_t offset) {
     Regs r;
@@ -96,8 +148,7 @@ void SeekToAppend(File* f, bool text) {
 }
 
 void FlushToFile(Sink& s) {
-    auto* f = static_cast<File*>(s.target);
-    for (size_t i = 0; i < s.len; ++i) Put(f, uint8_t(s.buf[i]));
+    PutBytes(static_cast<File*>(s.target), reinterpret_cast<const uint8_t*>(s.buf), s.len);
     s.len = 0;
 }
 
@@ -242,10 +293,7 @@ size_t fread(void* buf, size_t size, size_t count, File* f) {
 size_t fwrite(const void* buf, size_t size, size_t count, File* f) {
     if (!Valid(f) || !(f->flags & kFileWrite) || !buf || size == 0 || count == 0) return 0;
     if (count > size_t(-1) / size) count = size_t(-1) / size;
-    auto* in = static_cast<const uint8_t*>(buf);
-    size_t want = size * count, done = 0;
-    while (done < want && Put(f, in[done])) ++done;
-    return done / size;
+    return PutBytes(f, static_cast<const uint8_t*>(buf), size * count) / size;
 }
 
 int fgetc(File* f) {
@@ -262,7 +310,16 @@ char* fgets(char* buf, int size, File* f) {
     if (!buf || size <= 0 || !Valid(f)) return nullptr;
     int i = 0;
     int c = 0;
-    while (i < size - 1 && (c = FileGet(f)) != kEof) {
+    while (i < size - 1) {
+        bool ended = false;
+        size_t run = TakeRun(f, buf + i, size_t(size - 1 - i), &ended);
+        if (run > 0) {
+            i += int(run);
+            c = uint8_t(buf[i - 1]);
+            if (ended) break;
+            continue;
+        }
+        if ((c = FileGet(f)) == kEof) break;
         buf[i++] = char(c);
         if (c == '\n') break;
     }
@@ -273,9 +330,8 @@ char* fgets(char* buf, int size, File* f) {
 
 int fputs(const char* s, File* f) {
     if (!s || !Valid(f) || !(f->flags & kFileWrite)) return kEof;
-    for (; *s; ++s)
-        if (!Put(f, uint8_t(*s))) return kEof;
-    return 0;
+    size_t n = strlen(s);
+    return PutBytes(f, reinterpret_cast<const uint8_t*>(s), n) == n ? 0 : kEof;
 }
 
 int fprintf(File* f, const char* fmt, ...) {

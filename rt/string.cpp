@@ -2,26 +2,37 @@
 // unsigned bytes.  Case changes and case-blind comparisons touch ASCII
 // letters only and step over Shift-JIS double-byte characters whole, so a
 // second byte in the letter range (as in ア, 83h 41h) is never changed.
+//
+// Lengths, copies, fills and comparisons of memory go to the compiler's
+// built-in forms: the host's C library in the host build, the string
+// instructions of platform/realmode/libc.cpp in the real one.
 #include "rt/rt.h"
 
 namespace rt {
 
-size_t strlen(const char* s) {
-    const char* p = s;
-    while (*p) ++p;
-    return size_t(p - s);
+namespace {
+
+int Lower(uint8_t c) { return uint8_t(c - 'A') < 26u ? c + ('a' - 'A') : c; }
+
+// sjisCharBytes(s) == 2, tested for the first byte alone first.
+bool DoubleByteAt(const char* s) {
+    if (uint8_t(s[0]) < 0x81) return false;
+    uint8_t next = uint8_t(s[1]);
+    bool second = (next >= 0x40 && next <= 0x7E) || (next >= 0x80 && next <= 0xFC);
+    return second && isSjisLead(uint8_t(s[0]));
 }
 
-char* strcpy(char* d, const char* s) {
-    char* r = d;
-    while ((*d++ = *s++) != 0) {}
-    return r;
-}
+}  // namespace
+
+size_t strlen(const char* s) { return __builtin_strlen(s); }
+
+char* strcpy(char* d, const char* s) { return static_cast<char*>(memcpy(d, s, strlen(s) + 1)); }
 
 char* strncpy(char* d, const char* s, size_t n) {
     size_t i = 0;
-    for (; i < n && s[i]; ++i) d[i] = s[i];
-    for (; i < n; ++i) d[i] = 0;
+    for (; i < n && s[i]; ++i) {}
+    memcpy(d, s, i);
+    memset(d + i, 0, n - i);
     return d;
 }
 
@@ -51,10 +62,10 @@ int strnicmp(const char* a, const char* b, size_t n) {
     bool trail = false;   // a[i] and b[i] are second bytes of equal characters
     for (size_t i = 0; i < n; ++i) {
         uint8_t ca = uint8_t(a[i]), cb = uint8_t(b[i]);
-        int x = trail ? ca : tolower(ca), y = trail ? cb : tolower(cb);
+        int x = trail ? ca : Lower(ca), y = trail ? cb : Lower(cb);
         if (x != y) return x < y ? -1 : 1;
         if (x == 0) return 0;
-        trail = !trail && sjisCharBytes(a + i) == 2;
+        trail = !trail && DoubleByteAt(a + i);
     }
     return 0;
 }
@@ -95,36 +106,12 @@ char* ChangeCase(char* s) {
 char* strlwr(char* s) { return ChangeCase<tolower>(s); }
 char* strupr(char* s) { return ChangeCase<toupper>(s); }
 
-void* memcpy(void* d, const void* s, size_t n) {
-    auto* dp = static_cast<uint8_t*>(d);
-    auto* sp = static_cast<const uint8_t*>(s);
-    for (size_t i = 0; i < n; ++i) dp[i] = sp[i];
-    return d;
-}
-
-void* memmove(void* d, const void* s, size_t n) {
-    auto* dp = static_cast<uint8_t*>(d);
-    auto* sp = static_cast<const uint8_t*>(s);
-    if (dp < sp) {
-        for (size_t i = 0; i < n; ++i) dp[i] = sp[i];
-    } else if (dp > sp) {
-        for (size_t i = n; i > 0; --i) dp[i - 1] = sp[i - 1];
-    }
-    return d;
-}
-
-void* memset(void* d, int c, size_t n) {
-    auto* dp = static_cast<uint8_t*>(d);
-    for (size_t i = 0; i < n; ++i) dp[i] = uint8_t(c);
-    return d;
-}
-
+void* memcpy(void* d, const void* s, size_t n) { return __builtin_memcpy(d, s, n); }
+void* memmove(void* d, const void* s, size_t n) { return __builtin_memmove(d, s, n); }
+void* memset(void* d, int c, size_t n) { return __builtin_memset(d, c, n); }
 int memcmp(const void* a, const void* b, size_t n) {
-    auto* x = static_cast<const uint8_t*>(a);
-    auto* y = static_cast<const uint8_t*>(b);
-    for (size_t i = 0; i < n; ++i)
-        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
-    return 0;
+    int r = __builtin_memcmp(a, b, n);
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
 int tolower(int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }

@@ -3,7 +3,9 @@
 # (sources and compiled), a Shift-JIS README.TXT with CR LF, and NEZMO.HDM,
 # a raw 1.25 MB 2HD floppy image (1232 sectors of 1024 bytes, 8 per track,
 # 2 heads; FAT12 with media byte FEh, 2 FATs of 2 sectors, 192 root entries)
-# holding the same files.
+# holding the same files, and NEZMO.D88 and NEZMO.FDI, the same disk in the
+# two other formats PC-98 emulators open.  It is a data disk: boot MS-DOS,
+# then use it as the second drive.
 # Usage: scripts/dist.sh [BUILD_DIR [OUT_DIR]]   (defaults: build, dist in
 # the source tree; folders given are taken from the current one)
 set -euo pipefail
@@ -18,7 +20,9 @@ for kept in "$root" "$build"; do
     "$out"/*) echo "dist.sh: $out is emptied first, and it is or holds $kept; give an output folder of its own" >&2; exit 1 ;;
   esac
 done
-programs=(NEZMO NZMUT NCG NZMMK NZMDEC PAL98 HOOKVEC)
+# PAL98 and HOOKVEC stand in for other makers' programs on the test machine
+# and stay out.
+programs=(NEZMO NZMUT NCG NZMMK NZMDEC)
 
 # Built every time (nothing to do when up to date), so that the files
 # written are those of the sources as they are now.
@@ -44,4 +48,5 @@ for f in "$out"/*; do
     *) mcopy -m -i "$image" "$f" :: ;;
   esac
 done
+python3 scripts/disk_images.py "$image"
 echo "dist: $(cd "$out" && ls | tr '\n' ' ')"

@@ -18,7 +18,7 @@ struct NzmutData {
     WorkArea startup;          // StartupValues: the record as the driver starts it
     char path[rt::kMaxPath];   // a completed file name (C, VD, V4)
     char text[128];            // an option's parameter text, lower-cased
-    uint8_t editorBreak[18];   // the sync editor's EditorBreak record (sync_editor_option.cpp)
+    uint8_t editorBreak[19];   // the sync editor's EditorBreak record (sync_editor_option.cpp)
 };
 
 NzmutData& Nzmut();

@@ -13,10 +13,19 @@ bool IsSign(char c) { return c == '+' || c == '-'; }
 
 }  // namespace
 
+// The cursor is off the screen while it is set up: a cursor shown on the
+// screen as it was (8 colours, say) would later put back what it saved from
+// that screen into the new one.  Hide, set up, then the two shows give the
+// count one show would give, and the picture is drawn on the new screen.
 int OptionShowHide(const char* arg) {
-    ShowMouseCursor(arg[1] == '1');
+    const bool show = arg[1] == '1';
+    ShowMouseCursor(false);
     InitGraphicScreen();
     SetGraphicDisplay(true);
+    if (show) {
+        ShowMouseCursor(true);
+        ShowMouseCursor(true);
+    }
     return 0;
 }
 

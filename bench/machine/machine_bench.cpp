@@ -64,6 +64,7 @@ void BM_FarAccess(benchmark::State& state) {
     pc98::MachineScope scope(m);
     bool plane = state.range(0) != 0;
     if (plane) {
+        m.out(0x6A, 0x01);  // a 16-colour screen, where the driver draws four planes
         m.out(0x7C, 0xC0);
         for (int i = 0; i < 4; ++i) m.out(0x7E, 0xFF);
     }
@@ -84,6 +85,7 @@ void BM_PlaneRows(benchmark::State& state) {
     Machine m;
     pc98::MachineScope scope(m);
     constexpr uint16_t kPlaneSeg[4] = {0xA800, 0xB000, 0xB800, 0xE000};
+    m.out(0x6A, 0x01);  // a 16-colour screen, where E000h is there
     bool restore = state.range(0) != 0;
     uint8_t saved[4][48] = {};
     for (auto _ : state) {
@@ -105,6 +107,7 @@ BENCHMARK(BM_PlaneRows)->Arg(0)->Arg(1);
 void BM_ChargedRow(benchmark::State& state) {
     Machine m;
     pc98::MachineScope scope(m);
+    m.out(0x6A, 0x01);  // a 16-colour screen: the charger reaches all four planes
     m.out(0x7C, 0xC0);
     uint16_t offset = 0;
     for (auto _ : state) {

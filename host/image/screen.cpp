@@ -31,6 +31,15 @@ int ShownLines(const pc98::Machine& machine) {
 }
 
 Rgba PaletteColour(const pc98::Machine& machine, int index) {
+    if (!machine.sixteenColourMode()) {
+        // The 8-colour palette: each component on or off, at full intensity.
+        const uint8_t grb = machine.digitalColour(index & 7);
+        return Rgba{uint8_t(grb & 2 ? 255 : 0), uint8_t(grb & 4 ? 255 : 0), uint8_t(grb & 1 ? 255 : 0), 255};
+    }
+    return SixteenColourEntry(machine, index);
+}
+
+Rgba SixteenColourEntry(const pc98::Machine& machine, int index) {
     uint8_t g = 0, r = 0, b = 0;
     machine.paletteEntry(index, g, r, b);
     return Rgba{uint8_t((r & 15) * 17), uint8_t((g & 15) * 17), uint8_t((b & 15) * 17), 255};
@@ -43,7 +52,7 @@ Image CaptureGraphicScreen(const pc98::Machine& machine) {
 
     Rgba colours[16];
     for (int i = 0; i < 16; ++i) colours[i] = PaletteColour(machine, i);
-    // The fourth plane exists only in 16-colour mode.
+    // In 8-colour mode the screen is planes 0-2 through the 8-colour palette.
     const bool fourth = machine.sixteenColourMode();
     const uint8_t* p0 = machine.plane(0);
     const uint8_t* p1 = machine.plane(1);

@@ -126,7 +126,13 @@ std::string ScreenMirror::update(const std::vector<std::string>& rows, int row, 
 std::string ScreenMirror::leave() {
     if (!drawn_) return {};
     drawn_ = false;
-    return ToCell(kRows - 1, 0) + "\r\n";
+    // The line below what the screen shows (its text and the cursor), so that
+    // after a cleared screen the output goes on at the top, not below row 25.
+    int below = cursorColumn_ > 0 ? cursorRow_ + 1 : cursorRow_;
+    for (int r = 0; r < kRows; ++r)
+        if (shown_[size_t(r)].find_first_not_of(' ') != std::string::npos && r + 1 > below) below = r + 1;
+    if (below >= kRows) return ToCell(kRows - 1, 0) + "\r\n";
+    return ToCell(below < 0 ? 0 : below, 0);
 }
 
 }  // namespace host

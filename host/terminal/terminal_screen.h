@@ -48,8 +48,9 @@ public:
     // the cursor at row, column (0-based; clamped to the screen); "" when
     // the terminal shows that already.
     std::string update(const std::vector<std::string>& rows, int row, int column);
-    // Bytes that put the terminal cursor at the start of the line below the
-    // screen, which stays as drawn; the next update starts afresh.
+    // Bytes that put the terminal cursor at the start of the line below
+    // what the screen shows (its last text or the cursor), which stays as
+    // drawn; the next update starts afresh.
     std::string leave();
     bool drawn() const { return drawn_; }
     // The terminal no longer shows what was drawn (it was resized): the next

@@ -61,7 +61,7 @@ Rgba Checker(int x, int y, int cell) {
 Palette DefaultPalette() {
     pc98::Machine machine;
     Palette p;
-    for (int i = 0; i < 16; ++i) p[size_t(i)] = PaletteColour(machine, i);
+    for (int i = 0; i < 16; ++i) p[size_t(i)] = SixteenColourEntry(machine, i);
     return p;
 }
 

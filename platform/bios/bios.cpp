@@ -28,6 +28,8 @@ constexpr uint8_t kSlaveInit[4] = {0x11, 0x10, 0x07, 0x09};
 
 // The BIOS's own 400-line SYNC parameters (display left off: command 0Eh).
 constexpr uint8_t kSync400[8] = {0x02, 0x26, 0x03, 0x11, 0x83, 0x07, 0x90, 0x65};
+// The 8-colour palette it leaves: every colour its own number.
+constexpr uint8_t kDigitalPalette[4] = {0x37, 0x15, 0x26, 0x04};
 
 // Text controller commands and the cursor the BIOS starts with: shown, 16
 // lines per row, a bar over the bottom two lines (14-15).
@@ -72,11 +74,14 @@ void Bios::boot(const CalendarTime& clock) {
     for (int i = 1; i < 4; ++i) m_.out(kPicSlaveMask, kSlaveInit[i]);
     m_.out(kPicMasterMask, 0x7D);
     m_.out(kPicSlaveMask, 0x71);
-    // 16 colours; both controllers at 2.5 MHz, so bit 2 of 054Dh stays clear.
-    m_.out(kModeRegister2, 0x01);
+    // 8 colours, as the machine powers on (a program that wants 16 switches
+    // itself); both controllers at 2.5 MHz, so bit 2 of 054Dh stays clear.
+    m_.out(kModeRegister2, 0x00);
+    for (int i = 0; i < 4; ++i) m_.out(kPalettePorts[i], kDigitalPalette[i]);
     m_.out(kModeRegister2, 0x82);
     m_.out(kModeRegister2, 0x84);
     mem[kDisplayMode2] = uint8_t(mem[kDisplayMode2] & ~0x04);
+    mem[kDisplayMode1] = 0;  // the graphic display starts blanked
     gdcCommand(0x0E, kSync400, 8);
     setGraphicArea(0xC0);
 
@@ -121,6 +126,7 @@ uint16_t Bios::waitKey() {
     for (;;) {
         if (breakHook_) breakHook_();  // STOP breaks into a program that waits
         if (takeKey(&stroke)) break;
+        m_.noteKeyAsked();  // a program waits for a key
         if (m_.inputPending() && m_.now() - start < kStuckInput) {
             runWithInterrupts(kMillisecond);
         } else if (idleHook_ && idleHook_()) {
@@ -134,6 +140,7 @@ uint16_t Bios::waitKey() {
 }
 
 void Bios::notePollEmpty() {
+    m_.noteKeyAsked();
     if (emptyPolls_++ == 0) firstEmptyPoll_ = m_.now();
     Nanos patience = m_.inputPending() ? kStuckInput : kSecond;
     if (emptyPolls_ < kIdlePolls || m_.now() - firstEmptyPoll_ < patience) return;
@@ -192,20 +199,31 @@ void Bios::gdcCommand(uint8_t command, const uint8_t* params, int n) {
     for (int i = 0; i < n; ++i) m_.out(kGraphicGdcParam, params[i]);
 }
 
-// CH bits 7-6: 11 the whole 400 lines, 10 the lower and 01 the upper 200
-// lines (only the scroll area is set for those; line doubling is not
-// modelled).  Bit 5 (monochrome) and bit 4 (bank) are not modelled.
+// CH bits 7-6: 11 the whole 400 lines; at 200 lines 01 starts the screen
+// at line 200 and 10 at line 0 (only the scroll area is set for those;
+// line doubling is not modelled).  Bit 5 (monochrome) and bit 4 (bank) are
+// not modelled.  The planes are left as they are.  The display follows
+// bit 7 of 054Ch, as one form of the BIOS does: shown after AH=40h, blank
+// after AH=41h (a program that switches it through the controller keeps
+// the byte in step).
 void Bios::setGraphicArea(uint8_t ch) {
     uint16_t start = 0, lines = 400;
     switch (ch >> 6) {
         case 3: break;
-        case 2: start = 200 * 40, lines = 200; break;
+        case 1: start = 200 * 40, lines = 200; break;
         default: lines = 200; break;
     }
     const uint8_t pitch = 40;
     gdcCommand(0x47, &pitch, 1);
     const uint8_t scroll[4] = {uint8_t(start), uint8_t(start >> 8), uint8_t(lines << 4), uint8_t(lines >> 4)};
     gdcCommand(0x70, scroll, 4);
+    gdcCommand(m_.memory()[kDisplayMode1] & kGraphicShown ? 0x0D : 0x0C, nullptr, 0);
+}
+
+void Bios::setGraphicShown(bool on) {
+    uint8_t& mode = m_.memory()[kDisplayMode1];
+    mode = on ? uint8_t(mode | kGraphicShown) : uint8_t(mode & ~kGraphicShown);
+    gdcCommand(on ? 0x0D : 0x0C, nullptr, 0);
 }
 
 // The answer of the key tests that do not wait: BH = 1 and AX = the stroke,
@@ -245,8 +263,8 @@ void Bios::displayService(Regs& r) {
         case 0x11: showTextCursor(true); break;
         case 0x12: showTextCursor(false); break;
         case 0x13: setTextCursor(r.dx); break;
-        case 0x40: gdcCommand(0x0D, nullptr, 0); break;
-        case 0x41: gdcCommand(0x0C, nullptr, 0); break;
+        case 0x40: setGraphicShown(true); break;
+        case 0x41: setGraphicShown(false); break;
         case 0x42: setGraphicArea(r.ch()); break;
         default: notModelled(0, r.ah()); break;
     }

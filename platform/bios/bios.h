@@ -35,8 +35,9 @@ public:
     Bios& operator=(const Bios&) = delete;
 
     // Power-on work: every vector to the IRET stub, the BIOS's own vectors,
-    // data bytes, interrupt masks, the 400-line SYNC and 16-colour mode, the
-    // text screen cleared and shown with its cursor at the top left.
+    // data bytes, interrupt masks, the 400-line SYNC, 8-colour mode with its
+    // palette, the graphic display blanked, the text screen cleared and shown
+    // with its cursor at the top left.
     void boot(const bios::CalendarTime& clock);
 
     // ---- keyboard, for DOS's console -----------------------------------------
@@ -81,6 +82,7 @@ private:
     void idleEscape();
     void gdcCommand(uint8_t command, const uint8_t* params, int n);
     void setGraphicArea(uint8_t ch);
+    void setGraphicShown(bool on);
     void startTextScreen();
     void notModelled(int service, uint8_t function);
 

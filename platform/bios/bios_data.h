@@ -16,7 +16,9 @@ constexpr uint32_t kKeyTail = 0x0526;       // word: offset where the next strok
 constexpr uint32_t kKeyCount = 0x0528;      // byte: strokes in the buffer
 constexpr uint32_t kKeyStateMap = 0x052A;   // 16 bytes: bit (code AND 7) of byte code/8 = held
 constexpr uint32_t kShiftState = 0x053A;    // bit 0 SHIFT, 1 CAPS, 2 KANA, 3 GRPH, 4 CTRL
+constexpr uint32_t kDisplayMode1 = 0x054C;  // bit 7: graphic display on (INT 18h 40h sets, 41h clears)
 constexpr uint32_t kDisplayMode2 = 0x054D;  // bit 2: graphic controller runs at 5 MHz
+constexpr uint8_t kGraphicShown = 0x80;     // in kDisplayMode1
 constexpr int kKeyBufferWords = 16;
 
 // Shift-state bits.
@@ -47,6 +49,7 @@ constexpr uint16_t kKeyboardData = 0x41;
 constexpr uint16_t kTextGdcParam = 0x60;
 constexpr uint16_t kTextGdcCommand = 0x62;
 constexpr uint16_t kModeRegister2 = 0x6A;
+constexpr uint16_t kPalettePorts[4] = {0xA8, 0xAA, 0xAC, 0xAE};  // 8-colour mode: packed palette
 constexpr uint16_t kGraphicGdcStatus = 0xA0;
 constexpr uint16_t kGraphicGdcParam = 0xA0;
 constexpr uint16_t kGraphicGdcCommand = 0xA2;

@@ -60,6 +60,7 @@ ArenaBlock MemoryArena::blockAt(uint16_t mcb) const {
 bool MemoryArena::walk(uint16_t from, std::vector<ArenaBlock>& out, std::string* why) const {
     uint32_t mcb = from;
     for (int steps = 0; steps < 0x10000; ++steps) {
+        if (steps >= kBlocksWalkedFree) ++walked_;
         ArenaBlock b = blockAt(uint16_t(mcb));
         if (b.kind != kMcbMore && b.kind != kMcbLast) {
             if (why) *why = "control block at " + Hex(mcb) + " has kind byte " + Hex(b.kind);
@@ -190,19 +191,35 @@ uint16_t MemoryArena::carve(uint16_t paragraphs, uint16_t owner, const char* nam
     return segment;
 }
 
+// One walk: each free block takes in the free blocks that follow it
+// directly, however long the run of them is.
 void MemoryArena::merge() {
-    for (bool changed = true; changed;) {
-        changed = false;
-        std::vector<ArenaBlock> blocks = allBlocks();
-        for (size_t i = 0; i + 1 < blocks.size(); ++i) {
-            const ArenaBlock& a = blocks[i];
-            const ArenaBlock& b = blocks[i + 1];
-            if (a.kind != kMcbMore || a.owner != kOwnerFree || b.owner != kOwnerFree || End(a) != b.mcb) continue;
-            writeBlock(a.mcb, b.kind, kOwnerFree, uint16_t(a.size + 1 + b.size));
-            changed = true;
-            break;
+    std::vector<ArenaBlock> blocks = allBlocks();
+    for (size_t i = 0; i < blocks.size();) {
+        ArenaBlock a = blocks[i];
+        size_t next = i + 1;
+        while (next < blocks.size() && a.kind == kMcbMore && a.owner == kOwnerFree &&
+               blocks[next].owner == kOwnerFree && End(a) == blocks[next].mcb) {
+            a.size = uint16_t(a.size + 1 + blocks[next].size);
+            a.kind = blocks[next].kind;
+            ++next;
         }
+        if (next > i + 1) writeBlock(a.mcb, a.kind, kOwnerFree, a.size);
+        i = next;
     }
+}
+
+uint16_t MemoryArena::releaseAllOf(uint16_t owner, std::vector<std::pair<uint32_t, uint32_t>>* freed) {
+    uint16_t count = 0;
+    for (const ArenaBlock& b : allBlocks()) {
+        if (b.owner != owner || owner == kOwnerDos || owner == kOwnerFree) continue;
+        g_.w16(b.mcb, kMcbOwner, kOwnerFree);
+        g_.fill(b.mcb, kMcbName, 0, kMcbNameLength);
+        freed->emplace_back((uint32_t(b.mcb) + 1) * 16u, uint32_t(End(b)) * 16u);
+        ++count;
+    }
+    if (count) merge();
+    return count;
 }
 
 uint16_t MemoryArena::release(uint16_t segment) {

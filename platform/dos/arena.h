@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/guest_memory.h"
@@ -40,6 +41,8 @@ struct ArenaBlock {
     std::string name;
 };
 
+constexpr int kBlocksWalkedFree = 4096;
+
 class MemoryArena {
 public:
     explicit MemoryArena(uint8_t* memory) : g_(memory) {}
@@ -52,6 +55,17 @@ public:
     // could have been had (function 48h/4Ah answer BX on failure).
     uint16_t allocate(uint16_t paragraphs, uint16_t owner, uint16_t* segment, uint16_t* largest);
     uint16_t release(uint16_t segment);
+    // Frees every block of `owner` in one walk (a program's end); the
+    // linear ranges they held go to *freed.  Returns how many there were.
+    uint16_t releaseAllOf(uint16_t owner, std::vector<std::pair<uint32_t, uint32_t>>* freed);
+    // Control blocks read since the last call past the first
+    // kBlocksWalkedFree of each walk: chains longer than DOS ever builds
+    // (one forged of thousands of empty blocks), whose walks cost time.
+    uint64_t takeBlocksWalked() {
+        uint64_t n = walked_;
+        walked_ = 0;
+        return n;
+    }
     uint16_t resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest);
     // Takes `paragraphs` at the bottom of the conventional arena as a block
     // owned by `owner` (boot-time blocks); returns its data segment or 0.
@@ -89,6 +103,7 @@ private:
     GuestMemory g_;
     ArenaLayout layout_;
     uint16_t strategy_ = 0;
+    mutable uint64_t walked_ = 0;
 };
 
 }  // namespace pc98::dos

@@ -148,9 +148,10 @@ void Kernel::int21(Regs& r) {
     r.setCarry(false);
     // 06h and 07h are the console calls that leave Ctrl-C to the program.
     if (r.ah() != 0x06 && r.ah() != 0x07) checkBreak(true);
-    if (consoleService(r) || fileService(r) || memoryService(r) || processService(r) ||
-        execService(r) || searchService(r) || folderService(r))
-        return;
+    const bool served = consoleService(r) || fileService(r) || memoryService(r) || processService(r) ||
+                        execService(r) || searchService(r) || folderService(r);
+    if (uint64_t walked = arena_.takeBlocksWalked()) m_.charge(walked * kBlockWalkCost);
+    if (served) return;
     if (!noted_[r.ah()]) {
         noted_[r.ah()] = true;
         std::fprintf(stderr, "dos: INT 21h function %02Xh is not modelled\n", r.ah());

@@ -44,7 +44,15 @@ constexpr uint16_t kHostCallStack = 0x0A00;   // top of the stack of host code's
 constexpr uint16_t kFirstMcb = 0x0100;
 constexpr uint16_t kUpperStart = 0xD000;
 constexpr uint16_t kUpperEnd = 0xE000;
+// Programs running one inside the other at most (each is a level of the
+// host's own stack; DOS with the smallest programs runs out of memory at
+// about 1,900).
+constexpr int kMaxNesting = 1024;
 constexpr uint64_t kCallCost = 20'000;        // ns of virtual time per DOS call
+// A walk of a chain longer than any DOS builds (kBlocksWalkedFree) costs
+// time by its blocks past those, so that the run limit ends a program that
+// keeps DOS walking a forged one.
+constexpr uint64_t kBlockWalkCost = 2'500;     // ns per control block
 constexpr uint16_t kMaxPathBytes = 128;       // a path with its NUL fits DOS's path buffer
 constexpr uint16_t kProgramSlack = 0x80;      // paragraphs beyond a program's near data (its stack)
 
@@ -177,6 +185,7 @@ private:
     Nanos runLimit_ = 0;          // virtual time a program may run; 0 = no limit
     uint64_t runGeneration_ = 0;  // tells a limit of an ended run from the current one
     int depth_ = 0;               // programs running, one inside the other
+    bool nestingNoted_ = false;
     ExecListener execListener_;
     FaultListener faultListener_;
     DirectiveHook directiveHook_;

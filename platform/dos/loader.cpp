@@ -114,15 +114,9 @@ void Kernel::buildPsp(uint16_t psp, uint16_t top, uint16_t env, uint16_t parent,
 
 void Kernel::endProgram(uint16_t psp) {
     drive_.closeAllOf(psp);
-    for (bool found = true; found;) {
-        found = false;
-        for (const ArenaBlock& b : arena_.allBlocks()) {
-            if (b.owner == psp && freeBlock(uint16_t(b.mcb + 1)) == kOk) {
-                found = true;
-                break;
-            }
-        }
-    }
+    std::vector<std::pair<uint32_t, uint32_t>> freed;
+    arena_.releaseAllOf(psp, &freed);
+    for (const auto& [first, last] : freed) m_.unbindRange(first, last);
 }
 
 // Finds the program file a command word names on drive A: (NAME.COM, then
@@ -282,6 +276,14 @@ uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad
         need = module + file.minParagraphs;
         want = std::min<uint32_t>(0xFFFF, module + file.maxParagraphs);
     }
+    // The host runs each program inside the one that started it: deeper
+    // than this DOS has no memory for the next, as it would once the
+    // blocks run out.
+    if (depth_ >= kMaxNesting) {
+        if (!nestingNoted_) std::fprintf(stderr, "pc98: programs nested %d deep: DOS starts no more inside them\n", depth_);
+        nestingNoted_ = true;
+        return kErrNoMemory;
+    }
     uint16_t saved = arena_.strategy(), envSeg = 0, psp = 0, largest = 0;
     uint32_t paragraphs = want;
     arena_.setStrategy(0);
@@ -305,7 +307,7 @@ uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad
     if (!root && depth_ > 0) inheritStandard(psp, currentPsp_);
     GuestStart entry;
     if (fromFile) entry = loadImage(file, psp, paragraphs);
-    std::array<FarPtr, 256> vectorsAtStart;
+    std::vector<FarPtr> vectorsAtStart(256);  // on the heap: programs nest deep
     for (int v = 0; v < 256; ++v) vectorsAtStart[size_t(v)] = m_.vector(uint8_t(v));
 
     uint16_t parent = currentPsp_;

@@ -163,7 +163,7 @@ void copyToFar(FarPtr dst, const void* src, size_t n) {
     if (dst.off + n <= 0x10000) {
         uint8_t* at = m.mem.data() + linear;
         if (linear + n <= pc98::plane::kLowWindow) return Move(at, s, n);
-        if (!m.grcg.on() && !Overlaps(m, s, linear, n)) {
+        if (linear + n <= m.directWriteEnd && !Overlaps(m, s, linear, n)) {
             // One run with the charger off: planes and memory alike are the array.
             m.planeWrites += WindowBytes(linear, n);
             return Move(at, s, n);
@@ -179,8 +179,7 @@ void copyFromFar(void* dst, FarPtr src, size_t n) {
     if (src.off + n <= 0x10000) {
         const uint8_t* at = m.mem.data() + linear;
         if (linear + n <= pc98::plane::kLowWindow) return Move(d, at, n);
-        bool plainReads = !m.grcg.on() || m.grcg.readModifyWrite();
-        if (plainReads && !Overlaps(m, d, linear, n)) {
+        if (linear + n <= m.directReadEnd && !Overlaps(m, d, linear, n)) {
             // One run that the charger leaves alone: plain reads of the array.
             return Move(d, at, n);
         }

@@ -105,8 +105,9 @@ void Machine::Impl::out(uint16_t p, uint8_t v) {
             break;
         case port::kModeRegister2:
             if (!video.writeMode(v)) note(p, true, v, "mode flip-flop");
+            mapPlane3(video.state().sixteenColours);
             break;
-        case port::kGrcgMode: grcg.writeMode(v); break;
+        case port::kGrcgMode: writeChargerMode(v); break;
         case port::kGrcgTile:
             grcg.writeTile(v);
             ++tileWrites;
@@ -114,13 +115,15 @@ void Machine::Impl::out(uint16_t p, uint8_t v) {
         case port::kGdcStatus: gdcParam(v); break;
         case port::kGdcCommand: gdcCommand(v); break;
         case port::kShownPage: video.writeShownPage(v); break;
-        case port::kWrittenPage: video.writeWrittenPage(v); break;
+        case port::kWrittenPage:
+            video.writeWrittenPage(v);
+            reachPage(video.state().writtenPage);
+            break;
         case port::kPaletteIndex:
         case port::kPaletteGreen:
         case port::kPaletteRed:
         case port::kPaletteBlue:
-            if (!video.writePalette((p - port::kPaletteIndex) / 2, v))
-                note(p, true, v, "8-colour palette");
+            video.writePalette((p - port::kPaletteIndex) / 2, v);
             break;
         case port::kMousePortA: mousePpi.writeA(v); break;
         case port::kMousePortB: mousePpi.writeB(v); break;

@@ -100,6 +100,9 @@ struct InputEvent {
     int a;           // dx, button, scan code
     int b;           // dy, down
     uint64_t order;  // place among all events queued
+    Nanos spacing;   // after the event before it
+    bool whenAsked;  // held until the program asks its device (InputPacing)
+    uint64_t askedMark;  // the device's asks when the event came first in its lane
 };
 
 // The events waiting for one device, in order, and since when the first of
@@ -127,12 +130,43 @@ struct Machine::Impl {
     // are drawn; the rest out of line.  The block calls do for a run of
     // linear addresses exactly what a byte call per address would, counters
     // included, with memcpy wherever the charger is off.
+    //
+    // The array holds the page the CPU reaches (A6h); the other page waits
+    // in `otherPage` and the two are exchanged when A6h changes, so that no
+    // access pays for pages.  Plane 3 is there only in 16-colour mode: in 8
+    // colours the charger leaves it alone and the inline paths send E000h's
+    // addresses out of line (reads FFh, writes lost); it keeps its bytes.
     std::vector<uint8_t> mem;
+    // Reads (writes) of addresses below these are plain bytes of the array,
+    // as the charger's mode and the plane 3 window leave them.
+    uint32_t directReadEnd = plane::kBase[3];
+    uint32_t directWriteEnd = plane::kBase[3];
     uint8_t* planes[4];
+    std::vector<uint8_t> otherPage;    // 4 planes of plane::kSize, plane 0 first
+    uint8_t reachedPage = 0;
+    uint32_t plane3Window = 0;                // bytes of the E000h window that the CPU reaches
+    bool plane3Mapped() const { return plane3Window != 0; }
+    void mapPlane3(bool on) {
+        plane3Window = on ? plane::kSize : 0;
+        grcg.setFourthPlane(on);
+        directEndsChanged();
+    }
+    void directEndsChanged() {
+        const uint32_t plainEnd = plane3Mapped() ? kMemorySize : plane::kBase[3];
+        directReadEnd = !grcg.on() || grcg.readModifyWrite() ? plainEnd : plane::kLowWindow;
+        directWriteEnd = !grcg.on() ? plainEnd : plane::kLowWindow;
+    }
+    void writeChargerMode(uint8_t v) {
+        grcg.writeMode(v);
+        directEndsChanged();
+    }
+    void reachPage(uint8_t page);
+    // Plane i of the page shown (A4h).
+    const uint8_t* shownPlane(int i) const;
     uint64_t planeWrites = 0;
     uint64_t tileWrites = 0;
     uint8_t read8(uint32_t linear) {
-        if (linear < plane::kLowWindow || (!grcg.on() && linear < kMemorySize)) return mem[linear];
+        if (linear < directReadEnd) return mem[linear];
         return readHigh(linear);
     }
     void write8(uint32_t linear, uint8_t v) {
@@ -142,7 +176,7 @@ struct Machine::Impl {
         }
         // A plane window (the offset within a plane comes out the same way
         // for both: the plane 3 window starts a whole number of planes up).
-        if (linear < plane::kLowWindowEnd || linear - plane::kBase[3] < plane::kSize) {
+        if (linear < plane::kLowWindowEnd || linear - plane::kBase[3] < plane3Window) {
             ++planeWrites;
             if (grcg.on())
                 chargedWrite((linear - plane::kLowWindow) & (plane::kSize - 1), v);
@@ -216,7 +250,7 @@ struct Machine::Impl {
             return charge(kPortCost);
         }
         if (p == inlineModePort) {
-            grcg.writeMode(v);
+            writeChargerMode(v);
             return charge(kPortCost);
         }
         outAndCharge(p, v);
@@ -273,6 +307,9 @@ struct Machine::Impl {
     Nanos nextInput = kNever;
     Nanos lastInput = 0;
     bool anyInputYet = false;
+    Nanos inputSpacing = 10'000'000;  // of events queued from now on
+    bool inputWhenAsked = false;
+    uint64_t keyAsks = 0;             // the BIOS found its key buffer empty
     InputCounts inputCounts;
     std::map<std::pair<Nanos, uint64_t>, std::function<void()>> scheduled;
     uint64_t scheduleSeq = 0;
@@ -299,6 +336,7 @@ struct Machine::Impl {
     // platform/machine/input.cpp
     void processInput();
     bool heldBack(const InputEvent& e) const;
+    uint64_t asksOf(const InputEvent& e) const;  // how often its device was asked
     bool deliverFrom(InputLane& lane);
     bool queueInput(InputLane& lane, InputEvent e);
     // Gives the mouse as much of the carried motion as its counts take.

@@ -15,6 +15,9 @@
 // enabled plane equals its tile bit); in read-modify-write mode reads are
 // plain reads of the addressed plane (the board does those).
 //
+// Plane 3 is there only in 16-colour mode: in 8-colour mode the charger
+// leaves it alone and leaves it out of the compare, whatever the mode bits.
+//
 // Not modelled: the later charger's extra registers and any mode bits 5-4.
 #pragma once
 
@@ -50,10 +53,19 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    void reset() { s_ = State{}; }
+    void reset() {
+        s_ = State{};
+        leftAlone_ = uint8_t(s_.mode | absent_);
+    }
     void writeMode(uint8_t v) {
         s_.mode = v;
         s_.tileIndex = 0;
+        leftAlone_ = uint8_t(v | absent_);
+    }
+    // Whether plane 3 is there (16-colour mode).
+    void setFourthPlane(bool present) {
+        absent_ = present ? 0 : 0x08;
+        leftAlone_ = uint8_t(s_.mode | absent_);
     }
     void writeTile(uint8_t v) {
         s_.tiles[s_.tileIndex] = v;
@@ -65,7 +77,7 @@ public:
 
     // Whether a write of `data` gives every plane its tile whatever the
     // plane held (a solid fill), and the four tiles as one word.
-    bool replacesAll(uint8_t data) const { return (s_.mode & 0x0F) == 0 && (!readModifyWrite() || data == 0xFF); }
+    bool replacesAll(uint8_t data) const { return (leftAlone_ & 0x0F) == 0 && (!readModifyWrite() || data == 0xFF); }
     uint32_t tileWord() const { return grcg_word::Of(s_.tiles[0], s_.tiles[1], s_.tiles[2], s_.tiles[3]); }
     // The four plane bytes at one offset after a write of `data` there,
     // given what they held; both as one word, plane 0 in the lowest byte.
@@ -75,9 +87,9 @@ public:
     uint32_t written(uint32_t old, uint8_t data) const {
         const uint32_t tiles = tileWord();
         const uint32_t d = data * 0x01010101u;
-        if ((s_.mode & 0x4F) == 0x40) return old ^ ((old ^ tiles) & d);  // every plane, as pictures are drawn
+        if ((leftAlone_ & 0x4F) == 0x40) return old ^ ((old ^ tiles) & d);  // every plane, as pictures are drawn
         const uint32_t fresh = readModifyWrite() ? (old & ~d) | (tiles & d) : tiles;
-        const uint32_t keep = grcg_word::kLeftAlone[s_.mode & 15];
+        const uint32_t keep = grcg_word::kLeftAlone[leftAlone_ & 15];
         return (fresh & ~keep) | (old & keep);
     }
     // The colour compare of the plane bytes at `offset`; planes[i] points
@@ -85,7 +97,7 @@ public:
     uint8_t compare(const uint8_t* const planes[4], uint32_t offset) const {
         uint8_t equal = 0xFF;
         for (int p = 0; p < 4; ++p) {
-            if (s_.mode & (1u << p)) continue;
+            if (leftAlone_ & (1u << p)) continue;
             equal = uint8_t(equal & ~(planes[p][offset] ^ s_.tiles[p]));
         }
         return equal;
@@ -95,6 +107,8 @@ public:
 
 private:
     State s_;
+    uint8_t absent_ = 0x08;                       // 08h while plane 3 is not there
+    uint8_t leftAlone_ = uint8_t(s_.mode | absent_);  // the mode with the absent plane's bit
 };
 
 }  // namespace pc98

@@ -52,6 +52,8 @@ void Machine::paletteEntry(int i, uint8_t& g, uint8_t& r, uint8_t& b) const {
 
 bool Machine::sixteenColourMode() const { return impl_->video.state().sixteenColours; }
 int Machine::shownPage() const { return impl_->video.state().shownPage; }
+int Machine::writtenPage() const { return impl_->video.state().writtenPage; }
+uint8_t Machine::digitalColour(int colour) const { return impl_->video.digitalColour(colour); }
 
 namespace {
 thread_local Machine* g_current = nullptr;

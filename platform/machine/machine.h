@@ -113,7 +113,8 @@ public:
     uint8_t* memory();                       // kMemorySize bytes, raw (no charger)
     uint8_t read8(uint32_t linear);          // through the graphic charger for plane addresses
     void write8(uint32_t linear, uint8_t v); // likewise
-    // The four planes as shown (A800h, B000h, B800h, E000h), 32 KiB each.
+    // The four planes (A800h, B000h, B800h, E000h) of the page shown, 32 KiB
+    // each; plane 3 also where the CPU does not reach it (8-colour mode).
     const uint8_t* plane(int index) const;
 
     // ---- ports -----------------------------------------------------------
@@ -197,6 +198,16 @@ public:
     // that, motion is added to the last motion queued and anything else is
     // refused (the call returns false, and the refusal is counted).
     static constexpr size_t kInputQueueLimit = 4096;
+    // Pacing of the events queued from now on: the spacing before each
+    // (kEventSpacing at first), and whether each waits until the program
+    // asks its device, however long that takes: a key press until the BIOS
+    // finds its key buffer empty when read or sensed, motion or a button
+    // press until the mouse driver is called (INT 33h); releases and the
+    // shift keys do not wait.  An event waits only once it is the first of
+    // its lane, so a program that reads one key at a time gets one at a time.
+    void setInputPacing(Nanos spacing, bool whenAsked);
+    // The BIOS found its key buffer empty when a program read or sensed it.
+    void noteKeyAsked();
     bool queueMouseMotion(int dx, int dy);
     bool queueMouseButton(int button, bool down);        // 0 left, 1 right, 2 middle
     bool queueKey(uint8_t scanCode, bool down);          // PC-98 make code, release = down false
@@ -217,10 +228,13 @@ public:
     };
     TextCursorState textCursor() const;
     const std::vector<GdcCommandRecord>& gdcCommands() const;  // last bytes of each command seen
-    // Palette entry i as 4-bit green, red, blue.
+    // 16-colour palette entry i as 4-bit green, red, blue.
     void paletteEntry(int i, uint8_t& g, uint8_t& r, uint8_t& b) const;
+    // 8-colour palette: colour 0-7's 3-bit value (bit 2 green, bit 1 red, bit 0 blue).
+    uint8_t digitalColour(int colour) const;
     bool sixteenColourMode() const;
     int shownPage() const;
+    int writtenPage() const;
 
     // ---- the processor (program files) ------------------------------------------
     void setCpuModel(const CpuModel& m);

@@ -2,6 +2,14 @@
 
 namespace pc98 {
 
+namespace {
+
+// Which packed register holds a colour: colours n and n + 4 share one, n in
+// its upper bits.
+constexpr int kDigitalRegister[4] = {3, 1, 2, 0};  // colour n (0-3) -> register index
+
+}  // namespace
+
 void VideoRegisters::reset() {
     s_ = State{};
     for (int i = 0; i < 16; ++i) {
@@ -23,8 +31,11 @@ bool VideoRegisters::writeMode(uint8_t v) {
     }
 }
 
-bool VideoRegisters::writePalette(int component, uint8_t v) {
-    if (!s_.sixteenColours) return false;
+void VideoRegisters::writePalette(int component, uint8_t v) {
+    if (!s_.sixteenColours) {
+        s_.digital[component & 3] = uint8_t(v & 0x77);
+        return;
+    }
     PaletteEntry& e = s_.palette[s_.paletteIndex];
     switch (component) {
         case 0: s_.paletteIndex = uint8_t(v & 0x0F); break;
@@ -32,10 +43,10 @@ bool VideoRegisters::writePalette(int component, uint8_t v) {
         case 2: e.red = uint8_t(v & 0x0F); break;
         default: e.blue = uint8_t(v & 0x0F); break;
     }
-    return true;
 }
 
 uint8_t VideoRegisters::readPalette(int component) const {
+    if (!s_.sixteenColours) return s_.digital[component & 3];
     const PaletteEntry& e = s_.palette[s_.paletteIndex];
     switch (component) {
         case 0: return s_.paletteIndex;
@@ -43,6 +54,11 @@ uint8_t VideoRegisters::readPalette(int component) const {
         case 2: return e.red;
         default: return e.blue;
     }
+}
+
+uint8_t VideoRegisters::digitalColour(int colour) const {
+    const uint8_t packed = s_.digital[kDigitalRegister[colour & 3]];
+    return uint8_t((colour & 4 ? packed : packed >> 4) & 7);
 }
 
 }  // namespace pc98

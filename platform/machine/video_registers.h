@@ -2,16 +2,22 @@
 // palette: plain latches with no timing.
 //
 // Mode register 2 (written as 0000 xxxv: flip-flop xxx takes value v):
-//   0000 000v   v = 16-colour mode (0: 8 colours)
+//   0000 000v   v = 16-colour mode (0: 8 colours, the power-on state)
 //   1000 001v   v = text controller at the faster clock
 //   1000 010v   v = graphic controller at 5 MHz (0: 2.5 MHz)
 // Pages: bit 0 of the shown and of the written page.
 // Palette, 16-colour mode: index (0-15), then green, red, blue, 4 bits each.
+// Palette, 8-colour mode: the four ports are packed registers of two
+// colours each, 3 bits (green, red, blue) per colour:
+//   port  -xxx ----   ---- -xxx
+//   A8h   colour 3    colour 7
+//   AAh   colour 1    colour 5
+//   ACh   colour 2    colour 6
+//   AEh   colour 0    colour 4
+// Both palettes are kept; the mode says which one the screen goes through
+// and which one the ports reach.
 //
-// Not modelled: the other mode flip-flops (writes say so) and the packed
-// 8-colour palette (writes to the palette ports in 8-colour mode say so).
-// Only page 0 of the planes exists: the written-page register is stored but
-// every plane access reaches page 0.
+// Not modelled: the other mode flip-flops (writes say so).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +29,9 @@ struct PaletteEntry {
     bool operator==(const PaletteEntry&) const = default;
 };
 
+// The packed registers' start values: every colour its own number.
+inline constexpr uint8_t kDigitalPaletteIdentity[4] = {0x37, 0x15, 0x26, 0x04};
+
 class VideoRegisters {
 public:
     struct State {
@@ -33,21 +42,29 @@ public:
         uint8_t writtenPage = 0;
         uint8_t paletteIndex = 0;
         PaletteEntry palette[16];
+        uint8_t digital[4] = {kDigitalPaletteIdentity[0], kDigitalPaletteIdentity[1], kDigitalPaletteIdentity[2],
+                              kDigitalPaletteIdentity[3]};  // A8h, AAh, ACh, AEh
         bool operator==(const State&) const = default;
     };
 
     VideoRegisters() { reset(); }
     // Standard 16 colours: bit 0 blue, bit 1 red, bit 2 green; 1-7 at level
-    // Ah, 8 a dark grey 7h, 9-15 at full level Fh.
+    // Ah, 8 a dark grey 7h, 9-15 at full level Fh.  The packed palette as
+    // the identity.
     void reset();
 
     // False for a value the model does not carry out.
     bool writeMode(uint8_t v);
     void writeShownPage(uint8_t v) { s_.shownPage = uint8_t(v & 1); }
     void writeWrittenPage(uint8_t v) { s_.writtenPage = uint8_t(v & 1); }
-    // component: 0 index, 1 green, 2 red, 3 blue.
-    bool writePalette(int component, uint8_t v);
+    // component: 0 index (A8h), 1 green (AAh), 2 red (ACh), 3 blue (AEh) in
+    // 16-colour mode; the packed register of that port in 8-colour mode.
+    void writePalette(int component, uint8_t v);
     uint8_t readPalette(int component) const;
+
+    // Colour 0-7's 3-bit value (bit 2 green, bit 1 red, bit 0 blue) in the
+    // packed palette.
+    uint8_t digitalColour(int colour) const;
 
     const State& state() const { return s_; }
 

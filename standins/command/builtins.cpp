@@ -165,7 +165,7 @@ struct Builtin {
 };
 
 constexpr Builtin kBuiltins[] = {
-    {"DIR", Directory, "DIR [name] [/B]", "files and folders (* and ?; /B names only), built-in programs"},
+    {"DIR", Directory, "DIR [name] [/B]", "files, folders (* and ?; /B: names only), built-in programs"},
     {"COPY", Copy, "COPY from [to]", "copies files (* and ?; a+b joins them; /B)"},
     {"DEL", Delete, "DEL name", "deletes files (* and ?)"},
     {"ERASE", Delete, "ERASE name", "the same as DEL"},
@@ -187,11 +187,11 @@ constexpr Builtin kBuiltins[] = {
     {"VER", Ver, "VER", "the DOS version"},
     {"REM", Rem, "REM [text]", "a remark (batch files)"},
     {"PAUSE", Pause, "PAUSE", "waits for a key (batch files)"},
-    {"IF", If, "IF [NOT] cond cmd", "ERRORLEVEL n, EXIST file or a==b (batch files)"},
+    {"IF", If, "IF [NOT] c cmd", "cmd when c holds: ERRORLEVEL n, EXIST file or a==b"},
     {"GOTO", Goto, "GOTO label", "goes on after the line :label (batch files)"},
     {"CALL", Call, "CALL batch", "runs a batch file and comes back"},
     {"SHIFT", Shift, "SHIFT", "moves %1-%9 down by one (batch files)"},
-    {"FOR", For, "FOR %v IN (set) DO cmd", "cmd for each word or file of the set"},
+    {"FOR", For, "FOR %v IN (s) DO", "a command for each word or file of the set s"},
     {"HELP", HelpCommand, "HELP", "this list"},
     {"EXIT", Exit, "EXIT", "leaves this shell"},
 };

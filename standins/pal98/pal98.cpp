@@ -50,6 +50,8 @@ int Pal98Main(int argc, char** argv) {
     sys::fillFar(MakeFar(table, 0), 0, kTableParagraphs * 16u);
     sys::copyToFar(MakeFar(table, 0), kSignature, sizeof kSignature);
     sys::poke8(MakeFar(table, kBrightnessOffset), kBrightness);
+    // 16 colours, where the palette ports reach the 16-colour palette.
+    sys::outp(0x6A, 0x01);
     for (int i = 0; i < 16; ++i) {
         uint8_t level[3];
         DefaultEntry(i, level);

@@ -3,12 +3,16 @@
 relative to it (where it must land), then reads every file back from
 the floppy image with mtools and compares it byte for byte with the file
 beside it, checks that the image holds nothing else, and checks the boot
-sector's geometry fields of a PC-98 2HD disk."""
+sector's geometry fields of a PC-98 2HD disk.  The D88 and FDI images,
+read back through our own reader, hold the same sectors as the raw one."""
 import os
 import struct
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from disk_image_reader import read_d88, read_fdi  # noqa: E402
 
 source, build = sys.argv[1], sys.argv[2]
 out = os.path.join(build, "dist-check")
@@ -47,8 +51,23 @@ files = []
 for root, _, names in os.walk(out):
     for n in names:
         path = os.path.join(root, n)
-        if path != image:
+        if n not in ("NEZMO.HDM", "NEZMO.D88", "NEZMO.FDI") or root != out:
             files.append(os.path.relpath(path, out))
+with open(image, "rb") as f:
+    raw = f.read()
+for name, reader, size in (("NEZMO.D88", read_d88, 1281968), ("NEZMO.FDI", read_fdi, 4096 + 1261568)):
+    with open(os.path.join(out, name), "rb") as f:
+        data = f.read()
+    try:
+        if len(data) != size:
+            failures.append(f"{name} is {len(data)} bytes, not {size}")
+        elif reader(data) != raw:
+            failures.append(f"{name} holds other sectors than NEZMO.HDM")
+    except ValueError as e:
+        failures.append(f"{name}: {e}")
+for left_out in ("PAL98.COM", "HOOKVEC.COM"):
+    if os.path.exists(os.path.join(out, left_out)):
+        failures.append(f"{left_out}, a stand-in of the test machine, is in dist")
 listing = subprocess.run(["mdir", "-i", image, "-/", "-b", "::"], env=env, check=True,
                          capture_output=True, text=True).stdout.split()
 on_image = sorted(p[3:] for p in listing if not p.endswith("/"))

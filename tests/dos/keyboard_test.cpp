@@ -156,6 +156,33 @@ TEST_F(KeyboardTest, AHandlerChainedBeforeTheBiosSeesEveryKeyFirst) {
     machine().setVector(0x09, bios);
 }
 
+TEST_F(KeyboardTest, HandlerEndsItsInterruptAndEnablesInterruptsBeforeItsWork) {
+    // A device on slave line 6 asks as the key arrives: it comes in inside
+    // the BIOS's handler, with the keyboard's line ended and the key not yet
+    // in the buffer.
+    uint8_t masterInService = 0xFF;
+    int keysThen = -1;
+    FarPtr device = MakeFar(0x7000, 0x0200);
+    machine().bind(device, [&](Regs&) {
+        machine().setInterruptRequest(14, false);
+        machine().out(0x00, 0x0B);
+        masterInService = machine().in(0x00);
+        keysThen = mem()[0x0528];
+        machine().out(0x08, 0x20);
+        machine().out(0x00, 0x20);
+    }, 0x7000);
+    machine().setVector(0x16, device);
+    machine().out(0x0A, uint8_t(machine().in(0x0A) & ~0x40));
+    machine().out(0x02, uint8_t(machine().in(0x02) & ~0x80));
+    machine().runFor(Machine::kEventSpacing);
+    machine().queueKey(0x1D, true);
+    machine().schedule(machine().now(), [&] { machine().setInterruptRequest(14, true); });
+    machine().runFor(Machine::kEventSpacing);
+    EXPECT_EQ(masterInService, 0x80) << "only the cascade: the keyboard's line was ended";
+    EXPECT_EQ(keysThen, 0);
+    EXPECT_EQ(Drain(), std::vector<uint16_t>{0x1D61});
+}
+
 TEST_F(KeyboardTest, WaitingReadRunsTimeForwardToTheKey) {
     machine().queueKey(0x25, true);
     machine().queueKey(0x26, true);
@@ -225,17 +252,6 @@ TEST_F(KeyboardTest, TextScreenSwitchAndGraphicArea) {
     Int(0x18, r);
     EXPECT_EQ(machine().graphicDisplayOn(), displayOn) << "42h does not switch the display on";
     EXPECT_EQ(machine().plane(0)[0], 0x5A) << "42h leaves the planes alone";
-}
-
-TEST_F(KeyboardTest, BootStateOfTheBiosBytesAndMasks) {
-    EXPECT_EQ(mem()[kShiftByte], 0);
-    EXPECT_EQ(mem()[0x0495], 0);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(mem()[0x0496 + i], 0);
-    EXPECT_EQ(mem()[0x054D] & 0x04, 0);
-    EXPECT_EQ(machine().in(0x02), 0x7D);
-    EXPECT_EQ(machine().in(0x0A), 0x71);
-    EXPECT_EQ(machine().displayLines(), 400);
-    EXPECT_TRUE(machine().sixteenColourMode());
 }
 
 TEST_F(KeyboardTest, UnservedVectorsReturnTheFrameUnchanged) {

@@ -1,6 +1,7 @@
 // The 409-line display and its status line, and the loupe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/line409_start.h"
@@ -190,6 +191,33 @@ TEST(Line409, ClockRefreshDrawsDateFlagsAndShiftKeys) {
     const int shift[5] = {0, 7, 7, 7, 0};
     for (int k = 0; k < 5; ++k) ExpectColour(rig.m, 74 + k, 0xFF, shift[k]);
     ExpectColour(rig.m, 41, 0xFF, 5);       // colour under the pointer
+}
+
+// On an 8-colour screen the status line, the loupe and the cursor are drawn
+// in planes 0-2 (the charger leaves the missing plane 3 alone), and once all
+// are gone the screen is as it was: plane 3 untouched, lines 400-408 cleared.
+TEST(Line409, OnAnEightColourScreenPlane3StaysAsItWas) {
+    DriverRig rig;
+    GiveBlocks(rig);
+    rig.fillPattern();
+    rig.m.out(0x6A, 0x00);
+    Planes before = rig.planes();
+    EXPECT_EQ(Line409(rig, 2).ax, 0);
+    rig.callPrivate(6, 6, 1);
+    rig.call(Regs{.ax = 1});
+    rig.work().clockFresh = 1;
+    for (int i = 0; i < 6; ++i) {
+        rig.move(23, -17);
+        rig.interrupt();
+    }
+    EXPECT_NE(rig.planes().p[0], before.p[0]);
+    EXPECT_EQ(rig.planes().p[3], before.p[3]) << "while shown";
+    rig.call(Regs{.ax = 2});
+    rig.callPrivate(6, 6, 0);
+    EXPECT_EQ(Line409(rig, 3).ax, 0);
+    Planes after = rig.planes();
+    for (int p = 0; p < 3; ++p) std::fill(before.p[p].begin() + 32000, before.p[p].begin() + 32720, 0);
+    EXPECT_TRUE(after == before);
 }
 
 // ---- loupe ----------------------------------------------------------------

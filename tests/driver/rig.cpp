@@ -36,6 +36,8 @@ void DosStandIn(DriverRig& rig, Regs& r) {
 
 DriverRig::DriverRig(pc98::Machine::HostHandler previousKeyboard, bool tracePorts) : scope_(m) {
     m.setNoteSink({});
+    // The application's screen is in 16 colours unless a test switches back.
+    m.out(0x6A, 0x01);
     m.setPortTrace(tracePorts);
     FarPtr dos = MakeFar(0x0060, 0x0000);
     m.bind(dos, [this](Regs& r) { DosStandIn(*this, r); }, 0x0060);

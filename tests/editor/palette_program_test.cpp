@@ -2,6 +2,7 @@
 // palette that the editor gives back at its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/api.h"
@@ -192,6 +193,24 @@ TEST(SyncEditorEnd, StopPutsBackWhatTheEndWould) {
     EXPECT_EQ(m.machine().displayLines(), 400);
     EXPECT_NE(m.console().find("ばいばい"), std::string::npos) << m.console();
     EXPECT_EQ(m.machine().vector(0x23), breakBefore);
+}
+
+// A screen found in 8 colours: planes 0-2 come back, plane 3 (which could
+// not be read, and shows nothing there) is left cleared, and the screen is
+// in 8 colours again.
+TEST(SyncEditorEnd, AnEightColourScreenComesBackInEightColours) {
+    EditorMachine m;
+    ASSERT_EQ(m.run("PAL98"), 0);
+    m.machine().out(0x6A, 0x00);
+    m.fillPlanes(7);
+    std::vector<uint8_t> before = m.planes();
+    m.press(kEsc);
+    ASSERT_EQ(m.run("EDIT t"), 0);
+    std::vector<uint8_t> after = m.planes();
+    const size_t plane = 409 * 80;
+    EXPECT_TRUE(std::equal(after.begin(), after.begin() + 3 * plane, before.begin()));
+    EXPECT_EQ(std::count(after.begin() + 3 * plane, after.end(), 0), long(plane));
+    EXPECT_FALSE(m.machine().sixteenColourMode());
 }
 
 TEST(SyncEditorEnd, WithoutTheKeeperPlanesAreClearedAndTheGridPaletteStays) {

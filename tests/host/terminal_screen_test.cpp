@@ -95,11 +95,16 @@ TEST(ScreenMirror, CursorIsKeptOnTheScreen) {
     EXPECT_EQ(m.update(Rows({}), -1, -5), "\x1b[1;1H");
 }
 
-TEST(ScreenMirror, LeavingGoesBelowTheScreenAndTheNextUpdateStartsAfresh) {
+TEST(ScreenMirror, LeavingGoesBelowWhatTheScreenShowsAndTheNextUpdateStartsAfresh) {
     ScreenMirror m;
     EXPECT_EQ(m.leave(), "");  // nothing drawn: nothing to leave
-    m.update(Rows({{13, "bye"}}), 14, 0);
+    // After a cleared screen with a prompt on it, the output goes on there.
+    m.update(Rows({{0, "A>ver"}}), 0, 5);
+    EXPECT_EQ(m.leave(), "\x1b[2;1H");
+    m.update(Rows({{0, "A>ver"}, {24, "last"}}), 10, 0);
     EXPECT_EQ(m.leave(), "\x1b[25;1H\r\n");
+    m.update(Rows({{13, "bye"}}), 14, 0);
+    EXPECT_EQ(m.leave(), "\x1b[15;1H");
     EXPECT_FALSE(m.drawn());
     std::string again = m.update(Rows({{13, "bye"}}), 14, 0);
     EXPECT_EQ(again, "\x1b[H\x1b[2J\x1b[14;1H\x1b[2Kbye\x1b[15;1H");

@@ -13,6 +13,7 @@ NCG.COM from there) are on the drive and run instead of the built-in ones.
 Exit status 0 passes, 1 fails, 77 skips (no usable pseudo-terminal)."""
 
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -113,9 +114,11 @@ def main():
         s.expect("file name>T.SNC", "the editor's file row")
         s.type("\x1b")
         s.expect("また会おうね！ばいばい(;_;)/~~~", "the farewell")
-        s.expect("\x1b[25;1H", "the move below the screen")
-        if s.expect("A>", "the prompt below the screen").strip():
-            fail("something came between the screen and the prompt")
+        # The prompt goes on below the farewell, the last text of the screen
+        # (row 15), with nothing but the screen's last updates before it.
+        between = s.expect("A>", "the prompt below the screen")
+        if not between.endswith("\x1b[15;1H") or re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", between).strip():
+            fail(f"not just the move below the farewell before the prompt: {between!r}")
 
         # A shell started from the shell takes Ctrl-C at its prompt and goes
         # on: each Ctrl-C there cancels its line, none ends pc98.

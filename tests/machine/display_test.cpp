@@ -114,10 +114,69 @@ TEST_F(DisplayTest, PaletteAndModeRegisters) {
     m.out(0x6A, 0x00);
     EXPECT_FALSE(m.sixteenColourMode());
 
+}
+
+// Outside 16-colour mode the four palette ports are the packed registers of
+// the 8-colour palette, two colours each; the 16-colour palette keeps its
+// entries meanwhile.
+TEST_F(DisplayTest, EightColourPaletteIsPackedInTheFourPorts) {
+    struct Case {
+        uint16_t port;
+        uint8_t value;
+        int upper, lower;   // the colours it holds
+    };
+    const Case cases[] = {{0xA8, 0x37, 3, 7}, {0xAA, 0x15, 1, 5}, {0xAC, 0x26, 2, 6}, {0xAE, 0x04, 0, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        EXPECT_EQ(m.digitalColour(c.upper), c.upper) << "the identity at power-on";
+        EXPECT_EQ(m.digitalColour(c.lower), c.lower);
+        m.out(c.port, 0x52);
+        EXPECT_EQ(m.digitalColour(c.upper), 5);
+        EXPECT_EQ(m.digitalColour(c.lower), 2);
+        EXPECT_EQ(m.in(c.port), 0x52);
+        m.out(c.port, c.value);
+    }
+    uint8_t g, r, b;
+    m.paletteEntry(3, g, r, b);
+    EXPECT_EQ(g, 0);
+    EXPECT_EQ(r, 0xA) << "the 16-colour palette is untouched";
+    EXPECT_EQ(b, 0xA);
+    m.out(0x6A, 0x01);
+    m.out(0xA8, 0x03);
+    m.out(0xAA, 0x0F);
+    EXPECT_EQ(m.digitalColour(3), 3) << "in 16-colour mode the ports reach the 16-colour palette";
+    m.paletteEntry(3, g, r, b);
+    EXPECT_EQ(g, 0xF);
+}
+
+// Two pages of four planes: the CPU and the charger reach the page A6h
+// names, the screen shows the one A4h names.
+TEST_F(DisplayTest, PagesSplitWhatIsWrittenFromWhatIsShown) {
+    m.out(0x6A, 0x01);
+    sys::poke8(MakeFar(0xA800, 5), 0x11);
+    sys::poke8(MakeFar(0xE000, 5), 0x33);
+    m.out(0xA6, 0x01);
+    EXPECT_EQ(m.writtenPage(), 1);
+    EXPECT_EQ(sys::peek8(MakeFar(0xA800, 5)), 0x00) << "page 1 starts empty";
+    sys::poke8(MakeFar(0xA800, 5), 0x22);
+    m.out(0x7C, 0xC0);
+    for (int i = 0; i < 4; ++i) m.out(0x7E, 0xFF);
+    sys::poke8(MakeFar(0xB000, 6), 0x0F);
+    m.out(0x7C, 0x00);
+    EXPECT_EQ(m.shownPage(), 0);
+    EXPECT_EQ(m.plane(0)[5], 0x11) << "the screen still shows page 0";
+    EXPECT_EQ(m.plane(3)[5], 0x33);
+    EXPECT_EQ(m.plane(1)[6], 0x00);
     m.out(0xA4, 0x01);
     EXPECT_EQ(m.shownPage(), 1);
+    EXPECT_EQ(m.plane(0)[5], 0x22);
+    EXPECT_EQ(m.plane(3)[6], 0x0F) << "the charger wrote page 1's planes";
+    m.out(0xA6, 0x00);
+    EXPECT_EQ(sys::peek8(MakeFar(0xA800, 5)), 0x11);
+    EXPECT_EQ(sys::peek8(MakeFar(0xE000, 5)), 0x33);
+    EXPECT_EQ(m.plane(0)[5], 0x22) << "page 1 is still shown";
     m.out(0xA4, 0x00);
-    EXPECT_EQ(m.shownPage(), 0);
+    EXPECT_EQ(m.plane(0)[5], 0x11);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@ namespace {
 using Planes = std::array<uint8_t, 4>;
 constexpr uint16_t kPlaneSeg[4] = {0xA800, 0xB000, 0xB800, 0xE000};
 
+// On a 16-colour screen, where the CPU reaches all four plane windows.
 class GrcgTest : public MachineTest {
 protected:
+    GrcgTest() { m.out(0x6A, 0x01); }
     void setPlanes(uint16_t offset, Planes v) {
         for (int p = 0; p < 4; ++p) m.memory()[kPlaneSeg[p] * 16u + offset] = v[p];
     }
@@ -79,6 +81,26 @@ TEST_F(GrcgTest, AnyPlaneWindowReachesAllPlanesModulo8000h) {
         sys::poke8(c.at, 0xFF);
         EXPECT_EQ(planesAt(c.offset), (Planes{0xFF, 0xFF, 0xFF, 0xFF}));
     }
+}
+
+// In 8-colour mode plane 3 is not there for the charger either: it keeps
+// its bytes under any write and stays out of the compare.
+TEST_F(GrcgTest, EightColoursLeavePlane3OutOfTheCharger) {
+    setPlanes(0x10, {0x00, 0x00, 0x00, 0x5A});
+    m.out(0x6A, 0x00);
+    charger(0xC0, {0xFF, 0x00, 0xFF, 0xFF});
+    sys::poke8(MakeFar(0xE000, 0x10), 0xFF);
+    EXPECT_EQ(planesAt(0x10), (Planes{0, 0, 0, 0x5A})) << "a write through the missing window is lost";
+    sys::poke8(MakeFar(0xA800, 0x10), 0x0F);
+    EXPECT_EQ(planesAt(0x10), (Planes{0x0F, 0x00, 0x0F, 0x5A}));
+    charger(0x80, {0xFF, 0xFF, 0xFF, 0xFF});
+    sys::fillFar(MakeFar(0xB000, 0x11), 0, 1);
+    EXPECT_EQ(planesAt(0x11), (Planes{0xFF, 0xFF, 0xFF, 0x00})) << "a tile write too";
+    charger(0x80, {0x0F, 0x00, 0x0F, 0x00});
+    EXPECT_EQ(sys::peek8(MakeFar(0xB000, 0x10)), 0xFF) << "the compare leaves plane 3 out";
+    EXPECT_EQ(sys::peek8(MakeFar(0xE000, 0x10)), 0xFF) << "the missing window reads FFh";
+    m.out(0x6A, 0x01);
+    EXPECT_EQ(sys::peek8(MakeFar(0xB000, 0x10)), 0xA5) << "back in 16 colours it counts";
 }
 
 TEST_F(GrcgTest, TileIndexWrapsAndRestartsOnModeWrite) {

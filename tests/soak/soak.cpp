@@ -393,6 +393,17 @@ bool Soak::CheckScreen(bool cursorMayShow) {
 }
 
 bool Soak::Finish() {
+    // The random use may leave strokes queued or in the key buffer, and a
+    // STOP latched: a Ctrl-C or the STOP would break into the removal.  They
+    // arrive and are dropped first, the STOP by a program that only prints.
+    {
+        pc98::MachineScope scope(machine());
+        for (int i = 0; i < 1000 && machine().inputPending(); ++i) machine().runFor(pc98::Machine::kEventSpacing);
+        Regs flush;
+        flush.ax = 0x0C00;
+        machine().softInterrupt(0x21, flush);
+    }
+    system_->run("Z:NEZMO /?");
     int exit = system_->run("NEZMO R");
     EXPECT_EQ(exit, 0) << "removal";
     pc98::MachineScope scope(machine());

@@ -19,6 +19,7 @@ protected:
         ToolTest::SetUp();
         system->registerProgram(kNezmoProgram);
         ASSERT_EQ(Run("NEZMO"), 0) << out;
+        system->machine().out(0x6A, 0x01);  // an application's 16-colour screen
         uint8_t* mem = system->machine().memory();
         for (uint32_t base : kPlanes)
             for (int i = 0; i < 32000; ++i) mem[base + i] = uint8_t(i * 37 + base / 0x8000);

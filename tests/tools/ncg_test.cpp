@@ -94,8 +94,10 @@ protected:
         for (uint32_t base : kPlanes) all.insert(all.end(), M().memory() + base, M().memory() + base + 32000);
         return all;
     }
+    // The pattern is a 16-colour screen, drawn after its program switched.
     void SetUp() override {
         ToolTest::SetUp();
+        M().out(0x6A, 0x01);
         Paint(Pattern);
     }
 };
@@ -153,6 +155,22 @@ TEST_F(Ncg, PositionsFromTheCommandLine) {
         EXPECT_EQ(Read(c.file), c.picture);
         Remove(c.file);
     }
+}
+
+// From an 8-colour screen: plane 3 still holds what a 16-colour program
+// left there, unseen; NCG's switch to 16 colours clears it, so it grabs the
+// colours 0-7 the screen showed (mask colour 2 here).
+TEST_F(Ncg, AnEightColourScreenGivesItsOwnColours) {
+    M().out(0x6A, 0x00);
+    ASSERT_EQ(Run("NCG /M2 /O100,50 A"), 0) << out;
+    std::string picture(256, '\0');
+    for (int c = 0; c < 16; ++c)
+        for (int r = 0; r < 16; ++r) {
+            int colour = Pattern(100 + c, 50 + r) & 7;
+            picture[16 * c + r] = colour == 2 ? char(0xFF) : char(colour);
+        }
+    EXPECT_EQ(Read("A"), picture);
+    EXPECT_TRUE(M().sixteenColourMode());
 }
 
 TEST_F(Ncg, FreeNumberedNames) {

@@ -47,6 +47,13 @@ TEST_F(Options, ShowAndHideTheCursorOnAGraphicScreen) {
     EXPECT_EQ(Work().showCount, 1);
     EXPECT_TRUE(system_->machine().graphicDisplayOn());
     EXPECT_TRUE(system_->machine().sixteenColourMode());
+    // The display switched on through the controller is in BIOS byte 054Ch
+    // too, so a later AH=42h by anyone keeps it on.
+    Regs area;
+    area.ax = 0x4200;
+    area.cx = 0xC000;
+    system_->machine().softInterrupt(0x18, area);
+    EXPECT_TRUE(system_->machine().graphicDisplayOn());
     EXPECT_EQ(Run("NZMUT /2"), 0);
     EXPECT_EQ(Work().showCount, -1);  // hidden by the start-up reset, then once more
     EXPECT_TRUE(system_->machine().graphicDisplayOn());

@@ -9,11 +9,20 @@ namespace {
 // would cost a control block per line.
 constexpr uint16_t kChunkBytes = 16384;
 constexpr int kBatchEntries = 32;   // table entries looked at per far copy
+constexpr uint16_t kBucketsOffset = uint16_t(kMaxKeyLines * kKeyEntryBytes);
+constexpr uint16_t kLinkBytes = 2;  // before each line: 1 + the index of its bucket's next line, 0 at the end
 
-const char* const kKeyPrefixes[] = {
-    "VER=", "CMT=", "N=", "USER=", "FILENAME=", "SAVER=",
-    "CUR(", "DELAY(", "HOT_X(", "HOT_Y(", "NEXT(",
+struct Prefix {
+    const char* text;
+    uint8_t length;
 };
+#define NZ_PREFIX(s) {s, sizeof s - 1}
+const Prefix kKeyPrefixes[] = {
+    NZ_PREFIX("VER="), NZ_PREFIX("CMT="), NZ_PREFIX("N="), NZ_PREFIX("USER="), NZ_PREFIX("FILENAME="),
+    NZ_PREFIX("SAVER="), NZ_PREFIX("CUR("), NZ_PREFIX("DELAY("), NZ_PREFIX("HOT_X("), NZ_PREFIX("HOT_Y("),
+    NZ_PREFIX("NEXT("),
+};
+#undef NZ_PREFIX
 
 bool IsBlank(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 
@@ -39,24 +48,44 @@ FarPtr EntryAt(const KeyLineTable& table, int i) {
     return rt::farAdvance(MakeFar(table.entries, 0), uint32_t(i) * kKeyEntryBytes);
 }
 
-// Keeps a copy of `line` in the table's chunks and adds its entry; false
-// when DOS has no block for a new chunk.
-bool StoreLine(KeyLineTable& table, const char* line) {
-    size_t n = rt::strlen(line) + 1;
-    if (table.chunk == 0 || table.chunkUsed + n > kChunkBytes) {
+// The bucket's first line (1 + index, 0: none), then its last.
+FarPtr BucketOf(const KeyLineTable& table, uint16_t hash) {
+    return MakeFar(table.entries, uint16_t(kBucketsOffset + 4u * (hash & (kKeyBuckets - 1u))));
+}
+
+// The link in front of a kept line.
+FarPtr LinkOf(FarPtr line) { return FarPtr{uint16_t(line.off - kLinkBytes), line.seg}; }
+
+// Keeps a copy of the n bytes of `line` (NUL included) in the table's chunks
+// behind its link, adds its entry and puts it at the end of its bucket;
+// false when DOS has no block for a new chunk.
+bool StoreLine(KeyLineTable& table, const char* line, size_t n) {
+    if (table.chunk == 0 || table.chunkUsed + kLinkBytes + n > kChunkBytes) {
         uint16_t chunk = rt::farAlloc(kChunkBytes);
         if (chunk == 0) return false;
         table.chunk = chunk;
         table.chunkUsed = 0;
     }
-    FarPtr at = MakeFar(table.chunk, table.chunkUsed);
+    FarPtr at = MakeFar(table.chunk, uint16_t(table.chunkUsed + kLinkBytes));
+    sys::poke16(LinkOf(at), 0);
     sys::copyToFar(at, line, n);
-    table.chunkUsed = uint16_t(table.chunkUsed + n);
+    table.chunkUsed = uint16_t(table.chunkUsed + kLinkBytes + n);
     Entry e;
     e.hash = KeyHash(line);
     e.line = at;
     sys::copyToFar(EntryAt(table, table.count), &e, sizeof e);
     ++table.count;
+
+    FarPtr bucket = BucketOf(table, e.hash);
+    uint16_t last = sys::peek16(bucket + 2);
+    if (last == 0) {
+        sys::poke16(bucket, uint16_t(table.count));
+    } else {
+        Entry previous;
+        sys::copyFromFar(&previous, EntryAt(table, last - 1), sizeof previous);
+        sys::poke16(LinkOf(previous.line), uint16_t(table.count));
+    }
+    sys::poke16(bucket + 2, uint16_t(table.count));
     return true;
 }
 
@@ -67,12 +96,29 @@ bool StartsWith(FarPtr line, const char* key, size_t n) {
     return true;
 }
 
+// The value after the key's n bytes of a line found.
+void CopyValue(FarPtr line, size_t n, char* value, size_t size) {
+    size_t len = 0;
+    for (FarPtr rest = line + uint16_t(n); len + 1 < size; ++len) {
+        char c = char(sys::peek8(rest + uint16_t(len)));
+        if (c == 0) break;
+        value[len] = c;
+    }
+    value[len] = 0;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
+
 }  // namespace
 
 bool IsKeyLine(const char* line) {
     if (line[0] == 0 || line[0] == ';') return false;
-    for (const char* prefix : kKeyPrefixes) {
-        if (rt::strnicmp(line, prefix, rt::strlen(prefix)) == 0) return true;
+    // The prefixes are ASCII and start with a letter: only those that begin
+    // with the line's first letter are compared.
+    char first = Lower(line[0]);
+    for (const Prefix& prefix : kKeyPrefixes) {
+        if (Lower(prefix.text[0]) != first) continue;
+        if (rt::strnicmp(line, prefix.text, prefix.length) == 0) return true;
     }
     return false;
 }
@@ -80,23 +126,24 @@ bool IsKeyLine(const char* line) {
 ScriptLoadResult LoadScript(const char* path, KeyLineTable& table) {
     rt::File* f = rt::fopen(path, "rt");
     if (f == nullptr) return kScriptUnreadable;
-    table.entries = rt::farAlloc(uint32_t(kMaxKeyLines) * kKeyEntryBytes);
+    table.entries = rt::farAlloc(uint32_t(kMaxKeyLines) * kKeyEntryBytes + 4u * kKeyBuckets);
     if (table.entries == 0) {
         rt::fclose(f);
         return kScriptNoMemory;
     }
+    sys::fillFar(MakeFar(table.entries, kBucketsOffset), 0, 4u * kKeyBuckets);
     table.count = 0;
     char line[kMaxLineChars + 1];
     ScriptLoadResult result = kScriptLoaded;
     while (rt::fgets(line, sizeof line, f) != nullptr) {
         size_t n = rt::strlen(line);
-        if (n > 0 && line[n - 1] == '\n') line[n - 1] = 0;
+        if (n > 0 && line[n - 1] == '\n') line[--n] = 0;
         if (!IsKeyLine(line)) continue;
         if (table.count == kMaxKeyLines) {
             result = kScriptUnreadable;
             break;
         }
-        if (!StoreLine(table, line)) {
+        if (!StoreLine(table, line, n + 1)) {
             result = kScriptNoMemory;
             break;
         }
@@ -108,23 +155,25 @@ ScriptLoadResult LoadScript(const char* path, KeyLineTable& table) {
 int LookupKey(const KeyLineTable& table, const char* key, char* value, size_t size) {
     size_t n = rt::strlen(key);
     const char* firstEquals = rt::strchr(key, '=');
-    bool keyed = firstEquals != nullptr && firstEquals[1] == 0;
     uint16_t hash = KeyHash(key);
+    if (firstEquals != nullptr && firstEquals[1] == 0) {
+        // Only lines of the key's hash can begin with it, in their order.
+        Entry e;
+        for (uint16_t i = sys::peek16(BucketOf(table, hash)); i != 0; i = sys::peek16(LinkOf(e.line))) {
+            sys::copyFromFar(&e, EntryAt(table, i - 1), sizeof e);
+            if (e.hash != hash || !StartsWith(e.line, key, n)) continue;
+            CopyValue(e.line, n, value, size);
+            return 1;
+        }
+        return 0;
+    }
     Entry batch[kBatchEntries];
     for (int first = 0; first < table.count; first += kBatchEntries) {
         int k = table.count - first < kBatchEntries ? table.count - first : kBatchEntries;
         sys::copyFromFar(batch, EntryAt(table, first), size_t(k) * sizeof(Entry));
         for (int i = 0; i < k; ++i) {
-            if (keyed && batch[i].hash != hash) continue;
-            FarPtr line = batch[i].line;
-            if (!StartsWith(line, key, n)) continue;
-            size_t len = 0;
-            for (FarPtr rest = line + uint16_t(n); len + 1 < size; ++len) {
-                char c = char(sys::peek8(rest + uint16_t(len)));
-                if (c == 0) break;
-                value[len] = c;
-            }
-            value[len] = 0;
+            if (!StartsWith(batch[i].line, key, n)) continue;
+            CopyValue(batch[i].line, n, value, size);
             return 1;
         }
     }

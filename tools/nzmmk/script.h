@@ -14,12 +14,17 @@ constexpr int kMaxLineChars = 1029;
 
 // The kept lines live in far blocks: their bytes in chunks, and a table of
 // one entry per line (kKeyEntryBytes: a hash of the line's key, then the far
-// address of its bytes) that a look-up scans through a near buffer.
+// address of its bytes).  Lines of one hash are chained in the order they
+// came (each line's bytes follow the number of the next line of its bucket),
+// so that a look-up of a "NAME=" key walks only its bucket; other keys scan
+// the table through a near buffer.
 constexpr uint16_t kKeyEntryBytes = 6;
-static_assert(uint32_t(kMaxKeyLines) * kKeyEntryBytes <= 0x10000u, "the table is one far block");
+constexpr uint16_t kKeyBuckets = 1024;   // a power of two; each holds its first and last line
+static_assert(uint32_t(kMaxKeyLines) * kKeyEntryBytes + 4u * kKeyBuckets <= 0x10000u,
+              "the table and its buckets are one far block");
 
 struct KeyLineTable {
-    uint16_t entries = 0;    // far block of kMaxKeyLines entries, `count` used
+    uint16_t entries = 0;    // far block of kMaxKeyLines entries, `count` used, then the buckets
     int count = 0;
     uint16_t chunk = 0;      // far block the next line's bytes go to
     uint16_t chunkUsed = 0;  // bytes of it taken

@@ -6,22 +6,12 @@
 
 namespace {
 
-constexpr int kWidth = 640;
 constexpr int kLines = 409;
-constexpr int kBoxWidth = 80;
+constexpr int kBytesPerLine = 80;
+constexpr int kBoxBytes = 10;   // a box is 80 pixels wide
 constexpr int kBoxHeight = 50;
-constexpr int kBoxColumns = 8;
-constexpr int kBoxRows = 9;
 constexpr uint8_t kGridColour = 15;
-
-// Top edge left to right, right edge down, bottom edge right to left, left
-// edge up, each corner once.
-void DrawBox(int x0, int y0, int x1, int y1, uint8_t colour) {
-    for (int x = x0; x <= x1; ++x) SetPixel(x, y0, colour);
-    for (int y = y0 + 1; y <= y1; ++y) SetPixel(x1, y, colour);
-    for (int x = x1 - 1; x >= x0; --x) SetPixel(x, y1, colour);
-    for (int y = y1 - 1; y > y0; --y) SetPixel(x0, y, colour);
-}
+static_assert(kBytesPerLine % kBoxBytes == 0 && uint32_t(kLines) * kBytesPerLine == kPlaneBytes409);
 
 }  // namespace
 
@@ -29,22 +19,27 @@ void ClearPlanes409() {
     for (uint16_t seg : kPlaneSegments) sys::fillFar(MakeFar(seg, 0), 0, kPlaneBytes409);
 }
 
-void SetPixel(int x, int y, uint8_t colour) {
-    if (x < 0 || x >= kWidth || y < 0 || y >= kLines) return;
-    uint16_t offset = uint16_t(x / 8 + 80 * y);
-    uint8_t bit = uint8_t(0x80 >> (x % 8));
-    for (int plane = 0; plane < 4; ++plane) {
-        FarPtr p = MakeFar(kPlaneSegments[plane], offset);
-        uint8_t v = sys::peek8(p);
-        sys::poke8(p, (colour >> plane) & 1 ? uint8_t(v | bit) : uint8_t(v & ~bit));
-    }
-}
-
+// Line by line, the boxes side by side: their top and bottom lines are
+// whole, the lines between hold their left and right pixels.  A run of
+// equal lines is one copy of a line pattern.
 void DrawTestGrid() {
-    for (int j = 0; j < kBoxRows; ++j) {
-        for (int i = 0; i < kBoxColumns; ++i) {
-            int x = kBoxWidth * i, y = kBoxHeight * j;
-            DrawBox(x, y, x + kBoxWidth - 1, y + kBoxHeight - 1, kGridColour);
+    uint8_t edges[kBytesPerLine], sides[kBytesPerLine], none[kBytesPerLine];
+    for (int c = 0; c < kBytesPerLine; ++c) {
+        edges[c] = 0xFF;
+        sides[c] = c % kBoxBytes == 0 ? 0x80 : c % kBoxBytes == kBoxBytes - 1 ? 0x01 : 0x00;
+        none[c] = 0;
+    }
+    for (int plane = 0; plane < 4; ++plane) {
+        const bool on = (kGridColour >> plane) & 1;
+        for (int y = 0; y < kLines;) {
+            const int inBox = y % kBoxHeight;
+            const bool edge = inBox == 0 || inBox == kBoxHeight - 1;
+            int lines = edge ? 1 : kBoxHeight - 1 - inBox;
+            if (lines > kLines - y) lines = kLines - y;
+            const uint8_t* pattern = !on ? none : edge ? edges : sides;
+            sys::copyRowsToFar(MakeFar(kPlaneSegments[plane], uint16_t(kBytesPerLine * y)), kBytesPerLine, pattern, 0,
+                               kBytesPerLine, uint16_t(lines));
+            y += lines;
         }
     }
 }
@@ -70,6 +65,6 @@ void SaveScreen(const ScreenCopy& copy) {
     for (int i = 0; i < 4; ++i) sys::copyFar(MakeFar(copy.planes[i], 0), MakeFar(kPlaneSegments[i], 0), kPlaneBytes409);
 }
 
-void RestoreScreen(const ScreenCopy& copy) {
-    for (int i = 0; i < 4; ++i) sys::copyFar(MakeFar(kPlaneSegments[i], 0), MakeFar(copy.planes[i], 0), kPlaneBytes409);
+void RestoreScreen(const ScreenCopy& copy, int planes) {
+    for (int i = 0; i < planes; ++i) sys::copyFar(MakeFar(kPlaneSegments[i], 0), MakeFar(copy.planes[i], 0), kPlaneBytes409);
 }

@@ -8,12 +8,9 @@
 void ClearPlanes409();
 
 // Box outlines in colour 15: 8 x 8 boxes of 80 x 50 pixels and a ninth row
-// from line 400 that only the 409-line display shows.
+// from line 400 that only the 409-line display shows.  Every byte of the
+// 409 lines is written: the rest of the screen is colour 0.
 void DrawTestGrid();
-
-// Sets pixel (x, y) to a colour straight in the planes; pixels outside
-// 640 x 409 are skipped.
-void SetPixel(int x, int y, uint8_t colour);
 
 // The first 409 lines of the four planes, one far block per plane (segment,
 // 0 when not held).
@@ -25,4 +22,6 @@ struct ScreenCopy {
 bool AllocateScreenCopy(ScreenCopy& copy);
 void FreeScreenCopy(ScreenCopy& copy);
 void SaveScreen(const ScreenCopy& copy);
-void RestoreScreen(const ScreenCopy& copy);
+// Puts back the first `planes` planes (3 for a screen saved in 8 colours,
+// whose plane 3 could not be read).
+void RestoreScreen(const ScreenCopy& copy, int planes);

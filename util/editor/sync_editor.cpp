@@ -2,6 +2,7 @@
 
 #include "common/break_handler.h"
 #include "common/console_screen.h"
+#include "common/fourth_plane.h"
 #include "common/gdc_sync.h"
 #include "common/sync_parameters.h"
 #include "rt/rt.h"
@@ -81,6 +82,7 @@ struct Editor {
     int selected;
     bool graphicShown;
     bool screenSaved;
+    bool eightColours;   // the screen it found was in 8 colours
     FarPtr palette;
     ScreenCopy copy;
 };
@@ -242,13 +244,15 @@ void SetUpGraphics(const Editor& e) {
 }
 
 // Screen, palette and display as they were before the editor, and its
-// farewell; the end of a run, broken or not.
-void PutBack(bool screenSaved, ScreenCopy& copy, FarPtr palette) {
+// farewell; the end of a run, broken or not.  A screen found in 8 colours
+// had no plane 3 to save, and goes back to 8 colours.
+void PutBack(bool screenSaved, bool eightColours, ScreenCopy& copy, FarPtr palette) {
     ClearPlanes409();
     if (screenSaved) {
-        RestoreScreen(copy);
+        RestoreScreen(copy, eightColours ? 3 : 4);
         RestorePaletteFrom(palette);
     }
+    if (eightColours) SetEightColours();
     FreeScreenCopy(copy);
     uint16_t defaults[kSyncParameterCount];
     SetDefaultSyncValues(defaults);
@@ -261,6 +265,7 @@ void PutBack(bool screenSaved, ScreenCopy& copy, FarPtr palette) {
 // The screens are the editor's from here on: a break now puts them back.
 void NoteTakenOver(const Editor& e, EditorBreak& state) {
     state.screenSaved = e.screenSaved ? 1 : 0;
+    state.eightColours = e.eightColours ? 1 : 0;
     state.palette = e.palette;
     for (int i = 0; i < 4; ++i) state.planes[i] = e.copy.planes[i];
     state.running = 1;
@@ -333,7 +338,7 @@ void EditorBroken(Regs& r, EditorBreak& state) {
         state.running = 0;
         ScreenCopy copy;
         for (int i = 0; i < 4; ++i) copy.planes[i] = state.planes[i].get();
-        PutBack(state.screenSaved != 0, copy, state.palette);
+        PutBack(state.screenSaved != 0, state.eightColours != 0, copy, state.palette);
     }
     BreakGoesOn(r, state.previous);
 }
@@ -354,13 +359,14 @@ int EditSyncFile(const char* fileName, EditorBreak& state, sys::Handler onBreak)
     CompletePath(*e.texts);
 
     OpenStartFile(e);
+    e.eightColours = !FourthPlaneMapped();
     SaveScreenIfPossible(e);
     CopyValues(e.previous, e.values);
     NoteTakenOver(e, state);
     SetUpGraphics(e);
     MainLoop(e);
     state.running = 0;
-    PutBack(e.screenSaved, e.copy, e.palette);
+    PutBack(e.screenSaved, e.eightColours, e.copy, e.palette);
     rt::free(e.texts);
     return 0;
 }

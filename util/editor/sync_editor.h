@@ -13,6 +13,7 @@
 struct EditorBreak {
     uint8_t running;      // the editor has the screens
     uint8_t screenSaved;  // the planes and the palette were saved
+    uint8_t eightColours; // the screen found was in 8 colours
     FarField palette;     // the resident palette keeper's table
     u16le planes[4];      // the blocks holding the saved planes
     FarField previous;    // INT 23h before the editor's

@@ -88,6 +88,7 @@ Cpu::Level& Cpu::enter() {
     board_.interruptFlag = false;  // hardware interrupts wait for an instruction boundary
     l.chargedTsc = l.emu->x86.R_TSC;
     l.repExtra = 0;
+    l.repPending = false;
     l.error = nullptr;
     l.stop = Level::Stop::None;
     l.delivered.clear();
@@ -221,6 +222,9 @@ void Cpu::start(const GuestStart& s) {
     l.startSs = s.ss;
     l.stackFloor = s.stackFloor;
     l.stackWatch = s.stackFloor ? uint16_t(std::min<uint32_t>(0xFFFFu, s.stackFloor + kStackWatch)) : 0;
+    // A stack that starts inside that stretch (a small block) has not come
+    // down to it yet: the stretch begins below where SP starts.
+    if (s.sp != 0 && s.sp < l.stackWatch) l.stackWatch = s.sp;
     l.stackNear = false;
     run(l);
 }

@@ -14,7 +14,8 @@
 // through our code only.
 //
 // Time: each instruction costs the model's average (see CpuModel); a REP
-// string instruction costs one per repetition.  Hardware interrupts are taken
+// string instruction costs one per repetition it does (a REPE or REPNE
+// compare that stops early, only those).  Hardware interrupts are taken
 // between instructions while IF is set, one instruction after STI, and never
 // between an instruction that loads SS (MOV SS, POP SS) and the next, which
 // sets SP to match.  With TF set, INT 1 follows each instruction (the

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/machine/board.h"
@@ -41,6 +42,8 @@ bool TrapsTheHost(const x86emu_t* e, const uint8_t* op, bool operand32) {
     return e->x86.R_DX == 0x8000 && e->x86.R_AX == 0;
 }
 
+bool IsCompareString(uint8_t op) { return op == 0xA6 || op == 0xA7 || op == 0xAE || op == 0xAF; }
+
 bool IsStringOp(uint8_t op) { return (op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF) || (op >= 0x6C && op <= 0x6F); }
 
 // POP SS, or MOV SS with its ModR/M byte's register field 2.
@@ -49,6 +52,59 @@ bool LoadsSs(const uint8_t* op) { return op[0] == 0x17 || (op[0] == 0x8E && ((op
 // Nothing is taken between an instruction that loads SS and the next (which
 // sets SP to match): neither a hardware interrupt nor the single-step trap.
 void HoldAfterStackLoad(x86emu_t* e, Cpu::Level& l) { l.interruptHold = l.trapHold = e->x86.R_TSC + 1; }
+
+constexpr uint64_t kRealModeEnd = 0x10FFF0;  // FFFF:FFFF and one
+
+// Whether the access at `linear` that went past a limit was one through SS:
+// the stack of PUSH, POP, CALL, RET, INT, IRET, ENTER, LEAVE and the like,
+// or a memory operand based on BP, EBP or ESP, or with an SS prefix.  An
+// instruction with both (PUSH [BX]) is told by where the access fell.
+bool StackAccess(const x86emu_t* e, const uint8_t* mem, uint32_t linear) {
+    uint8_t code[16];
+    for (unsigned k = 0; k < sizeof code; ++k)
+        code[k] = mem[(e->x86.R_CS_BASE + uint16_t(e->x86.saved_eip + k)) % kMemorySize];
+    unsigned i = 0;
+    int segment = -1;  // an override prefix, by its register index
+    bool address32 = false;
+    for (; i < 15; ++i) {
+        const uint8_t p = code[i];
+        if (p == 0x26) segment = R_ES_INDEX;
+        else if (p == 0x2E) segment = R_CS_INDEX;
+        else if (p == 0x36) segment = R_SS_INDEX;
+        else if (p == 0x3E) segment = R_DS_INDEX;
+        else if (p == 0x64) segment = R_FS_INDEX;
+        else if (p == 0x65) segment = R_GS_INDEX;
+        else if (p == 0x67) address32 = !address32;
+        else if (p != 0x66 && p != 0xF0 && p != 0xF2 && p != 0xF3) break;
+    }
+    const uint8_t op = code[i];
+    const uint8_t modrm = code[i + 1];
+    const unsigned reg = (modrm >> 3) & 7;
+    bool implicit = (op >= 0x50 && op <= 0x61) || op == 0x06 || op == 0x07 || op == 0x0E || op == 0x16 ||
+                    op == 0x17 || op == 0x1E || op == 0x1F || op == 0x68 || op == 0x6A || op == 0x8F || op == 0x9A ||
+                    op == 0x9C || op == 0x9D || (op >= 0xC2 && op <= 0xC3) || (op >= 0xC8 && op <= 0xCF) ||
+                    op == 0xE8 || (op == 0xFF && (reg == 2 || reg == 3 || reg == 6)) ||
+                    (op == 0x0F && (modrm == 0xA0 || modrm == 0xA1 || modrm == 0xA8 || modrm == 0xA9));
+    const uint32_t offset = linear - e->x86.R_SS_BASE;
+    const uint32_t sp = e->x86.R_ESP;
+    const bool nearSp = ((offset - sp + 16) & 0xFFFF) < 32;
+    // Opcodes with a ModR/M memory operand among those the check meets.
+    const bool hasModrm = op == 0x8F || op == 0xFF || op == 0x62 || (op < 0x40 && (op & 7) < 4) ||
+                          (op >= 0x80 && op <= 0x8E) || op == 0xC4 || op == 0xC5 || op == 0xC6 || op == 0xC7 ||
+                          (op >= 0xD0 && op <= 0xD3) || op == 0xF6 || op == 0xF7 || op == 0xFE || op == 0x69 ||
+                          op == 0x6B || op == 0x0F;
+    const bool memory = hasModrm && op != 0x0F && (modrm >> 6) != 3;
+    if (implicit && (!memory || nearSp)) return true;
+    if (!memory) return false;
+    if (segment >= 0) return segment == R_SS_INDEX;
+    const unsigned mod = modrm >> 6, rm = modrm & 7;
+    if (!address32) return rm == 2 || rm == 3 || (rm == 6 && mod != 0);
+    if (rm == 4) {
+        const unsigned base = code[i + 2] & 7;
+        return base == 4 || (base == 5 && mod != 0);
+    }
+    return rm == 5 && mod != 0;
+}
 
 }  // namespace
 
@@ -67,7 +123,7 @@ struct CpuCallbacks {
     // the board (the charger counts each byte as the host path does).
     static unsigned Memory(x86emu_t* e, u32 addr, u32* val, unsigned type) {
         Cpu::Level& l = L(e);
-        if (addr < plane::kLowWindow - 4) [[likely]] {
+        if (addr < plane::kLowWindow - 4 && !(e->x86.intr_type & INTR_TYPE_FAULT)) [[likely]] {
             uint8_t* p = l.memory + addr;
             switch (type) {
             case X86EMU_MEMIO_X | X86EMU_MEMIO_8:
@@ -103,8 +159,30 @@ struct CpuCallbacks {
         Machine::Impl& b = l.cpu->board_;
         const unsigned kind = type & ~0xFFu;
         const unsigned size = type & 0xFFu;
-        if (kind >= X86EMU_MEMIO_I) return Port(e, l, addr, val, kind, size);
+        if (kind >= X86EMU_MEMIO_I) {
+            if (e->x86.intr_type & INTR_TYPE_FAULT) {
+                *val = 0xFFFFFFFFu;
+                return 0;
+            }
+            return Port(e, l, addr, val, kind, size);
+        }
         const unsigned bytes = size == X86EMU_MEMIO_32 ? 4 : size == X86EMU_MEMIO_16 ? 2 : 1;
+        // An access past the last byte real mode reaches (FFFF:FFFF) went
+        // past its segment's limit, wrapping the 32-bit offset round, where
+        // the library's limit check sees none.
+        if (uint64_t(addr) + bytes > kRealModeEnd && !(e->x86.intr_type & INTR_TYPE_FAULT))
+            x86emu_intr_raise(e, 0x0D, INTR_TYPE_FAULT | INTR_MODE_RESTART | INTR_MODE_ERRCODE, 0);
+        // The instruction faults: what it would still read or write (the
+        // library goes on to the end of it, and of every repetition of a
+        // REP) is left undone, as the processor stops at the access.
+        if (e->x86.intr_type & INTR_TYPE_FAULT) {
+            if (!l.faultAccessSeen) {
+                l.faultAccessSeen = true;
+                l.faultLinear = addr;
+            }
+            *val = 0;
+            return 0;
+        }
         if (kind == X86EMU_MEMIO_W) {
             for (unsigned i = 0; i < bytes; ++i) b.write8(addr + i, uint8_t(*val >> (8 * i)));
             return 0;
@@ -152,6 +230,11 @@ struct CpuCallbacks {
 
     static int Code(x86emu_t* e) {
         Cpu::Level& l = L(e);
+        if (l.repPending) [[unlikely]] {
+            const uint32_t done = l.repBefore - (l.repWide ? e->x86.R_ECX : e->x86.R_CX);
+            if (done > 1) l.repExtra += done - 1;
+            l.repPending = false;
+        }
         const uint32_t linear = e->x86.R_CS_BASE + e->x86.R_EIP;
         if (linear >= kMemorySize - 16) return Stop(l, Cpu::Level::Stop::NoCode, linear);
         if (e->x86.R_SP < l.stackWatch) [[unlikely]] {
@@ -244,7 +327,15 @@ struct CpuCallbacks {
                 return Stop(l, Cpu::Level::Stop::DivideError, linear);
             if (rep && IsStringOp(code[i])) {
                 const uint32_t count = wide ? e->x86.R_ECX : e->x86.R_CX;
-                if (count > 1) l.repExtra += count - 1;
+                if (IsCompareString(code[i])) {
+                    // REPE/REPNE may stop early: the repetitions done are
+                    // counted at the next instruction.
+                    l.repPending = true;
+                    l.repWide = wide;
+                    l.repBefore = count;
+                } else if (count > 1) {
+                    l.repExtra += count - 1;
+                }
             } else if (kOpcodeMarks[code[i]] & kOpSpecial) {
                 Special(e, l, code + i);
             }
@@ -281,6 +372,10 @@ struct CpuCallbacks {
         const bool exception = (type & INTR_TYPE_FAULT) || (type & INTR_MODE_RESTART);
         if (exception && (type & INTR_TYPE_FAULT || l.cpu->board_.bindings.count(l.cpu->board_.vector(number).linear()))) {
             l.stop = Cpu::Level::Stop::Fault;
+            // Past the limit of SS the processor raises the stack fault.
+            if (number == 0x0D && l.faultAccessSeen && StackAccess(e, l.cpu->board_.mem.data(), l.faultLinear))
+                number = 0x0C;
+            l.faultAccessSeen = false;
             l.faultNumber = number;
             l.faultAt = FarPtr{uint16_t(e->x86.saved_eip), e->x86.saved_cs};
             x86emu_stop(e);
@@ -302,7 +397,14 @@ struct CpuCallbacks {
 std::unique_ptr<Cpu::Level> NewLevel(Cpu& cpu) {
     auto l = std::make_unique<Cpu::Level>();
     l->cpu = &cpu;
-    x86emu_t* e = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
+    x86emu_t* e = x86emu_new(X86EMU_PERM_RWX, 0);
+    // Ports go through our handler, never the library's permission map and
+    // counters: 576 KiB a level that a program nesting deep would multiply.
+    std::free(e->io.map);
+    std::free(e->io.stats_i);
+    std::free(e->io.stats_o);
+    e->io.map = nullptr;
+    e->io.stats_i = e->io.stats_o = nullptr;
     e->_private = l.get();
     x86emu_set_memio_handler(e, CpuCallbacks::Memory);
     x86emu_set_intr_handler(e, CpuCallbacks::Interrupt);

@@ -43,9 +43,15 @@ struct Cpu::Level {
     uint32_t stopLinear = 0;
     uint8_t faultNumber = 0;
     FarPtr faultAt{};
+    // The first access of an instruction that faults past a limit.
+    bool faultAccessSeen = false;
+    uint32_t faultLinear = 0;
     std::exception_ptr error;   // thrown by host work inside a callback, rethrown after the run
     uint64_t chargedTsc = 0;    // instructions already charged as time
     uint64_t repExtra = 0;      // REP repetitions beyond the first, not yet charged
+    bool repPending = false;    // a REPE/REPNE compare ran: its count is settled next
+    bool repWide = false;       // with ECX (67h), else CX
+    uint32_t repBefore = 0;     // the count it started with
     bool returns = false;       // a call from host code: the return trap ends it
     bool interrupted = false;   // an INT or exception entered its handler in this slice
     // The instruction count at a boundary that takes no hardware interrupt
