@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "platform/machine/board.h"
+#include "platform/machine/cpu/cpu_decode.h"
 #include "platform/machine/cpu/cpu_level.h"
 
 namespace pc98 {
@@ -88,7 +89,8 @@ Cpu::Level& Cpu::enter() {
     board_.interruptFlag = false;  // hardware interrupts wait for an instruction boundary
     l.chargedTsc = l.emu->x86.R_TSC;
     l.repExtra = 0;
-    l.repPending = false;
+    l.settle = false;
+    l.repBefore = kNoRep;
     l.error = nullptr;
     l.stop = Level::Stop::None;
     l.delivered.clear();
@@ -98,6 +100,7 @@ Cpu::Level& Cpu::enter() {
 
 void Cpu::leaveLevel() {
     Level& l = *levels_[size_t(depth_ - 1)];
+    RestorePatches(l);
     syncTime(l);
     if (std::uncaught_exceptions()) {
         const x86emu_s* e = l.emu;
@@ -271,6 +274,7 @@ void Cpu::run(Level& l) {
         l.stop = Level::Stop::None;
         l.interrupted = false;
         x86emu_run(e, X86EMU_RUN_MAX_INSTR);
+        RestorePatches(l);
         if (l.error) {
             syncTime(l);
             std::exception_ptr error = l.error;
@@ -306,6 +310,9 @@ void Cpu::run(Level& l) {
             fault(l, "instruction longer than 15 bytes", here);
         case Level::Stop::DivideError:
             raiseDivideError(l, here);
+            break;
+        case Level::Stop::BoundRange:
+            bound(l);
             break;
         case Level::Stop::Fault: {
             const char* name = ExceptionName(l.faultNumber);
@@ -407,6 +414,44 @@ void Cpu::raiseDivideError(Level& l, FarPtr at) {
     const FarPtr target = board_.vector(0);
     if (board_.bindings.count(target.linear()) || target.isNull()) fault(l, ExceptionName(0), at);
     enterHandler(l.emu, target);
+}
+
+// BOUND, which the library does not know: the register (signed) against
+// the pair of bounds in memory; out of range it raises INT 5, a fault whose
+// frame returns to the instruction, taken by the program's own handler as a
+// divide error is.
+void Cpu::bound(Level& l) {
+    x86emu_s* e = l.emu;
+    const FarPtr at{uint16_t(e->x86.R_EIP), e->x86.R_CS};
+    const CodeBytes code(e, board_.mem.data(), e->x86.R_EIP);
+    const Decoded d = DecodeInstruction(code.b);
+    const uint8_t modrm = code.b[d.prefixes + 1];
+    if (d.length > kMaxInstruction) fault(l, "instruction longer than 15 bytes", at);
+    if ((modrm >> 6) == 3) fault(l, ExceptionName(6), at);
+    int segment = 0;
+    const uint32_t offset = MemoryOffset(e, code.b, d, &segment);
+    const unsigned size = d.operand32 ? 4 : 2;
+    if (uint64_t(offset) + 2 * size - 1 > 0xFFFF)
+        fault(l, ExceptionName(segment == R_SS_INDEX ? 12 : 13), at);
+    const uint32_t base = e->x86.seg[segment].base;
+    auto read = [&](uint32_t from) {
+        uint32_t v = 0;
+        for (unsigned k = 0; k < size; ++k) v |= uint32_t(board_.read8(base + from + k)) << (8 * k);
+        return size == 2 ? int32_t(int16_t(v)) : int32_t(v);
+    };
+    const uint32_t regs[8] = {e->x86.R_EAX, e->x86.R_ECX, e->x86.R_EDX, e->x86.R_EBX,
+                              e->x86.R_ESP, e->x86.R_EBP, e->x86.R_ESI, e->x86.R_EDI};
+    const uint32_t r = regs[(modrm >> 3) & 7];
+    const int32_t value = size == 2 ? int32_t(int16_t(r)) : int32_t(r);
+    if (value >= read(offset) && value <= read(offset + size)) {
+        e->x86.R_EIP = uint16_t(e->x86.R_EIP + d.length);
+        ++e->x86.R_TSC;  // counted as the instruction it is
+        return;
+    }
+    const FarPtr target = board_.vector(5);
+    if (board_.bindings.count(target.linear()) || target.isNull()) fault(l, "bound range exceeded", at);
+    enterHandler(e, target);
+    l.interrupted = true;
 }
 
 // Enters an interrupt handler as the processor does: FLAGS, CS and IP
