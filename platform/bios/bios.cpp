@@ -126,6 +126,7 @@ uint16_t Bios::waitKey() {
     for (;;) {
         if (breakHook_) breakHook_();  // STOP breaks into a program that waits
         if (takeKey(&stroke)) break;
+        m_.noteKeyAsked();  // a program waits for a key
         if (m_.inputPending() && m_.now() - start < kStuckInput) {
             runWithInterrupts(kMillisecond);
         } else if (idleHook_ && idleHook_()) {
@@ -139,6 +140,7 @@ uint16_t Bios::waitKey() {
 }
 
 void Bios::notePollEmpty() {
+    m_.noteKeyAsked();
     if (emptyPolls_++ == 0) firstEmptyPoll_ = m_.now();
     Nanos patience = m_.inputPending() ? kStuckInput : kSecond;
     if (emptyPolls_ < kIdlePolls || m_.now() - firstEmptyPoll_ < patience) return;
