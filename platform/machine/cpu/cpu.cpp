@@ -17,8 +17,6 @@ namespace pc98 {
 
 namespace {
 
-constexpr uint16_t kFlagsKept = 0x0FD5;  // CF PF AF ZF SF TF IF DF OF
-constexpr uint16_t kFlagsAlwaysOn = 0x0002;
 // A stack that runs away comes down in steps smaller than this (pushes,
 // calls, frames of locals), so it is seen in the stretch this long above
 // the image before it reaches the image.
@@ -200,11 +198,11 @@ void Cpu::call(FarPtr target, Regs& r) {
     x86emu_set_seg_register(e, e->x86.R_SS_SEL, stack.seg);
     e->x86.R_ESP = stack.off;
     freshRegs(e, r);
-    const uint16_t pushed = uint16_t((r.flags & kFlagsKept) | kFlagsAlwaysOn);
+    const uint16_t pushed = uint16_t((r.flags & Regs::kKeptFlags) | Regs::kAlwaysSet);
     push16(e, pushed);
     push16(e, kReturnTrap.seg);
     push16(e, kReturnTrap.off);
-    e->x86.R_FLG = (pushed & ~(kFlagIf | kFlagTf)) | (l.savedIf ? kFlagIf : 0);
+    e->x86.R_FLG = (pushed & ~(Regs::kInterrupt | Regs::kTrap)) | (l.savedIf ? Regs::kInterrupt : 0);
     SetCodeAddress(e, target);
     l.returns = true;
     l.stackFloor = l.stackWatch = 0;
@@ -220,7 +218,7 @@ void Cpu::start(const GuestStart& s) {
     freshRegs(e, s.regs);
     x86emu_set_seg_register(e, e->x86.R_SS_SEL, s.ss);
     e->x86.R_ESP = s.sp;
-    e->x86.R_FLG = (s.regs.flags & kFlagsKept) | kFlagsAlwaysOn;
+    e->x86.R_FLG = (s.regs.flags & Regs::kKeptFlags) | Regs::kAlwaysSet;
     SetCodeAddress(e, MakeFar(s.cs, s.ip));
     l.returns = false;
     l.deadline = kNever;
@@ -259,7 +257,7 @@ void Cpu::run(Level& l) {
         if (e->x86.R_CR0 & 1) fault(l, "protected mode entered", FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS});
         if (board_.now >= board_.nextEvent) board_.processDue();
         const bool held = e->x86.R_TSC == l.interruptHold;
-        while (!held && (e->x86.R_FLG & kFlagIf) && interruptReady() && deliverInterrupt(l)) {
+        while (!held && (e->x86.R_FLG & Regs::kInterrupt) && interruptReady() && deliverInterrupt(l)) {
         }
         if (board_.now > l.deadline) fault(l, "handler does not return", FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS});
 
@@ -269,7 +267,7 @@ void Cpu::run(Level& l) {
             budget = std::clamp<uint64_t>(gap, 1, kMaxSlice);
         }
         // TF as an instruction starts: one instruction, then the trap.
-        const bool stepping = (e->x86.R_FLG & kFlagTf) != 0;
+        const bool stepping = (e->x86.R_FLG & Regs::kTrap) != 0;
         if (stepping || held) budget = 1;
         const uint64_t startTsc = e->x86.R_TSC;
         e->max_instr = startTsc + budget;
@@ -351,7 +349,7 @@ void Cpu::hostCall(Level& l, uint32_t linear) {
         traceLine(line);
     }
     syncTime(l);
-    board_.interruptFlag = (e->x86.R_FLG & kFlagIf) != 0;
+    board_.interruptFlag = (e->x86.R_FLG & Regs::kInterrupt) != 0;
     board_.contexts.push_back({b->owner});
     b->handler(r);
     board_.contexts.pop_back();
@@ -361,7 +359,7 @@ void Cpu::hostCall(Level& l, uint32_t linear) {
     const uint16_t cs = pop16(e);
     pop16(e);
     SetCodeAddress(e, MakeFar(cs, ip));
-    e->x86.R_FLG = (e->x86.R_FLG & ~uint32_t(0xFFFF)) | (r.flags & kFlagsKept) | kFlagsAlwaysOn;
+    e->x86.R_FLG = (e->x86.R_FLG & ~uint32_t(0xFFFF)) | (r.flags & Regs::kKeptFlags) | Regs::kAlwaysSet;
 }
 
 bool Cpu::interruptReady() const { return board_.requestWaiting() && board_.master.pendingLine() >= 0; }
@@ -462,7 +460,7 @@ void Cpu::enterHandler(x86emu_s* e, FarPtr target) {
     push16(e, uint16_t(e->x86.R_FLG));
     push16(e, e->x86.R_CS);
     push16(e, uint16_t(e->x86.R_EIP));
-    e->x86.R_FLG &= ~(kFlagIf | kFlagTf);
+    e->x86.R_FLG &= ~(Regs::kInterrupt | Regs::kTrap);
     SetCodeAddress(e, target);
 }
 
@@ -471,7 +469,7 @@ void Cpu::enterHandler(x86emu_s* e, FarPtr target) {
 void Cpu::halted(Level& l) {
     x86emu_s* e = l.emu;
     const FarPtr at{uint16_t(e->x86.R_EIP - 1), e->x86.R_CS};
-    if (!(e->x86.R_FLG & kFlagIf)) fault(l, "halted with interrupts off", at);
+    if (!(e->x86.R_FLG & Regs::kInterrupt)) fault(l, "halted with interrupts off", at);
     while (!interruptReady()) {
         if (board_.nextEvent == kNever) fault(l, "halted with nothing left to wake it", at);
         // A call from host code sleeping past its limit is stopped as one

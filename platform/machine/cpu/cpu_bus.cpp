@@ -173,7 +173,7 @@ struct CpuCallbacks {
             return 0;
         }
         // A request the access made deliverable is taken after this instruction.
-        if ((e->x86.R_FLG & kFlagIf) && b.requestWaiting()) e->max_instr = std::min<u64>(e->max_instr, e->x86.R_TSC + 1);
+        if ((e->x86.R_FLG & Regs::kInterrupt) && b.requestWaiting()) e->max_instr = std::min<u64>(e->max_instr, e->x86.R_TSC + 1);
         return 0;
     }
 
@@ -349,10 +349,10 @@ struct CpuCallbacks {
             if (std::memcmp(code, kZeros, sizeof kZeros) == 0) return Stop(l, Cpu::Level::Stop::Empty, linear);
         } else if (marks & kOpFlags) {
             // STI with IF clear: the boundary after it takes no interrupt.
-            if (code[0] == 0xFB && !(e->x86.R_FLG & kFlagIf)) l.interruptHold = e->x86.R_TSC + 1;
+            if (code[0] == 0xFB && !(e->x86.R_FLG & Regs::kInterrupt)) l.interruptHold = e->x86.R_TSC + 1;
             // POPF or IRET that sets TF: the slice ends after it, so that
             // stepping starts with the next instruction.
-            if (code[0] != 0xFB && (PoppedFlags(cpu, e, code[0]) & kFlagTf))
+            if (code[0] != 0xFB && (PoppedFlags(cpu, e, code[0]) & Regs::kTrap))
                 e->max_instr = std::min<u64>(e->max_instr, e->x86.R_TSC + 1);
             if (cpu.board_.requestWaiting()) {
                 // After STI the processor takes interrupts one instruction later.

@@ -24,10 +24,6 @@ constexpr uint8_t kOpZero = 0x20;      // 00h: maybe a run into empty memory
 constexpr uint8_t kOpDivide = 0x40;    // AAM, IDIV's group: maybe a divide error the library cannot raise
 constexpr uint8_t kOpSpecial = 0x80;   // MOV Sreg, POP SS, 0Fh, BOUND: looked at more closely
 
-// FLAGS bits the run loop and the code check look at.
-constexpr uint32_t kFlagTf = 0x0100;  // single step
-constexpr uint32_t kFlagIf = 0x0200;  // hardware interrupts taken
-
 // Where guest code called from host code returns to: an address in ROM
 // space with nothing there, which the code check stops at.
 constexpr FarPtr kReturnTrap{0xFFF0, 0xF000};
