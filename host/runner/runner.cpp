@@ -70,6 +70,7 @@ void Runner::boot() {
     });
     system_->setFaultListener([this](const std::string& report) { reportFault(report); });
     for (const auto& [name, value] : env_) system_->setEnv(name, value);
+    system_->machine().setInputPacing(inputSpacing_, inputWhenAsked_);
     system_->setRunLimit(pc98::Nanos(options_.runLimitSeconds) * 1'000'000'000);
     if (bootListener_) bootListener_(*system_);
 }
@@ -162,6 +163,12 @@ Outcome Runner::carryOut(const Directive& d, std::string* error) {
         }
         break;
     }
+    case Op::Pace:
+    case Op::When:
+        if (d.op == Op::Pace) inputSpacing_ = pc98::Nanos(d.count) * 1'000'000;
+        else inputWhenAsked_ = d.down;
+        m.setInputPacing(inputSpacing_, inputWhenAsked_);
+        break;
     case Op::Wait:
     case Op::WaitMs:
         wait(d.op == Op::Wait ? pc98::Nanos(d.count) * m.mouseInterruptPeriod() : pc98::Nanos(d.count) * 1'000'000);

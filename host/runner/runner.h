@@ -76,6 +76,8 @@ private:
     ConsoleConverter stdout_, stderr_;
     std::unique_ptr<pc98::System> system_;
     std::vector<std::pair<std::string, std::string>> env_;
+    pc98::Nanos inputSpacing_ = pc98::Machine::kEventSpacing;  // .pace, kept over reboots
+    bool inputWhenAsked_ = false;                               // .when
     std::function<void(pc98::System&)> bootListener_;
     std::function<void(const std::string&)> commandListener_;
     bool faulted_ = false;

@@ -300,6 +300,22 @@ ParseResult ParseDirective(std::string_view name, std::string_view rest) {
         d.op = Op::Trace;
         return Ok(d);
     }
+    if (n == "pace") {
+        std::string_view arg = w.size() == 1 ? w[0] : std::string_view();
+        bool ms = arg.size() > 2 && Lower(arg.substr(arg.size() - 2)) == "ms";
+        if (ms) arg.remove_suffix(2);
+        if (w.size() != 1 || !ms || !Unsigned(arg, 10, 1000, d.count) || d.count == 0)
+            return Fail("usage: .pace Nms (decimal, 1-1000)");
+        d.op = Op::Pace;
+        return Ok(d);
+    }
+    if (n == "when") {
+        const std::string mode = w.size() == 1 ? Lower(w[0]) : "";
+        if (mode != "polled" && mode != "queued") return Fail("usage: .when polled|queued");
+        d.down = mode == "polled";
+        d.op = Op::When;
+        return Ok(d);
+    }
     if (n == "cpu") return noArgs(Op::Cpu);
     if (n == "mcb") return noArgs(Op::Mcb);
     if (n == "exit") return noArgs(Op::Exit);

@@ -42,6 +42,8 @@ enum class Op {
     In,          // .in PORT
     Cpu,         // .cpu
     Trace,       // .trace N | off (N decimal)
+    Pace,        // .pace Nms (decimal, 1-1000): the spacing of the input lines that follow
+    When,        // .when polled | queued: input waits until the program asks its device, or not
 };
 
 enum class KeyEdge { Stroke, Down, Up };

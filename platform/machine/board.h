@@ -100,6 +100,9 @@ struct InputEvent {
     int a;           // dx, button, scan code
     int b;           // dy, down
     uint64_t order;  // place among all events queued
+    Nanos spacing;   // after the event before it
+    bool whenAsked;  // held until the program asks its device (InputPacing)
+    uint64_t askedMark;  // the device's asks when the event came first in its lane
 };
 
 // The events waiting for one device, in order, and since when the first of
@@ -304,6 +307,9 @@ struct Machine::Impl {
     Nanos nextInput = kNever;
     Nanos lastInput = 0;
     bool anyInputYet = false;
+    Nanos inputSpacing = 10'000'000;  // of events queued from now on
+    bool inputWhenAsked = false;
+    uint64_t keyAsks = 0;             // the BIOS found its key buffer empty
     InputCounts inputCounts;
     std::map<std::pair<Nanos, uint64_t>, std::function<void()>> scheduled;
     uint64_t scheduleSeq = 0;
@@ -330,6 +336,7 @@ struct Machine::Impl {
     // platform/machine/input.cpp
     void processInput();
     bool heldBack(const InputEvent& e) const;
+    uint64_t asksOf(const InputEvent& e) const;  // how often its device was asked
     bool deliverFrom(InputLane& lane);
     bool queueInput(InputLane& lane, InputEvent e);
     // Gives the mouse as much of the carried motion as its counts take.

@@ -1,6 +1,7 @@
 // Queued input events: keys for the keyboard and motion and buttons for the
-// mouse, each device in a lane of its own, delivered kEventSpacing apart in
-// the order they were queued except where one lane is held back.
+// mouse, each device in a lane of its own, delivered each its spacing
+// (kEventSpacing unless paced otherwise) apart in the order they were queued
+// except where one lane is held back or waits for its device to be asked.
 //
 // The mouse's counts hold -128..127 between two latches.  A scripted move
 // may be larger than that, which a real mouse makes as a stream of counts
@@ -29,6 +30,10 @@ int Carried(int carry, int d) {
 }
 
 }  // namespace
+
+uint64_t Machine::Impl::asksOf(const InputEvent& e) const {
+    return e.kind == InputEvent::Key ? keyAsks : softCounts[0x33];
+}
 
 bool Machine::Impl::heldBack(const InputEvent& e) const {
     switch (e.kind) {
@@ -59,12 +64,14 @@ void Machine::Impl::handOverMotion() {
 bool Machine::Impl::deliverFrom(InputLane& lane) {
     if (lane.events.empty()) return false;
     const InputEvent e = lane.events.front();
+    if (e.whenAsked && asksOf(e) == e.askedMark) return false;  // the program has not asked yet
     if (heldBack(e)) {
         if (lane.heldSince == kNever) lane.heldSince = now;
         if (now - lane.heldSince < Machine::kHoldLimit) return false;
     }
     lane.heldSince = kNever;
     lane.events.pop_front();
+    if (!lane.events.empty()) lane.events.front().askedMark = asksOf(lane.events.front());
     switch (e.kind) {
     case InputEvent::Key:
         if (keyboard.received()) ++inputCounts.keysOverwritten;
@@ -97,7 +104,12 @@ void Machine::Impl::processInput() {
         lastInput = now;
         anyInputYet = true;
     }
-    nextInput = inputWaiting() == 0 ? kNever : now + Machine::kEventSpacing;
+    // The next event comes after its own spacing; one that waits for its
+    // device to be asked is looked at again each tick of that spacing.
+    Nanos spacing = kNever;
+    for (const InputLane* lane : {&keyInput, &mouseInput})
+        if (!lane->events.empty()) spacing = std::min(spacing, lane->events.front().spacing);
+    nextInput = spacing == kNever ? kNever : now + std::max<Nanos>(spacing, 1'000'000);
 }
 
 bool Machine::Impl::queueInput(InputLane& lane, InputEvent e) {
@@ -112,22 +124,37 @@ bool Machine::Impl::queueInput(InputLane& lane, InputEvent e) {
         return false;
     }
     e.order = inputOrder++;
+    e.spacing = inputSpacing;
+    // What a program asks for is a stroke or a change it will read: a key
+    // press (not of a shift key), motion, a button press.  Releases follow
+    // at their spacing, so none is left waiting after the program ends.
+    const bool release = e.kind == InputEvent::Key ? (e.a & 0x80) != 0 || (e.a >= 0x70 && e.a <= 0x74) || e.a == 0x7D
+                                                   : e.kind == InputEvent::Button && e.b == 0;
+    e.whenAsked = inputWhenAsked && !release;
+    e.askedMark = asksOf(e);
     lane.events.push_back(e);
     if (inputWaiting() == 1) {
-        nextInput = anyInputYet ? std::max(now, lastInput + Machine::kEventSpacing) : now;
+        nextInput = anyInputYet ? std::max(now, lastInput + e.spacing) : now;
         recomputeNext();
     }
     return true;
 }
 
+void Machine::setInputPacing(Nanos spacing, bool whenAsked) {
+    impl_->inputSpacing = spacing;
+    impl_->inputWhenAsked = whenAsked;
+}
+
+void Machine::noteKeyAsked() { ++impl_->keyAsks; }
+
 bool Machine::queueMouseMotion(int dx, int dy) {
-    return impl_->queueInput(impl_->mouseInput, {InputEvent::Motion, dx, dy, 0});
+    return impl_->queueInput(impl_->mouseInput, {InputEvent::Motion, dx, dy, 0, 0, false, 0});
 }
 bool Machine::queueMouseButton(int button, bool down) {
-    return impl_->queueInput(impl_->mouseInput, {InputEvent::Button, button, down ? 1 : 0, 0});
+    return impl_->queueInput(impl_->mouseInput, {InputEvent::Button, button, down ? 1 : 0, 0, 0, false, 0});
 }
 bool Machine::queueKey(uint8_t scanCode, bool down) {
-    return impl_->queueInput(impl_->keyInput, {InputEvent::Key, down ? (scanCode & 0x7F) : (scanCode | 0x80), 0, 0});
+    return impl_->queueInput(impl_->keyInput, {InputEvent::Key, down ? (scanCode & 0x7F) : (scanCode | 0x80), 0, 0, 0, false, 0});
 }
 bool Machine::inputPending() const { return impl_->inputWaiting() != 0; }
 

@@ -198,6 +198,16 @@ public:
     // that, motion is added to the last motion queued and anything else is
     // refused (the call returns false, and the refusal is counted).
     static constexpr size_t kInputQueueLimit = 4096;
+    // Pacing of the events queued from now on: the spacing before each
+    // (kEventSpacing at first), and whether each waits until the program
+    // asks its device, however long that takes: a key press until the BIOS
+    // finds its key buffer empty when read or sensed, motion or a button
+    // press until the mouse driver is called (INT 33h); releases and the
+    // shift keys do not wait.  An event waits only once it is the first of
+    // its lane, so a program that reads one key at a time gets one at a time.
+    void setInputPacing(Nanos spacing, bool whenAsked);
+    // The BIOS found its key buffer empty when a program read or sensed it.
+    void noteKeyAsked();
     bool queueMouseMotion(int dx, int dy);
     bool queueMouseButton(int button, bool down);        // 0 left, 1 right, 2 middle
     bool queueKey(uint8_t scanCode, bool down);          // PC-98 make code, release = down false

@@ -227,12 +227,13 @@ TEST_F(CpuTest, TimeRunsByInstructionsAtTheClockAndRepeatsCount) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.model.mhz);
         m.setCpuModel(c.model);
-        // JMP, MOV, 1000 LOOPs, IRET; then 2 MOVs, 1000 stores, IRET.  Each call
-        // costs the host's 2 us besides.
+        // JMP, MOV, 1000 LOOPs, IRET; then 2 MOVs, 1000 stores, IRET; then 3
+        // MOVs, the 4 compares a REPNE does, IRET.  Each call costs the
+        // host's 2 us besides.
         struct Run {
             uint16_t entry;
             uint64_t instructions;
-        } const runs[] = {{0x100, 1003}, {word(0x103), 1003}};
+        } const runs[] = {{0x100, 1003}, {word(0x103), 1003}, {word(0x105), 8}};
         for (const Run& run : runs) {
             Nanos before = m.now();
             callGuest(run.entry);

@@ -57,6 +57,13 @@ TEST(ScriptParse, WaitsCountPeriodsOrMilliseconds) {
     d = ParseLine(".wait 250ms").directive;
     EXPECT_EQ(d.op, Op::WaitMs);
     EXPECT_EQ(d.count, 250u);
+    d = ParseLine(".pace 3ms").directive;
+    EXPECT_EQ(d.op, Op::Pace);
+    EXPECT_EQ(d.count, 3u);
+    d = ParseLine(".when polled").directive;
+    EXPECT_EQ(d.op, Op::When);
+    EXPECT_TRUE(d.down);
+    EXPECT_FALSE(ParseLine(".when queued").directive.down);
 }
 
 TEST(ScriptParse, IntSetsNamedRegistersAndZeroesTheRest) {
@@ -153,6 +160,11 @@ TEST(ScriptParse, MalformedLinesAreRefusedWithAReason) {
         ".wait",                        // no count
         ".wait -3",                     // negative
         ".wait 10s",                    // unknown unit
+        ".pace 5",                      // milliseconds only
+        ".pace 0ms",                    // no spacing
+        ".pace 1001ms",                 // past a second
+        ".when",                        // no mode
+        ".when later",                  // unknown mode
         ".int",                         // no vector
         ".int 100",                     // vector out of range
         ".int 33 AX=10000",             // register out of range

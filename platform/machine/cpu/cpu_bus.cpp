@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/machine/board.h"
+#include "platform/machine/cpu/cpu_decode.h"
 #include "platform/machine/cpu/cpu_level.h"
 
 namespace pc98 {
@@ -25,11 +26,9 @@ constexpr std::array<uint8_t, 256> kOpcodeMarks = [] {
     t[0x00] = kOpZero;
     t[0xD4] = kOpDivide;
     t[0xF7] = kOpDivide;
-    for (uint8_t p : {0x8E, 0x17, 0x0F}) t[p] = kOpSpecial;
+    for (uint8_t p : {0x8E, 0x17, 0x0F, 0x62}) t[p] = kOpSpecial;
     return t;
 }();
-
-constexpr unsigned kMaxInstruction = 15;
 
 // The divide errors the library would compute on the host, where they trap
 // the whole process: AAM 0, and IDIV of the most negative dividend (no
@@ -42,6 +41,8 @@ bool TrapsTheHost(const x86emu_t* e, const uint8_t* op, bool operand32) {
     return e->x86.R_DX == 0x8000 && e->x86.R_AX == 0;
 }
 
+bool IsCompareString(uint8_t op) { return op == 0xA6 || op == 0xA7 || op == 0xAE || op == 0xAF; }
+
 bool IsStringOp(uint8_t op) { return (op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF) || (op >= 0x6C && op <= 0x6F); }
 
 // POP SS, or MOV SS with its ModR/M byte's register field 2.
@@ -50,6 +51,9 @@ bool LoadsSs(const uint8_t* op) { return op[0] == 0x17 || (op[0] == 0x8E && ((op
 // Nothing is taken between an instruction that loads SS and the next (which
 // sets SP to match): neither a hardware interrupt nor the single-step trap.
 void HoldAfterStackLoad(x86emu_t* e, Cpu::Level& l) { l.interruptHold = l.trapHold = e->x86.R_TSC + 1; }
+
+constexpr uint64_t kRealModeEnd = 0x10FFF0;  // FFFF:FFFF and one
+
 
 }  // namespace
 
@@ -68,7 +72,7 @@ struct CpuCallbacks {
     // the board (the charger counts each byte as the host path does).
     static unsigned Memory(x86emu_t* e, u32 addr, u32* val, unsigned type) {
         Cpu::Level& l = L(e);
-        if (addr < plane::kLowWindow - 4) [[likely]] {
+        if (addr < plane::kLowWindow - 4 && !(e->x86.intr_type & INTR_TYPE_FAULT)) [[likely]] {
             uint8_t* p = l.memory + addr;
             switch (type) {
             case X86EMU_MEMIO_X | X86EMU_MEMIO_8:
@@ -104,8 +108,30 @@ struct CpuCallbacks {
         Machine::Impl& b = l.cpu->board_;
         const unsigned kind = type & ~0xFFu;
         const unsigned size = type & 0xFFu;
-        if (kind >= X86EMU_MEMIO_I) return Port(e, l, addr, val, kind, size);
+        if (kind >= X86EMU_MEMIO_I) {
+            if (e->x86.intr_type & INTR_TYPE_FAULT) {
+                *val = 0xFFFFFFFFu;
+                return 0;
+            }
+            return Port(e, l, addr, val, kind, size);
+        }
         const unsigned bytes = size == X86EMU_MEMIO_32 ? 4 : size == X86EMU_MEMIO_16 ? 2 : 1;
+        // An access past the last byte real mode reaches (FFFF:FFFF) went
+        // past its segment's limit, wrapping the 32-bit offset round, where
+        // the library's limit check sees none.
+        if (uint64_t(addr) + bytes > kRealModeEnd && !(e->x86.intr_type & INTR_TYPE_FAULT))
+            x86emu_intr_raise(e, 0x0D, INTR_TYPE_FAULT | INTR_MODE_RESTART | INTR_MODE_ERRCODE, 0);
+        // The instruction faults: what it would still read or write (the
+        // library goes on to the end of it, and of every repetition of a
+        // REP) is left undone, as the processor stops at the access.
+        if (e->x86.intr_type & INTR_TYPE_FAULT) {
+            if (!l.faultAccessSeen) {
+                l.faultAccessSeen = true;
+                l.faultLinear = addr;
+            }
+            *val = 0;
+            return 0;
+        }
         if (kind == X86EMU_MEMIO_W) {
             for (unsigned i = 0; i < bytes; ++i) b.write8(addr + i, uint8_t(*val >> (8 * i)));
             return 0;
@@ -147,12 +173,13 @@ struct CpuCallbacks {
             return 0;
         }
         // A request the access made deliverable is taken after this instruction.
-        if ((e->x86.R_FLG & kFlagIf) && b.requestWaiting()) e->max_instr = std::min<u64>(e->max_instr, e->x86.R_TSC + 1);
+        if ((e->x86.R_FLG & Regs::kInterrupt) && b.requestWaiting()) e->max_instr = std::min<u64>(e->max_instr, e->x86.R_TSC + 1);
         return 0;
     }
 
     static int Code(x86emu_t* e) {
         Cpu::Level& l = L(e);
+        if (l.settle) [[unlikely]] Settle(e, l);
         const uint32_t linear = e->x86.R_CS_BASE + e->x86.R_EIP;
         if (linear >= kMemorySize - 16) return Stop(l, Cpu::Level::Stop::NoCode, linear);
         if (e->x86.R_SP < l.stackWatch) [[unlikely]] {
@@ -171,6 +198,18 @@ struct CpuCallbacks {
         const uint8_t marks = l.map[linear] | kOpcodeMarks[l.memory[linear]];
         if (!marks) return 0;
         return Marked(e, l, linear, marks);
+    }
+
+    // What the last instruction left to look at once it ran: the
+    // repetitions a REPE/REPNE compare did, the prefixes shown otherwise.
+    static void Settle(x86emu_t* e, Cpu::Level& l) {
+        if (l.repBefore != kNoRep) {
+            const uint32_t done = l.repBefore - (l.repWide ? e->x86.R_ECX : e->x86.R_CX);
+            if (done > 1) l.repExtra += done - 1;
+            l.repBefore = kNoRep;
+        }
+        RestorePatches(l);
+        l.settle = false;
     }
 
     static int CodeTraced(x86emu_t* e) {
@@ -204,15 +243,52 @@ struct CpuCallbacks {
     // Instructions whose effect the run loop must see at once: a load of SS
     // holds off what would come between it and the next instruction; one
     // that can set PE in CR0 (MOV CR0, LMSW) ends the slice, so that
-    // nothing runs in protected mode.
-    static void Special(x86emu_t* e, Cpu::Level& l, const uint8_t* op) {
+    // nothing runs in protected mode.  BOUND, which the library does not
+    // know, the run loop carries out.
+    static int Special(x86emu_t* e, Cpu::Level& l, const uint8_t* op, uint32_t linear) {
         if (LoadsSs(op)) {
             HoldAfterStackLoad(e, l);
         } else if (op[0] == 0x0F) {
             const unsigned reg = (op[2] >> 3) & 7;
             if ((op[1] == 0x22 && reg == 0) || (op[1] == 0x01 && reg == 6))
                 e->max_instr = std::min<u64>(e->max_instr, e->x86.R_TSC + 1);
+        } else if (op[0] == 0x62) {
+            return Stop(l, Cpu::Level::Stop::BoundRange, linear);
         }
+        return 0;
+    }
+
+    // An instruction of many prefixes, LOCK or a repeated 66h or 67h: its
+    // length counts (more than 15 bytes is refused), LOCK must stand before
+    // a read-modify-write of memory, and a repeated size prefix selects 32
+    // bits as one does, where the library toggles at each: one of an even
+    // number of them is shown to the library as LOCK (which it ignores)
+    // while it runs the instruction, and put back at the next look.
+    static int LookCloser(x86emu_t* e, Cpu::Level& l, uint32_t linear, unsigned operandPrefixes,
+                          unsigned addressPrefixes) {
+        uint8_t* mem = l.cpu->board_.mem.data();
+        const CodeBytes code(e, mem, e->x86.R_EIP);
+        const Decoded d = DecodeInstruction(code.b);
+        if (d.length > kMaxInstruction) return Stop(l, Cpu::Level::Stop::TooLong, linear);
+        if (d.lock && !Lockable(code.b, d)) {
+            l.faultNumber = 6;
+            l.faultAt = FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS};
+            return Stop(l, Cpu::Level::Stop::Fault, linear);
+        }
+        for (uint8_t prefix : {uint8_t(0x66), uint8_t(0x67)}) {
+            const unsigned n = prefix == 0x66 ? operandPrefixes : addressPrefixes;
+            if (n < 2 || n % 2 != 0) continue;
+            for (unsigned k = 0; k < d.prefixes; ++k) {
+                if (code.b[k] != prefix) continue;
+                const uint32_t at = (e->x86.R_CS_BASE + uint16_t(e->x86.R_EIP + k)) % kMemorySize;
+                l.patchAt[l.patches] = at;
+                l.patchByte[l.patches++] = mem[at];
+                mem[at] = 0xF0;
+                l.settle = true;
+                break;
+            }
+        }
+        return 0;
     }
 
     static int Marked(x86emu_t* e, Cpu::Level& l, uint32_t linear, uint8_t marks) {
@@ -231,26 +307,39 @@ struct CpuCallbacks {
             code = bytes;
         }
         if (marks & kOpPrefix) {
-            bool rep = false, wide = false, operand32 = false;
+            bool rep = false, wide = false, lock = false;
+            unsigned operandPrefixes = 0, addressPrefixes = 0;
             unsigned i = 0;
             for (; i < kMaxInstruction && (kOpcodeMarks[code[i]] & kOpPrefix); ++i) {
                 if (code[i] == 0xF2 || code[i] == 0xF3) rep = true;
-                if (code[i] == 0x67) wide = true;
-                if (code[i] == 0x66) operand32 = !operand32;
+                if (code[i] == 0xF0) lock = true;
+                if (code[i] == 0x67) wide = true, ++addressPrefixes;
+                if (code[i] == 0x66) ++operandPrefixes;
             }
             // The processor refuses an instruction longer than 15 bytes
             // (and the library's instruction buffer would overflow).
             if (i == kMaxInstruction) return Stop(l, Cpu::Level::Stop::TooLong, linear);
-            if ((kOpcodeMarks[code[i]] & kOpDivide) && TrapsTheHost(e, code + i, operand32))
+            if (i >= 4 || lock || operandPrefixes > 1 || addressPrefixes > 1) [[unlikely]] {
+                if (int stop = LookCloser(e, l, linear, operandPrefixes, addressPrefixes)) return stop;
+            }
+            if ((kOpcodeMarks[code[i]] & kOpDivide) && TrapsTheHost(e, code + i, operandPrefixes > 0))
                 return Stop(l, Cpu::Level::Stop::DivideError, linear);
             if (rep && IsStringOp(code[i])) {
                 const uint32_t count = wide ? e->x86.R_ECX : e->x86.R_CX;
-                if (count > 1) l.repExtra += count - 1;
+                if (IsCompareString(code[i])) {
+                    // REPE/REPNE may stop early: the repetitions done are
+                    // counted at the next instruction.
+                    l.settle = true;
+                    l.repWide = wide;
+                    l.repBefore = count;
+                } else if (count > 1) {
+                    l.repExtra += count - 1;
+                }
             } else if (kOpcodeMarks[code[i]] & kOpSpecial) {
-                Special(e, l, code + i);
+                if (int stop = Special(e, l, code + i, linear)) return stop;
             }
         } else if (marks & kOpSpecial) {
-            Special(e, l, code);
+            if (int stop = Special(e, l, code, linear)) return stop;
         } else if (marks & kOpDivide) {
             if (TrapsTheHost(e, code, false)) return Stop(l, Cpu::Level::Stop::DivideError, linear);
         } else if (marks & kOpZero) {
@@ -260,10 +349,10 @@ struct CpuCallbacks {
             if (std::memcmp(code, kZeros, sizeof kZeros) == 0) return Stop(l, Cpu::Level::Stop::Empty, linear);
         } else if (marks & kOpFlags) {
             // STI with IF clear: the boundary after it takes no interrupt.
-            if (code[0] == 0xFB && !(e->x86.R_FLG & kFlagIf)) l.interruptHold = e->x86.R_TSC + 1;
+            if (code[0] == 0xFB && !(e->x86.R_FLG & Regs::kInterrupt)) l.interruptHold = e->x86.R_TSC + 1;
             // POPF or IRET that sets TF: the slice ends after it, so that
             // stepping starts with the next instruction.
-            if (code[0] != 0xFB && (PoppedFlags(cpu, e, code[0]) & kFlagTf))
+            if (code[0] != 0xFB && (PoppedFlags(cpu, e, code[0]) & Regs::kTrap))
                 e->max_instr = std::min<u64>(e->max_instr, e->x86.R_TSC + 1);
             if (cpu.board_.requestWaiting()) {
                 // After STI the processor takes interrupts one instruction later.
@@ -282,6 +371,11 @@ struct CpuCallbacks {
         const bool exception = (type & INTR_TYPE_FAULT) || (type & INTR_MODE_RESTART);
         if (exception && (type & INTR_TYPE_FAULT || l.cpu->board_.bindings.count(l.cpu->board_.vector(number).linear()))) {
             l.stop = Cpu::Level::Stop::Fault;
+            // Past the limit of SS the processor raises the stack fault.
+            if (number == 0x0D && l.faultAccessSeen &&
+                StackAccess(e, CodeBytes(e, l.cpu->board_.mem.data(), e->x86.saved_eip).b, l.faultLinear))
+                number = 0x0C;
+            l.faultAccessSeen = false;
             l.faultNumber = number;
             l.faultAt = FarPtr{uint16_t(e->x86.saved_eip), e->x86.saved_cs};
             x86emu_stop(e);
