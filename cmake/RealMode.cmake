@@ -24,6 +24,9 @@ include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/realmode/include)
 add_compile_options(-isystem ${NZ_GCC_INCLUDE})
 find_program(NZ_OBJCOPY NAMES objcopy REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# Made by platform/realmode/: the assembly's constants and the layout that
+# the linker scripts take in (realmode_layout.ld).
+set(NZ_CONSTANTS_DIR ${CMAKE_BINARY_DIR}/realmode_constants)
 
 # nz_add_com(target SYMBOL kSomethingProgram [STACK bytes] [RESIDENT]) links
 # the program library `target` as NZ_COM_DIR/<TARGET>.COM; RESIDENT places
@@ -51,9 +54,9 @@ extern \"C\" __attribute__((section(\".startup.rodata\"))) const pc98::ProgramIm
   add_executable(${target}_com ${entry})
   target_link_libraries(${target}_com PRIVATE ${target} nz_realmode)
   set_target_properties(${target}_com PROPERTIES OUTPUT_NAME ${name} SUFFIX .elf
-    LINK_DEPENDS ${script})
+    LINK_DEPENDS "${script};${NZ_CONSTANTS_DIR}/realmode_layout.ld")
   target_link_options(${target}_com PRIVATE -m16 -nostdlib -static -no-pie
-    -Wl,-T,${script} -Wl,--defsym=__nz_stack_bytes=${ARG_STACK} -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none
+    -Wl,-L,${NZ_CONSTANTS_DIR} -Wl,-T,${script} -Wl,--defsym=__nz_stack_bytes=${ARG_STACK} -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none
     -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${name}.map $<$<BOOL:${ARG_RESIDENT}>:-Wl,--emit-relocs>)
   add_custom_command(TARGET ${target}_com POST_BUILD
     ${check}

@@ -7,17 +7,19 @@
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(nz_com_entry)
+/* The block's layout (__nz_code_window_start ... __nz_program_near), made
+   by the build from platform/api.h. */
+INCLUDE realmode_layout.ld
 
 SECTIONS
 {
-  . = 0x100;
-  .window : { KEEP(*(.nz.window)) . = 0x100; }
-  __nz_window_end = 0x200;
+  . = __nz_code_window_start;
+  .window : { KEEP(*(.nz.window)) . = __nz_code_window_end - __nz_code_window_start; }
   /* The near areas at the offsets the host build gives them, so that far
      addresses into a program's data are the same in both builds.  They are
      zeros in the file. */
-  .nearrt 0x200 : { *(.bss._ZZN3sys11RuntimeData*) }
-  .nearprogram 0x1200 : { *(.bss._ZZN3sys11ProgramData*) }
+  .nearrt __nz_runtime_near : { *(.bss._ZZN3sys11RuntimeData*) }
+  .nearprogram __nz_program_near : { *(.bss._ZZN3sys11ProgramData*) }
   .text : { *(.startup.text) *(.text .text.*) }
   .vtables : { *(.rodata._ZTV* .data.rel.ro._ZTV* .data.rel.ro.local._ZTV* .data._ZTV*) }
   .typeinfo : { *(.rodata._ZTI* .rodata._ZTS* .data.rel.ro._ZTI* .data.rel.ro.local._ZTI*) }
@@ -44,5 +46,5 @@ ASSERT(SIZEOF(.vtables) == 0, "program code uses virtual functions")
 ASSERT(SIZEOF(.typeinfo) == 0, "program code uses run-time type information")
 ASSERT(SIZEOF(.initarray) == 0, "program code has dynamically initialised globals")
 ASSERT(SIZEOF(.guards) == 0, "program code has dynamically initialised statics")
-ASSERT(SIZEOF(.nearrt) <= 0x1000, "the runtime's near data is larger than its area")
+ASSERT(SIZEOF(.nearrt) <= __nz_runtime_near_size, "the runtime's near data is larger than its area")
 ASSERT(__image_end <= 0xFF00, "image does not fit one 64 KiB segment")

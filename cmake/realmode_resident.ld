@@ -10,20 +10,20 @@
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(nz_com_entry)
+INCLUDE realmode_layout.ld
 
 SECTIONS
 {
-  . = 0x100;
-  /* The handler entries take the window's first bytes; the shared entry
-     they call follows them (bindHandler keeps below __nz_window_end). */
+  . = __nz_code_window_start;
+  /* The handler entries take the window's first bytes (as many as bindHandler
+     lets them); the shared entry they call follows them. */
   .window : {
-    KEEP(*(.nz.window)) . = 0x30;
-    __nz_window_end = .;
+    KEEP(*(.nz.window)) . = __nz_handler_entries_end - __nz_code_window_start;
     *(.text.nz_entry)
     *draw.cpp.obj(.text._ZN5nezmo9FrameHotXE6FarPtr)
-    . = 0x100;
+    . = __nz_code_window_end - __nz_code_window_start;
   }
-  .lowtext 0x200 : {
+  .lowtext __nz_runtime_near : {
     *functions.cpp.obj(.text .text.* .rodata .rodata.*)
     *motion.cpp.obj(.text .text.* .rodata .rodata.*)
     *dos_calls.cpp.obj(.text .text.* .rodata .rodata.*)
@@ -31,7 +31,7 @@ SECTIONS
     *keyboard.cpp.obj(.text._ZN5nezmo12_GLOBAL__N_113ClearBiosBitsEth)
   }
   /* The program's near data at the host build's offset, as in realmode.ld. */
-  .nearprogram 0x1200 : { *(.bss._ZZN3sys11ProgramData*) }
+  .nearprogram __nz_program_near : { *(.bss._ZZN3sys11ProgramData*) }
   .text : { *(EXCLUDE_FILE(*libnz_rt.a:file.cpp.obj *libnz_rt.a:replace.cpp.obj *libnz_rt.a:console.cpp.obj *libnz_rt.a:string.cpp.obj) .text
               EXCLUDE_FILE(*libnz_rt.a:file.cpp.obj *libnz_rt.a:replace.cpp.obj *libnz_rt.a:console.cpp.obj *libnz_rt.a:string.cpp.obj) .text.*) }
   .vtables : { *(.rodata._ZTV* .data.rel.ro._ZTV* .data.rel.ro.local._ZTV* .data._ZTV*) }
@@ -67,7 +67,7 @@ SECTIONS
   /DISCARD/ : { *(.eh_frame .eh_frame_hdr .comment .note .note.* .fini_array .fini_array.* .dtors .dtors.*) }
 }
 
-ASSERT(SIZEOF(.lowtext) <= 0x1000, "the code placed in the runtime's near area no longer fits it")
+ASSERT(SIZEOF(.lowtext) <= __nz_runtime_near_size, "the code placed in the runtime's near area no longer fits it")
 ASSERT(SIZEOF(.startbss) > 0, "the runtime's state record is not past the stack")
 ASSERT(SIZEOF(.vtables) == 0, "program code uses virtual functions")
 ASSERT(SIZEOF(.typeinfo) == 0, "program code uses run-time type information")

@@ -20,11 +20,21 @@ struct Regs {
     uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
     uint16_t si = 0, di = 0, bp = 0;
     uint16_t ds = 0, es = 0;
-    uint16_t flags = 0x0202;  // IF set, reserved bit 1
+    uint16_t flags = kInterrupt | kAlwaysSet;
 
+    // FLAGS:  ---- ODIT SZ-A -P-C
     static constexpr uint16_t kCarry = 0x0001;
+    static constexpr uint16_t kAlwaysSet = 0x0002;  // reserved bit 1, set in every FLAGS image
     static constexpr uint16_t kZero = 0x0040;
-    static constexpr uint16_t kInterrupt = 0x0200;
+    static constexpr uint16_t kTrap = 0x0100;       // single step
+    static constexpr uint16_t kInterrupt = 0x0200;  // hardware interrupts taken
+    static constexpr uint16_t kDirection = 0x0400;  // string instructions step down
+    // The status flags (CF PF AF ZF SF OF): what a handler hands back to the
+    // interrupted code through the frame; the control flags stay its own.
+    static constexpr uint16_t kStatusFlags = 0x08D5;
+    // The flags a FLAGS image carries from one context to another: the
+    // status flags and TF IF DF (bits 12-15 and the reserved ones are not).
+    static constexpr uint16_t kKeptFlags = kStatusFlags | kTrap | kInterrupt | kDirection;
 
     uint8_t al() const { return uint8_t(ax); }
     uint8_t ah() const { return uint8_t(ax >> 8); }
@@ -120,8 +130,9 @@ struct HandlerStack {
 constexpr HandlerStack kCallerStack{};
 
 // Binds `h` to own-segment:offset and returns that far address; the offset
-// must lie in the program's code window (kCodeWindowStart .. kCodeWindowEnd)
-// with room for an entry (kHandlerEntryBytes) before the window ends.
+// must lie in the code window's part for handler entries (kCodeWindowStart
+// .. kHandlerEntriesEnd) with room for an entry (kHandlerEntryBytes) before
+// that part ends.  A binding CheckBinding refuses is a program error.
 FarPtr bindHandler(uint16_t offset, Handler h, HandlerStack stack = kCallerStack);
 
 // Raw vector table access (DOS functions 25h/35h are the usual way).
@@ -143,12 +154,28 @@ uint16_t residentParagraphs();
 // real-mode build the window is the first 256 bytes of the image (start-up
 // jumps over it) and the linker script puts the near areas at their offsets,
 // ahead of the code.
+// The linker scripts take these from the build (platform/realmode/constants.cpp).
 constexpr uint16_t kCodeWindowStart = 0x0100;
+// Handler entries take the window's first bytes, up to here, in every
+// program; a resident program's real-mode image puts code in the rest.
+constexpr uint16_t kHandlerEntriesEnd = 0x0130;
 constexpr uint16_t kCodeWindowEnd = 0x0200;
 constexpr uint16_t kHandlerEntryBytes = 9;
 constexpr uint16_t kRuntimeNearOffset = 0x0200;
 constexpr uint16_t kRuntimeNearSize = 0x1000;
 constexpr uint16_t kProgramNearOffset = kRuntimeNearOffset + kRuntimeNearSize;
+
+// Why bindHandler refuses a binding: one check for both builds, so that
+// the host build refuses what the real one does (each says it in its own
+// words).
+enum class BindRefusal : uint8_t { None, OutsideWindow, NoHandler, StackOutside };
+constexpr BindRefusal CheckBinding(uint16_t offset, Handler h, HandlerStack stack) {
+    if (offset < kCodeWindowStart || offset > kHandlerEntriesEnd - kHandlerEntryBytes) return BindRefusal::OutsideWindow;
+    if (!h) return BindRefusal::NoHandler;
+    if (stack.size != 0 && (stack.size & 1u || uint32_t(stack.bottom) + stack.size > 0x10000u))
+        return BindRefusal::StackOutside;
+    return BindRefusal::None;
+}
 
 // Offset of a pointer into the program's own segment.
 uint16_t nearOffset(const void* p);

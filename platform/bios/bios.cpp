@@ -201,8 +201,8 @@ void Bios::gdcCommand(uint8_t command, const uint8_t* params, int n) {
 
 // CH bits 7-6: 11 the whole 400 lines; at 200 lines 01 starts the screen
 // at line 200 and 10 at line 0 (only the scroll area is set for those;
-// line doubling is not modelled).  Bit 5 (monochrome) and bit 4 (bank) are
-// not modelled.  The planes are left as they are.  The display follows
+// line doubling is not modelled).  Bit 4: the page shown.  Bit 5
+// (monochrome) is not modelled.  The planes are left as they are.  The display follows
 // bit 7 of 054Ch, as one form of the BIOS does: shown after AH=40h, blank
 // after AH=41h (a program that switches it through the controller keeps
 // the byte in step).
@@ -217,6 +217,7 @@ void Bios::setGraphicArea(uint8_t ch) {
     gdcCommand(0x47, &pitch, 1);
     const uint8_t scroll[4] = {uint8_t(start), uint8_t(start >> 8), uint8_t(lines << 4), uint8_t(lines >> 4)};
     gdcCommand(0x70, scroll, 4);
+    m_.out(kShownPage, uint8_t(ch >> 4 & 1));
     gdcCommand(m_.memory()[kDisplayMode1] & kGraphicShown ? 0x0D : 0x0C, nullptr, 0);
 }
 

@@ -53,6 +53,7 @@ constexpr uint16_t kPalettePorts[4] = {0xA8, 0xAA, 0xAC, 0xAE};  // 8-colour mod
 constexpr uint16_t kGraphicGdcStatus = 0xA0;
 constexpr uint16_t kGraphicGdcParam = 0xA0;
 constexpr uint16_t kGraphicGdcCommand = 0xA2;
+constexpr uint16_t kShownPage = 0xA4;
 
 // ---- virtual time charged per BIOS call -----------------------------------------
 constexpr uint64_t kCallCost = 5'000;  // ns

@@ -237,11 +237,12 @@ void callFar(FarPtr target, Regs& r) { M().callFar(target, r); }
 // Handlers run on the host's stack here; a private stack is only checked to
 // be a buffer of the program's segment, as the real-mode entry needs.
 FarPtr bindHandler(uint16_t offset, Handler h, HandlerStack stack) {
-    if (offset < kCodeWindowStart || offset > kCodeWindowEnd - kHandlerEntryBytes)
-        Fail("bindHandler: offset outside the program's code window");
-    if (!h) Fail("bindHandler: no handler");
-    if (stack.size != 0 && (stack.size & 1u || uint32_t(stack.bottom) + stack.size > 0x10000u))
-        Fail("bindHandler: private stack outside the program's segment");
+    switch (CheckBinding(offset, h, stack)) {
+    case BindRefusal::None: break;
+    case BindRefusal::OutsideWindow: Fail("bindHandler: offset outside the program's code window");
+    case BindRefusal::NoHandler: Fail("bindHandler: no handler");
+    case BindRefusal::StackOutside: Fail("bindHandler: private stack outside the program's segment");
+    }
     Machine& m = M();
     uint16_t seg = ownSegment();
     FarPtr at{offset, seg};

@@ -88,11 +88,12 @@ void callFar(FarPtr target, Regs& r) { nz_regs_call(&r, uint32_t(target.seg) << 
 // Handlers are bound while a program starts: a resident program keeps no
 // code for it.
 NZ_STARTUP_CODE FarPtr bindHandler(uint16_t offset, Handler h, HandlerStack stack) {
-    uint16_t windowEnd = nearOffset(__nz_window_end);
-    if (offset < kCodeWindowStart || offset > windowEnd - kHandlerEntryBytes) realmode::Fail(kOutsideWindow);
-    if (!h) realmode::Fail(kNoHandler);
-    if (stack.size != 0 && (stack.size & 1u || uint32_t(stack.bottom) + stack.size > 0x10000u))
-        realmode::Fail(kStackOutside);
+    switch (CheckBinding(offset, h, stack)) {
+    case BindRefusal::None: break;
+    case BindRefusal::OutsideWindow: realmode::Fail(kOutsideWindow);
+    case BindRefusal::NoHandler: realmode::Fail(kNoHandler);
+    case BindRefusal::StackOutside: realmode::Fail(kStackOutside);
+    }
     // call nz_entry, then the entry's descriptor: handler, top and bottom of
     // its stack (bottom 0: the caller's stack).
     uint16_t entry = nearOffset(reinterpret_cast<const void*>(&nz_entry));

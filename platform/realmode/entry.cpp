@@ -2,10 +2,34 @@
 // in assembly: they run where the compiler's assumptions (DS = ES = SS = CS,
 // upper half of ESP zero, DF clear) do not hold yet or no longer hold.
 #include "platform/realmode/realmode.h"
+#include "realmode_constants.h"
 
-// Offsets in a Regs frame: ax bx cx dx si di bp ds es flags.
-static_assert(offsetof(Regs, ax) == 0 && offsetof(Regs, si) == 8 && offsetof(Regs, ds) == 14 &&
-              offsetof(Regs, flags) == 18 && sizeof(Regs) == 20);
+// nz_entry builds a Regs frame by pushes, so its fields must lie in this
+// order, a word each (their offsets, REGS_*, come from the build).
+static_assert(offsetof(Regs, bx) == offsetof(Regs, ax) + 2 && offsetof(Regs, cx) == offsetof(Regs, bx) + 2 &&
+              offsetof(Regs, dx) == offsetof(Regs, cx) + 2 && offsetof(Regs, si) == offsetof(Regs, dx) + 2 &&
+              offsetof(Regs, di) == offsetof(Regs, si) + 2 && offsetof(Regs, bp) == offsetof(Regs, di) + 2 &&
+              offsetof(Regs, ds) == offsetof(Regs, bp) + 2 && offsetof(Regs, es) == offsetof(Regs, ds) + 2 &&
+              offsetof(Regs, flags) == offsetof(Regs, es) + 2 && sizeof(Regs) == offsetof(Regs, flags) + 2);
+
+// Assembler symbols: the frame's offsets and the status-flag mask (REGS_*,
+// STATUS_FLAGS, made by the build from Regs), the stacks nz_entry lays out
+// and the descriptor that bindHandler writes after each entry's call.
+asm(NZ_ASM_CONSTANTS R"(
+    .set ENTRY_EBX, 0
+    .set ENTRY_EDX, 4
+    .set ENTRY_ECX, 8
+    .set ENTRY_EAX, 12
+    .set ENTRY_DESCRIPTOR, 16
+    .set ENTRY_IRET_FLAGS, 22
+    .set DESCRIPTOR_HANDLER, 0
+    .set DESCRIPTOR_TOP, 2
+    .set DESCRIPTOR_BOTTOM, 4
+    .set FRAME_HANDLER, REGS_SIZE
+    .set FRAME_FS, REGS_SIZE + 2
+    .set FRAME_STACK, REGS_SIZE + 4
+    .set CONTROL_FLAGS, ~STATUS_FLAGS & 0xFFFF
+)");
 
 // The code window: DOS starts the program at 0100h, where a jump leads to
 // the start-up; handler entries are written over these bytes later.
@@ -89,9 +113,10 @@ nz_no386:
 // in it.  Interrupts stay off from the switch back to the IRET, so that an
 // entry nested there cannot reuse the handler's stack under the frame.
 //
-// Interrupted stack from its SP up: ebx +0, edx +4, ecx +8, eax +12,
-// descriptor +16, ip +18, cs +20, flags +22.  Handler's stack: Regs +0..+20,
-// handler +20, fs +22, interrupted SP +24 and SS +26.
+// Interrupted stack from its SP up (ENTRY_*): ebx, edx, ecx, eax, the
+// descriptor's address (the call's return address), then IRET's ip, cs and
+// flags.  Handler's stack (FRAME_*): the Regs frame, then the handler, fs,
+// and the interrupted SP and SS.
 asm(R"(
     .pushsection .text.nz_entry, "ax", @progbits
     .code16
@@ -104,60 +129,60 @@ nz_entry:
     movw %ss, %dx
     movw %sp, %cx
     movw %cx, %bx
-    movw %ss:16(%bx), %bx
+    movw %ss:ENTRY_DESCRIPTOR(%bx), %bx
     movw %cs, %ax
     cmpw %ax, %dx
     jne 3f
-    cmpw $0, %cs:4(%bx)
+    cmpw $0, %cs:DESCRIPTOR_BOTTOM(%bx)
     je 2f
-    cmpw %cs:4(%bx), %cx
+    cmpw %cs:DESCRIPTOR_BOTTOM(%bx), %cx
     jb 3f
-    cmpw %cs:2(%bx), %cx
+    cmpw %cs:DESCRIPTOR_TOP(%bx), %cx
     jbe 2f
 3:  movw %ax, %ss
-    movzwl %cs:2(%bx), %esp
+    movzwl %cs:DESCRIPTOR_TOP(%bx), %esp
 1:  pushw %dx
     pushw %cx
     pushw %fs
-    pushw %cs:(%bx)
+    pushw %cs:DESCRIPTOR_HANDLER(%bx)
     movw %dx, %fs
     movw %cx, %bx
-    pushw %fs:22(%bx)
+    pushw %fs:ENTRY_IRET_FLAGS(%bx)
     pushw %es
     pushw %ds
     pushw %bp
     pushw %di
     pushw %si
-    pushw %fs:4(%bx)
-    pushw %fs:8(%bx)
-    pushw %fs:0(%bx)
-    pushw %fs:12(%bx)
+    pushw %fs:ENTRY_EDX(%bx)
+    pushw %fs:ENTRY_ECX(%bx)
+    pushw %fs:ENTRY_EBX(%bx)
+    pushw %fs:ENTRY_EAX(%bx)
     movw %ax, %ds
     movw %ax, %es
     cld
     movzwl %sp, %eax
-    movzwl 20(%esp), %ecx
+    movzwl FRAME_HANDLER(%esp), %ecx
     calll *%ecx
     movw %sp, %bp
     cli
-    lssw 24(%bp), %sp
-    movw %ds:18(%bp), %ax
-    andw $0x08D5, %ax
-    andw $0xF72A, 22(%esp)
-    orw %ax, 22(%esp)
+    lssw FRAME_STACK(%bp), %sp
+    movw %ds:REGS_FLAGS(%bp), %ax
+    andw $STATUS_FLAGS, %ax
+    andw $CONTROL_FLAGS, ENTRY_IRET_FLAGS(%esp)
+    orw %ax, ENTRY_IRET_FLAGS(%esp)
     popl %ebx
     popl %edx
     popl %ecx
     popl %eax
-    movw %ds:0(%bp), %ax
-    movw %ds:2(%bp), %bx
-    movw %ds:4(%bp), %cx
-    movw %ds:6(%bp), %dx
-    movw %ds:8(%bp), %si
-    movw %ds:10(%bp), %di
-    movw %ds:16(%bp), %es
-    movw %ds:22(%bp), %fs
-    ldsw %ds:12(%bp), %bp
+    movw %ds:REGS_AX(%bp), %ax
+    movw %ds:REGS_BX(%bp), %bx
+    movw %ds:REGS_CX(%bp), %cx
+    movw %ds:REGS_DX(%bp), %dx
+    movw %ds:REGS_SI(%bp), %si
+    movw %ds:REGS_DI(%bp), %di
+    movw %ds:REGS_ES(%bp), %es
+    movw %ds:FRAME_FS(%bp), %fs
+    ldsw %ds:REGS_BP(%bp), %bp
     addw $2, %sp
     iret
     /* On the handler's stack already: it stays; only ESP's upper half is
@@ -180,20 +205,20 @@ asm(R"(
     .macro NZ_LOAD_REGS
     pushfw
     popw %ax
-    andw $0xF72A, %ax
-    movw 18(%bx), %cx
-    andw $0x08D5, %cx
+    andw $CONTROL_FLAGS, %ax
+    movw REGS_FLAGS(%bx), %cx
+    andw $STATUS_FLAGS, %cx
     orw %cx, %ax
     pushw %ax
-    pushw 14(%bx)
-    movw 0(%bx), %ax
-    movw 4(%bx), %cx
-    movw 6(%bx), %dx
-    movw 8(%bx), %si
-    movw 10(%bx), %di
-    movw 12(%bx), %bp
-    movw 16(%bx), %es
-    movw 2(%bx), %bx
+    pushw REGS_DS(%bx)
+    movw REGS_AX(%bx), %ax
+    movw REGS_CX(%bx), %cx
+    movw REGS_DX(%bx), %dx
+    movw REGS_SI(%bx), %si
+    movw REGS_DI(%bx), %di
+    movw REGS_BP(%bx), %bp
+    movw REGS_ES(%bx), %es
+    movw REGS_BX(%bx), %bx
     popw %ds
     popfw
     .endm
@@ -202,18 +227,18 @@ asm(R"(
     pushfw
     pushw %bx
     movw 8(%esp), %bx
-    movw %ax, %ss:0(%bx)
+    movw %ax, %ss:REGS_AX(%bx)
     popw %ax
-    movw %ax, %ss:2(%bx)
+    movw %ax, %ss:REGS_BX(%bx)
     popw %ax
-    movw %ax, %ss:18(%bx)
-    movw %cx, %ss:4(%bx)
-    movw %dx, %ss:6(%bx)
-    movw %si, %ss:8(%bx)
-    movw %di, %ss:10(%bx)
-    movw %bp, %ss:12(%bx)
-    movw %ds, %ss:14(%bx)
-    movw %es, %ss:16(%bx)
+    movw %ax, %ss:REGS_FLAGS(%bx)
+    movw %cx, %ss:REGS_CX(%bx)
+    movw %dx, %ss:REGS_DX(%bx)
+    movw %si, %ss:REGS_SI(%bx)
+    movw %di, %ss:REGS_DI(%bx)
+    movw %bp, %ss:REGS_BP(%bx)
+    movw %ds, %ss:REGS_DS(%bx)
+    movw %es, %ss:REGS_ES(%bx)
     .endm
     .globl nz_regs_call
 nz_regs_call:

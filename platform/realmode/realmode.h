@@ -22,9 +22,6 @@ NZ_STACK_ARGS uint16_t nz_layout();
 // The shared part of every handler entry that bindHandler writes; it passes
 // the frame's address both in EAX and on the stack.
 void nz_entry();
-// End of the code window's part free for handler entries: the window's end,
-// or where code placed in it begins (from the linker script).
-extern uint8_t __nz_window_end[];
 // Top of the stack that stays with the program (the handlers' "caller's
 // stack" when they are called from another program).
 extern uint8_t __stack_top[];

@@ -1,6 +1,6 @@
 // The display BIOS's graphic services: INT 18h AH=40h/41h show and hide the
-// graphic screen and keep bit 7 of 054Ch; AH=42h sets the area shown and
-// the display from that bit, and leaves the planes alone.
+// graphic screen and keep bit 7 of 054Ch; AH=42h sets the area and the page
+// shown and the display from that bit, and leaves the planes alone.
 #include "tests/dos/dos_fixture.h"
 
 namespace pc98::testing {
@@ -39,12 +39,13 @@ TEST_F(GraphicBios, AreaTakesItsLinesAndTheDisplayFrom054C) {
         uint8_t ch;
         bool shown;                   // bit 7 of 054Ch before
         std::vector<uint8_t> scroll;  // start address low, high; lines << 4, lines >> 4
+        int page;
     };
     const Case cases[] = {
-        {"640x400, shown", 0xC0, true, {0x00, 0x00, 0x00, 0x19}},
-        {"640x400, hidden", 0xC0, false, {0x00, 0x00, 0x00, 0x19}},
-        {"200 lines from line 200", 0x40, true, {0x40, 0x1F, 0x80, 0x0C}},
-        {"200 lines from line 0", 0x80, true, {0x00, 0x00, 0x80, 0x0C}},
+        {"640x400, shown", 0xC0, true, {0x00, 0x00, 0x00, 0x19}, 0},
+        {"640x400, hidden", 0xC0, false, {0x00, 0x00, 0x00, 0x19}, 0},
+        {"200 lines from line 200", 0x40, true, {0x40, 0x1F, 0x80, 0x0C}, 0},
+        {"200 lines from line 0, page 1", 0x90, true, {0x00, 0x00, 0x80, 0x0C}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -52,13 +53,15 @@ TEST_F(GraphicBios, AreaTakesItsLinesAndTheDisplayFrom054C) {
         Call(c.shown ? 0x4100 : 0x4000);  // the display now says the opposite of the byte
         mem()[kDisplayByte] = c.shown ? 0x80 : 0x00;
         machine().out(0x6A, 0x01);
+        machine().out(0xA4, 0x01 - c.page);
         mem()[0xA8000] = 0x5A;
         mem()[0xE0010] = 0xA5;
         Call(0x4200, uint16_t(c.ch << 8));
         EXPECT_EQ(Scroll(), c.scroll);
         EXPECT_EQ(machine().graphicDisplayOn(), c.shown);
-        EXPECT_EQ(machine().plane(0)[0], 0x5A) << "the planes are left as they are";
-        EXPECT_EQ(machine().plane(3)[0x10], 0xA5);
+        EXPECT_EQ(machine().shownPage(), c.page);
+        EXPECT_EQ(mem()[0xA8000], 0x5A) << "the planes are left as they are";
+        EXPECT_EQ(mem()[0xE0010], 0xA5);
     }
 }
 

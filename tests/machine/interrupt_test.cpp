@@ -330,11 +330,11 @@ TEST_F(InterruptTest, HandlerMayUnbindItselfWhileRunning) {
 TEST_F(InterruptTest, BindHandlerUsesTheProgramsOwnSegment) {
     static int calls;
     calls = 0;
-    FarPtr at = sys::bindHandler(0x180, [](Regs& r) {
+    FarPtr at = sys::bindHandler(0x120, [](Regs& r) {
         ++calls;
         r.dx = sys::ownSegment();
     });
-    EXPECT_EQ(at, MakeFar(kProgramSegment, 0x180));
+    EXPECT_EQ(at, MakeFar(kProgramSegment, 0x120));
     sys::setVector(0x33, at);
     EXPECT_EQ(sys::getVector(0x33), at);
     m.popContext();
@@ -345,9 +345,34 @@ TEST_F(InterruptTest, BindHandlerUsesTheProgramsOwnSegment) {
     m.pushContext({kProgramSegment});
 }
 
-TEST_F(InterruptTest, BindHandlerOutsideTheCodeWindowIsAProgramError) {
-    EXPECT_DEATH(sys::bindHandler(0x200, [](Regs&) {}), "code window");
-    EXPECT_DEATH(sys::bindHandler(0x0FF, [](Regs&) {}), "code window");
+// The real-mode bindHandler makes the same check, and a resident real image
+// places code from kHandlerEntriesEnd on: an offset the host build takes is
+// one the real build takes.
+TEST_F(InterruptTest, BindHandlerTakesOnlyWhatTheRealBuildTakes) {
+    struct Case {
+        uint16_t offset;
+        sys::HandlerStack stack;
+        const char* refusal;  // nullptr: bound
+    };
+    const Case cases[] = {
+        {0x100, sys::kCallerStack, nullptr},
+        {0x127, {0x2000, 0x200}, nullptr},  // the last entry ends where the window's code begins
+        {0x0FF, sys::kCallerStack, "code window"},
+        {0x128, sys::kCallerStack, "code window"},  // overlaps the real entry code
+        {0x1F7, sys::kCallerStack, "code window"},  // fits the window, not the entries' part
+        {0x200, sys::kCallerStack, "code window"},
+        {0x100, {0x2000, 0x1FF}, "private stack outside"},
+        {0x100, {0xFF00, 0x200}, "private stack outside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << std::hex << c.offset);
+        if (c.refusal) {
+            EXPECT_DEATH(sys::bindHandler(c.offset, [](Regs&) {}, c.stack), c.refusal);
+        } else {
+            EXPECT_EQ(sys::bindHandler(c.offset, [](Regs&) {}, c.stack), MakeFar(kProgramSegment, c.offset));
+        }
+    }
+    EXPECT_DEATH(sys::bindHandler(0x100, nullptr), "no handler");
 }
 
 }  // namespace

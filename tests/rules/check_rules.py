@@ -41,7 +41,8 @@ for a in args[1:]:
         skip = a == "-o"
     elif not a.endswith(".cpp"):
         flags.append(a)
-link = ["-m16", "-nostdlib", "-static", "-no-pie", "-Wl,-T," + os.path.join(source, "cmake", "realmode.ld"),
+link = ["-m16", "-nostdlib", "-static", "-no-pie", "-Wl,-L," + os.path.join(dos_build, "realmode_constants"),
+        "-Wl,-T," + os.path.join(source, "cmake", "realmode.ld"),
         "-Wl,--gc-sections", "-Wl,--no-warn-rwx-segments", "-Wl,--build-id=none"]
 
 failures = 0

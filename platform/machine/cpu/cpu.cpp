@@ -10,14 +10,13 @@
 #include <exception>
 
 #include "platform/machine/board.h"
+#include "platform/machine/cpu/cpu_decode.h"
 #include "platform/machine/cpu/cpu_level.h"
 
 namespace pc98 {
 
 namespace {
 
-constexpr uint16_t kFlagsKept = 0x0FD5;  // CF PF AF ZF SF TF IF DF OF
-constexpr uint16_t kFlagsAlwaysOn = 0x0002;
 // A stack that runs away comes down in steps smaller than this (pushes,
 // calls, frames of locals), so it is seen in the stretch this long above
 // the image before it reaches the image.
@@ -90,7 +89,8 @@ Cpu::Level& Cpu::enter() {
     board_.interruptFlag = false;  // hardware interrupts wait for an instruction boundary
     l.chargedTsc = l.emu->x86.R_TSC;
     l.repExtra = 0;
-    l.repPending = false;
+    l.settle = false;
+    l.repBefore = kNoRep;
     l.error = nullptr;
     l.stop = Level::Stop::None;
     l.delivered.clear();
@@ -100,6 +100,7 @@ Cpu::Level& Cpu::enter() {
 
 void Cpu::leaveLevel() {
     Level& l = *levels_[size_t(depth_ - 1)];
+    RestorePatches(l);
     syncTime(l);
     if (std::uncaught_exceptions()) {
         const x86emu_s* e = l.emu;
@@ -197,11 +198,11 @@ void Cpu::call(FarPtr target, Regs& r) {
     x86emu_set_seg_register(e, e->x86.R_SS_SEL, stack.seg);
     e->x86.R_ESP = stack.off;
     freshRegs(e, r);
-    const uint16_t pushed = uint16_t((r.flags & kFlagsKept) | kFlagsAlwaysOn);
+    const uint16_t pushed = uint16_t((r.flags & Regs::kKeptFlags) | Regs::kAlwaysSet);
     push16(e, pushed);
     push16(e, kReturnTrap.seg);
     push16(e, kReturnTrap.off);
-    e->x86.R_FLG = (pushed & ~(kFlagIf | kFlagTf)) | (l.savedIf ? kFlagIf : 0);
+    e->x86.R_FLG = (pushed & ~(Regs::kInterrupt | Regs::kTrap)) | (l.savedIf ? Regs::kInterrupt : 0);
     SetCodeAddress(e, target);
     l.returns = true;
     l.stackFloor = l.stackWatch = 0;
@@ -217,7 +218,7 @@ void Cpu::start(const GuestStart& s) {
     freshRegs(e, s.regs);
     x86emu_set_seg_register(e, e->x86.R_SS_SEL, s.ss);
     e->x86.R_ESP = s.sp;
-    e->x86.R_FLG = (s.regs.flags & kFlagsKept) | kFlagsAlwaysOn;
+    e->x86.R_FLG = (s.regs.flags & Regs::kKeptFlags) | Regs::kAlwaysSet;
     SetCodeAddress(e, MakeFar(s.cs, s.ip));
     l.returns = false;
     l.deadline = kNever;
@@ -256,7 +257,7 @@ void Cpu::run(Level& l) {
         if (e->x86.R_CR0 & 1) fault(l, "protected mode entered", FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS});
         if (board_.now >= board_.nextEvent) board_.processDue();
         const bool held = e->x86.R_TSC == l.interruptHold;
-        while (!held && (e->x86.R_FLG & kFlagIf) && interruptReady() && deliverInterrupt(l)) {
+        while (!held && (e->x86.R_FLG & Regs::kInterrupt) && interruptReady() && deliverInterrupt(l)) {
         }
         if (board_.now > l.deadline) fault(l, "handler does not return", FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS});
 
@@ -266,13 +267,14 @@ void Cpu::run(Level& l) {
             budget = std::clamp<uint64_t>(gap, 1, kMaxSlice);
         }
         // TF as an instruction starts: one instruction, then the trap.
-        const bool stepping = (e->x86.R_FLG & kFlagTf) != 0;
+        const bool stepping = (e->x86.R_FLG & Regs::kTrap) != 0;
         if (stepping || held) budget = 1;
         const uint64_t startTsc = e->x86.R_TSC;
         e->max_instr = startTsc + budget;
         l.stop = Level::Stop::None;
         l.interrupted = false;
         x86emu_run(e, X86EMU_RUN_MAX_INSTR);
+        RestorePatches(l);
         if (l.error) {
             syncTime(l);
             std::exception_ptr error = l.error;
@@ -309,6 +311,9 @@ void Cpu::run(Level& l) {
         case Level::Stop::DivideError:
             raiseDivideError(l, here);
             break;
+        case Level::Stop::BoundRange:
+            bound(l);
+            break;
         case Level::Stop::Fault: {
             const char* name = ExceptionName(l.faultNumber);
             char buffer[40];
@@ -344,7 +349,7 @@ void Cpu::hostCall(Level& l, uint32_t linear) {
         traceLine(line);
     }
     syncTime(l);
-    board_.interruptFlag = (e->x86.R_FLG & kFlagIf) != 0;
+    board_.interruptFlag = (e->x86.R_FLG & Regs::kInterrupt) != 0;
     board_.contexts.push_back({b->owner});
     b->handler(r);
     board_.contexts.pop_back();
@@ -354,7 +359,7 @@ void Cpu::hostCall(Level& l, uint32_t linear) {
     const uint16_t cs = pop16(e);
     pop16(e);
     SetCodeAddress(e, MakeFar(cs, ip));
-    e->x86.R_FLG = (e->x86.R_FLG & ~uint32_t(0xFFFF)) | (r.flags & kFlagsKept) | kFlagsAlwaysOn;
+    e->x86.R_FLG = (e->x86.R_FLG & ~uint32_t(0xFFFF)) | (r.flags & Regs::kKeptFlags) | Regs::kAlwaysSet;
 }
 
 bool Cpu::interruptReady() const { return board_.requestWaiting() && board_.master.pendingLine() >= 0; }
@@ -411,13 +416,51 @@ void Cpu::raiseDivideError(Level& l, FarPtr at) {
     enterHandler(l.emu, target);
 }
 
+// BOUND, which the library does not know: the register (signed) against
+// the pair of bounds in memory; out of range it raises INT 5, a fault whose
+// frame returns to the instruction, taken by the program's own handler as a
+// divide error is.
+void Cpu::bound(Level& l) {
+    x86emu_s* e = l.emu;
+    const FarPtr at{uint16_t(e->x86.R_EIP), e->x86.R_CS};
+    const CodeBytes code(e, board_.mem.data(), e->x86.R_EIP);
+    const Decoded d = DecodeInstruction(code.b);
+    const uint8_t modrm = code.b[d.prefixes + 1];
+    if (d.length > kMaxInstruction) fault(l, "instruction longer than 15 bytes", at);
+    if ((modrm >> 6) == 3) fault(l, ExceptionName(6), at);
+    int segment = 0;
+    const uint32_t offset = MemoryOffset(e, code.b, d, &segment);
+    const unsigned size = d.operand32 ? 4 : 2;
+    if (uint64_t(offset) + 2 * size - 1 > 0xFFFF)
+        fault(l, ExceptionName(segment == R_SS_INDEX ? 12 : 13), at);
+    const uint32_t base = e->x86.seg[segment].base;
+    auto read = [&](uint32_t from) {
+        uint32_t v = 0;
+        for (unsigned k = 0; k < size; ++k) v |= uint32_t(board_.read8(base + from + k)) << (8 * k);
+        return size == 2 ? int32_t(int16_t(v)) : int32_t(v);
+    };
+    const uint32_t regs[8] = {e->x86.R_EAX, e->x86.R_ECX, e->x86.R_EDX, e->x86.R_EBX,
+                              e->x86.R_ESP, e->x86.R_EBP, e->x86.R_ESI, e->x86.R_EDI};
+    const uint32_t r = regs[(modrm >> 3) & 7];
+    const int32_t value = size == 2 ? int32_t(int16_t(r)) : int32_t(r);
+    if (value >= read(offset) && value <= read(offset + size)) {
+        e->x86.R_EIP = uint16_t(e->x86.R_EIP + d.length);
+        ++e->x86.R_TSC;  // counted as the instruction it is
+        return;
+    }
+    const FarPtr target = board_.vector(5);
+    if (board_.bindings.count(target.linear()) || target.isNull()) fault(l, "bound range exceeded", at);
+    enterHandler(e, target);
+    l.interrupted = true;
+}
+
 // Enters an interrupt handler as the processor does: FLAGS, CS and IP
 // pushed, TF and IF cleared.
 void Cpu::enterHandler(x86emu_s* e, FarPtr target) {
     push16(e, uint16_t(e->x86.R_FLG));
     push16(e, e->x86.R_CS);
     push16(e, uint16_t(e->x86.R_EIP));
-    e->x86.R_FLG &= ~(kFlagIf | kFlagTf);
+    e->x86.R_FLG &= ~(Regs::kInterrupt | Regs::kTrap);
     SetCodeAddress(e, target);
 }
 
@@ -426,7 +469,7 @@ void Cpu::enterHandler(x86emu_s* e, FarPtr target) {
 void Cpu::halted(Level& l) {
     x86emu_s* e = l.emu;
     const FarPtr at{uint16_t(e->x86.R_EIP - 1), e->x86.R_CS};
-    if (!(e->x86.R_FLG & kFlagIf)) fault(l, "halted with interrupts off", at);
+    if (!(e->x86.R_FLG & Regs::kInterrupt)) fault(l, "halted with interrupts off", at);
     while (!interruptReady()) {
         if (board_.nextEvent == kNever) fault(l, "halted with nothing left to wake it", at);
         // A call from host code sleeping past its limit is stopped as one

@@ -21,7 +21,10 @@
 // sets SP to match.  With TF set, INT 1 follows each instruction (the
 // single-step trap; after MOV SS or POP SS it waits for the next one too).
 //
-// Not modelled: protected mode, the single-step trap inside a REP string
+// The library decodes as a 386 does except where the code check steps in
+// (cpu_decode.h): BOUND, LOCK, a repeated 66h or 67h, the 15-byte limit.
+//
+// Not modelled: protected mode (a program that sets PE is stopped), the single-step trap inside a REP string
 // instruction (it comes after the last repetition), the 8086's segment wrap
 // at 1 MiB (A20 is on: FFFF:0010 and up reach the extra 64 KiB).
 #pragma once
@@ -89,6 +92,7 @@ private:
     bool deliverInterrupt(Level& l);
     void singleStep(Level& l);
     void raiseDivideError(Level& l, FarPtr at);
+    void bound(Level& l);
     void enterHandler(x86emu_s* e, FarPtr target);
     void halted(Level& l);
     [[noreturn]] void fault(Level& l, const char* what, FarPtr at);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/machine/board.h"
+#include "platform/machine/cpu/cpu_decode.h"
 #include "platform/machine/cpu/cpu_level.h"
 
 namespace pc98 {
@@ -25,11 +26,9 @@ constexpr std::array<uint8_t, 256> kOpcodeMarks = [] {
     t[0x00] = kOpZero;
     t[0xD4] = kOpDivide;
     t[0xF7] = kOpDivide;
-    for (uint8_t p : {0x8E, 0x17, 0x0F}) t[p] = kOpSpecial;
+    for (uint8_t p : {0x8E, 0x17, 0x0F, 0x62}) t[p] = kOpSpecial;
     return t;
 }();
-
-constexpr unsigned kMaxInstruction = 15;
 
 // The divide errors the library would compute on the host, where they trap
 // the whole process: AAM 0, and IDIV of the most negative dividend (no
@@ -55,56 +54,6 @@ void HoldAfterStackLoad(x86emu_t* e, Cpu::Level& l) { l.interruptHold = l.trapHo
 
 constexpr uint64_t kRealModeEnd = 0x10FFF0;  // FFFF:FFFF and one
 
-// Whether the access at `linear` that went past a limit was one through SS:
-// the stack of PUSH, POP, CALL, RET, INT, IRET, ENTER, LEAVE and the like,
-// or a memory operand based on BP, EBP or ESP, or with an SS prefix.  An
-// instruction with both (PUSH [BX]) is told by where the access fell.
-bool StackAccess(const x86emu_t* e, const uint8_t* mem, uint32_t linear) {
-    uint8_t code[16];
-    for (unsigned k = 0; k < sizeof code; ++k)
-        code[k] = mem[(e->x86.R_CS_BASE + uint16_t(e->x86.saved_eip + k)) % kMemorySize];
-    unsigned i = 0;
-    int segment = -1;  // an override prefix, by its register index
-    bool address32 = false;
-    for (; i < 15; ++i) {
-        const uint8_t p = code[i];
-        if (p == 0x26) segment = R_ES_INDEX;
-        else if (p == 0x2E) segment = R_CS_INDEX;
-        else if (p == 0x36) segment = R_SS_INDEX;
-        else if (p == 0x3E) segment = R_DS_INDEX;
-        else if (p == 0x64) segment = R_FS_INDEX;
-        else if (p == 0x65) segment = R_GS_INDEX;
-        else if (p == 0x67) address32 = !address32;
-        else if (p != 0x66 && p != 0xF0 && p != 0xF2 && p != 0xF3) break;
-    }
-    const uint8_t op = code[i];
-    const uint8_t modrm = code[i + 1];
-    const unsigned reg = (modrm >> 3) & 7;
-    bool implicit = (op >= 0x50 && op <= 0x61) || op == 0x06 || op == 0x07 || op == 0x0E || op == 0x16 ||
-                    op == 0x17 || op == 0x1E || op == 0x1F || op == 0x68 || op == 0x6A || op == 0x8F || op == 0x9A ||
-                    op == 0x9C || op == 0x9D || (op >= 0xC2 && op <= 0xC3) || (op >= 0xC8 && op <= 0xCF) ||
-                    op == 0xE8 || (op == 0xFF && (reg == 2 || reg == 3 || reg == 6)) ||
-                    (op == 0x0F && (modrm == 0xA0 || modrm == 0xA1 || modrm == 0xA8 || modrm == 0xA9));
-    const uint32_t offset = linear - e->x86.R_SS_BASE;
-    const uint32_t sp = e->x86.R_ESP;
-    const bool nearSp = ((offset - sp + 16) & 0xFFFF) < 32;
-    // Opcodes with a ModR/M memory operand among those the check meets.
-    const bool hasModrm = op == 0x8F || op == 0xFF || op == 0x62 || (op < 0x40 && (op & 7) < 4) ||
-                          (op >= 0x80 && op <= 0x8E) || op == 0xC4 || op == 0xC5 || op == 0xC6 || op == 0xC7 ||
-                          (op >= 0xD0 && op <= 0xD3) || op == 0xF6 || op == 0xF7 || op == 0xFE || op == 0x69 ||
-                          op == 0x6B || op == 0x0F;
-    const bool memory = hasModrm && op != 0x0F && (modrm >> 6) != 3;
-    if (implicit && (!memory || nearSp)) return true;
-    if (!memory) return false;
-    if (segment >= 0) return segment == R_SS_INDEX;
-    const unsigned mod = modrm >> 6, rm = modrm & 7;
-    if (!address32) return rm == 2 || rm == 3 || (rm == 6 && mod != 0);
-    if (rm == 4) {
-        const unsigned base = code[i + 2] & 7;
-        return base == 4 || (base == 5 && mod != 0);
-    }
-    return rm == 5 && mod != 0;
-}
 
 }  // namespace
 
@@ -224,17 +173,13 @@ struct CpuCallbacks {
             return 0;
         }
         // A request the access made deliverable is taken after this instruction.
-        if ((e->x86.R_FLG & kFlagIf) && b.requestWaiting()) e->max_instr = std::min<u64>(e->max_instr, e->x86.R_TSC + 1);
+        if ((e->x86.R_FLG & Regs::kInterrupt) && b.requestWaiting()) e->max_instr = std::min<u64>(e->max_instr, e->x86.R_TSC + 1);
         return 0;
     }
 
     static int Code(x86emu_t* e) {
         Cpu::Level& l = L(e);
-        if (l.repPending) [[unlikely]] {
-            const uint32_t done = l.repBefore - (l.repWide ? e->x86.R_ECX : e->x86.R_CX);
-            if (done > 1) l.repExtra += done - 1;
-            l.repPending = false;
-        }
+        if (l.settle) [[unlikely]] Settle(e, l);
         const uint32_t linear = e->x86.R_CS_BASE + e->x86.R_EIP;
         if (linear >= kMemorySize - 16) return Stop(l, Cpu::Level::Stop::NoCode, linear);
         if (e->x86.R_SP < l.stackWatch) [[unlikely]] {
@@ -253,6 +198,18 @@ struct CpuCallbacks {
         const uint8_t marks = l.map[linear] | kOpcodeMarks[l.memory[linear]];
         if (!marks) return 0;
         return Marked(e, l, linear, marks);
+    }
+
+    // What the last instruction left to look at once it ran: the
+    // repetitions a REPE/REPNE compare did, the prefixes shown otherwise.
+    static void Settle(x86emu_t* e, Cpu::Level& l) {
+        if (l.repBefore != kNoRep) {
+            const uint32_t done = l.repBefore - (l.repWide ? e->x86.R_ECX : e->x86.R_CX);
+            if (done > 1) l.repExtra += done - 1;
+            l.repBefore = kNoRep;
+        }
+        RestorePatches(l);
+        l.settle = false;
     }
 
     static int CodeTraced(x86emu_t* e) {
@@ -286,15 +243,52 @@ struct CpuCallbacks {
     // Instructions whose effect the run loop must see at once: a load of SS
     // holds off what would come between it and the next instruction; one
     // that can set PE in CR0 (MOV CR0, LMSW) ends the slice, so that
-    // nothing runs in protected mode.
-    static void Special(x86emu_t* e, Cpu::Level& l, const uint8_t* op) {
+    // nothing runs in protected mode.  BOUND, which the library does not
+    // know, the run loop carries out.
+    static int Special(x86emu_t* e, Cpu::Level& l, const uint8_t* op, uint32_t linear) {
         if (LoadsSs(op)) {
             HoldAfterStackLoad(e, l);
         } else if (op[0] == 0x0F) {
             const unsigned reg = (op[2] >> 3) & 7;
             if ((op[1] == 0x22 && reg == 0) || (op[1] == 0x01 && reg == 6))
                 e->max_instr = std::min<u64>(e->max_instr, e->x86.R_TSC + 1);
+        } else if (op[0] == 0x62) {
+            return Stop(l, Cpu::Level::Stop::BoundRange, linear);
         }
+        return 0;
+    }
+
+    // An instruction of many prefixes, LOCK or a repeated 66h or 67h: its
+    // length counts (more than 15 bytes is refused), LOCK must stand before
+    // a read-modify-write of memory, and a repeated size prefix selects 32
+    // bits as one does, where the library toggles at each: one of an even
+    // number of them is shown to the library as LOCK (which it ignores)
+    // while it runs the instruction, and put back at the next look.
+    static int LookCloser(x86emu_t* e, Cpu::Level& l, uint32_t linear, unsigned operandPrefixes,
+                          unsigned addressPrefixes) {
+        uint8_t* mem = l.cpu->board_.mem.data();
+        const CodeBytes code(e, mem, e->x86.R_EIP);
+        const Decoded d = DecodeInstruction(code.b);
+        if (d.length > kMaxInstruction) return Stop(l, Cpu::Level::Stop::TooLong, linear);
+        if (d.lock && !Lockable(code.b, d)) {
+            l.faultNumber = 6;
+            l.faultAt = FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS};
+            return Stop(l, Cpu::Level::Stop::Fault, linear);
+        }
+        for (uint8_t prefix : {uint8_t(0x66), uint8_t(0x67)}) {
+            const unsigned n = prefix == 0x66 ? operandPrefixes : addressPrefixes;
+            if (n < 2 || n % 2 != 0) continue;
+            for (unsigned k = 0; k < d.prefixes; ++k) {
+                if (code.b[k] != prefix) continue;
+                const uint32_t at = (e->x86.R_CS_BASE + uint16_t(e->x86.R_EIP + k)) % kMemorySize;
+                l.patchAt[l.patches] = at;
+                l.patchByte[l.patches++] = mem[at];
+                mem[at] = 0xF0;
+                l.settle = true;
+                break;
+            }
+        }
+        return 0;
     }
 
     static int Marked(x86emu_t* e, Cpu::Level& l, uint32_t linear, uint8_t marks) {
@@ -313,34 +307,39 @@ struct CpuCallbacks {
             code = bytes;
         }
         if (marks & kOpPrefix) {
-            bool rep = false, wide = false, operand32 = false;
+            bool rep = false, wide = false, lock = false;
+            unsigned operandPrefixes = 0, addressPrefixes = 0;
             unsigned i = 0;
             for (; i < kMaxInstruction && (kOpcodeMarks[code[i]] & kOpPrefix); ++i) {
                 if (code[i] == 0xF2 || code[i] == 0xF3) rep = true;
-                if (code[i] == 0x67) wide = true;
-                if (code[i] == 0x66) operand32 = !operand32;
+                if (code[i] == 0xF0) lock = true;
+                if (code[i] == 0x67) wide = true, ++addressPrefixes;
+                if (code[i] == 0x66) ++operandPrefixes;
             }
             // The processor refuses an instruction longer than 15 bytes
             // (and the library's instruction buffer would overflow).
             if (i == kMaxInstruction) return Stop(l, Cpu::Level::Stop::TooLong, linear);
-            if ((kOpcodeMarks[code[i]] & kOpDivide) && TrapsTheHost(e, code + i, operand32))
+            if (i >= 4 || lock || operandPrefixes > 1 || addressPrefixes > 1) [[unlikely]] {
+                if (int stop = LookCloser(e, l, linear, operandPrefixes, addressPrefixes)) return stop;
+            }
+            if ((kOpcodeMarks[code[i]] & kOpDivide) && TrapsTheHost(e, code + i, operandPrefixes > 0))
                 return Stop(l, Cpu::Level::Stop::DivideError, linear);
             if (rep && IsStringOp(code[i])) {
                 const uint32_t count = wide ? e->x86.R_ECX : e->x86.R_CX;
                 if (IsCompareString(code[i])) {
                     // REPE/REPNE may stop early: the repetitions done are
                     // counted at the next instruction.
-                    l.repPending = true;
+                    l.settle = true;
                     l.repWide = wide;
                     l.repBefore = count;
                 } else if (count > 1) {
                     l.repExtra += count - 1;
                 }
             } else if (kOpcodeMarks[code[i]] & kOpSpecial) {
-                Special(e, l, code + i);
+                if (int stop = Special(e, l, code + i, linear)) return stop;
             }
         } else if (marks & kOpSpecial) {
-            Special(e, l, code);
+            if (int stop = Special(e, l, code, linear)) return stop;
         } else if (marks & kOpDivide) {
             if (TrapsTheHost(e, code, false)) return Stop(l, Cpu::Level::Stop::DivideError, linear);
         } else if (marks & kOpZero) {
@@ -350,10 +349,10 @@ struct CpuCallbacks {
             if (std::memcmp(code, kZeros, sizeof kZeros) == 0) return Stop(l, Cpu::Level::Stop::Empty, linear);
         } else if (marks & kOpFlags) {
             // STI with IF clear: the boundary after it takes no interrupt.
-            if (code[0] == 0xFB && !(e->x86.R_FLG & kFlagIf)) l.interruptHold = e->x86.R_TSC + 1;
+            if (code[0] == 0xFB && !(e->x86.R_FLG & Regs::kInterrupt)) l.interruptHold = e->x86.R_TSC + 1;
             // POPF or IRET that sets TF: the slice ends after it, so that
             // stepping starts with the next instruction.
-            if (code[0] != 0xFB && (PoppedFlags(cpu, e, code[0]) & kFlagTf))
+            if (code[0] != 0xFB && (PoppedFlags(cpu, e, code[0]) & Regs::kTrap))
                 e->max_instr = std::min<u64>(e->max_instr, e->x86.R_TSC + 1);
             if (cpu.board_.requestWaiting()) {
                 // After STI the processor takes interrupts one instruction later.
@@ -373,7 +372,8 @@ struct CpuCallbacks {
         if (exception && (type & INTR_TYPE_FAULT || l.cpu->board_.bindings.count(l.cpu->board_.vector(number).linear()))) {
             l.stop = Cpu::Level::Stop::Fault;
             // Past the limit of SS the processor raises the stack fault.
-            if (number == 0x0D && l.faultAccessSeen && StackAccess(e, l.cpu->board_.mem.data(), l.faultLinear))
+            if (number == 0x0D && l.faultAccessSeen &&
+                StackAccess(e, CodeBytes(e, l.cpu->board_.mem.data(), e->x86.saved_eip).b, l.faultLinear))
                 number = 0x0C;
             l.faultAccessSeen = false;
             l.faultNumber = number;

@@ -24,10 +24,6 @@ constexpr uint8_t kOpZero = 0x20;      // 00h: maybe a run into empty memory
 constexpr uint8_t kOpDivide = 0x40;    // AAM, IDIV's group: maybe a divide error the library cannot raise
 constexpr uint8_t kOpSpecial = 0x80;   // MOV Sreg, POP SS, 0Fh, BOUND: looked at more closely
 
-// FLAGS bits the run loop and the code check look at.
-constexpr uint32_t kFlagTf = 0x0100;  // single step
-constexpr uint32_t kFlagIf = 0x0200;  // hardware interrupts taken
-
 // Where guest code called from host code returns to: an address in ROM
 // space with nothing there, which the code check stops at.
 constexpr FarPtr kReturnTrap{0xFFF0, 0xF000};
@@ -37,7 +33,7 @@ constexpr FarPtr kReturnTrap{0xFFF0, 0xF000};
 constexpr uint64_t kMaxSlice = 20'000;
 
 struct Cpu::Level {
-    enum class Stop { None, Bound, Return, NoCode, Empty, Stack, TooLong, Fault, DivideError };
+    enum class Stop { None, Bound, Return, NoCode, Empty, Stack, TooLong, Fault, DivideError, BoundRange };
 
     Cpu* cpu = nullptr;
     x86emu_s* emu = nullptr;
@@ -53,9 +49,15 @@ struct Cpu::Level {
     std::exception_ptr error;   // thrown by host work inside a callback, rethrown after the run
     uint64_t chargedTsc = 0;    // instructions already charged as time
     uint64_t repExtra = 0;      // REP repetitions beyond the first, not yet charged
-    bool repPending = false;    // a REPE/REPNE compare ran: its count is settled next
-    bool repWide = false;       // with ECX (67h), else CX
-    uint32_t repBefore = 0;     // the count it started with
+    // The last instruction left something to settle before the next: the
+    // count of a REPE/REPNE compare (repBefore, with ECX or CX), prefix
+    // bytes shown to the library otherwise (see LookCloser).
+    bool settle = false;
+    bool repWide = false;
+    uint64_t repBefore = ~uint64_t(0);
+    unsigned patches = 0;
+    uint32_t patchAt[2] = {};
+    uint8_t patchByte[2] = {};
     bool returns = false;       // a call from host code: the return trap ends it
     bool interrupted = false;   // an INT or exception entered its handler in this slice
     // The instruction count at a boundary that takes no hardware interrupt
@@ -83,6 +85,14 @@ struct Cpu::Level {
     uint16_t stackWatch = 0;
     bool stackNear = false;
 };
+
+constexpr uint64_t kNoRep = ~uint64_t(0);
+
+// Puts back the prefix bytes the code check showed the library otherwise.
+inline void RestorePatches(Cpu::Level& l) {
+    for (unsigned k = 0; k < l.patches; ++k) l.memory[l.patchAt[k]] = l.patchByte[k];
+    l.patches = 0;
+}
 
 std::unique_ptr<Cpu::Level> NewLevel(Cpu& cpu);
 // Chooses the level's code check: with or without the trace.

@@ -163,13 +163,15 @@ std::string DescribeDisplay(pc98::System& s) {
            (s.textScreenShown() ? " shown" : " hidden") + ", controller's at cell " +
            std::to_string(shown.cell) + " lines " + std::to_string(shown.top) + "-" +
            std::to_string(shown.bottom) + (shown.shown ? "" : " hidden") + "\n";
-    out += "page " + std::to_string(m.shownPage()) + (m.sixteenColourMode() ? " 16 colours" : " 8 colours") +
-           "\npalette";
+    out += "page shown " + std::to_string(m.shownPage()) + ", written " + std::to_string(m.writtenPage()) +
+           (m.sixteenColourMode() ? ", 16 colours" : ", 8 colours") + "\npalette";
     for (int i = 0; i < 16; ++i) {
         uint8_t g, r, b;
         m.paletteEntry(i, g, r, b);
         out += " " + std::to_string(g) + "/" + std::to_string(r) + "/" + std::to_string(b);
     }
+    out += "\n8-colour palette";
+    for (int i = 0; i < 8; ++i) out += " " + std::to_string(m.digitalColour(i));
     out += "\n";
     for (const pc98::UnmodelledAccess& a : m.unmodelledAccesses())
         out += "unmodelled port " + Hex16(a.port) + (a.write ? " write " : " read ") + std::to_string(a.count) +
