@@ -150,10 +150,7 @@ void RestoreGrcg(const GrcgSetting& s) {
     for (int i = 1; i < kGrcgRecordBytes; ++i) sys::outp(kGrcgTile, s.bytes[i]);
 }
 
-void LoadTiles(uint8_t colour, uint8_t onBits, uint8_t offBits) {
-#pragma GCC unroll 4
-    for (int p = 0; p < kPlaneCount; ++p) sys::outp(kGrcgTile, (colour >> p) & 1 ? onBits : offBits);
-}
+void LoadTiles(uint8_t colour, uint8_t onBits, uint8_t offBits) { WriteTiles(TileBytes(colour, onBits, offBits)); }
 
 int PixelColour(int x, int y) {
     if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenLines) return 0;

@@ -82,6 +82,8 @@ int LoupeCorner(int left, int top);
 int LoupeCornerX(int corner);
 int LoupeCornerY(int corner);
 void SampleLoupe(int x, int y);
+// The colour sampled for cell (i, j), i the column, j the line.
+uint8_t LoupeSample(int i, int j);
 void DrawLoupe(int left, int top);
 // True when the loupe drawn for a picture at (left, top) may stay on the
 // screen through a redraw of the cursor at (x, y) with its picture at
@@ -93,8 +95,6 @@ bool Line409Ready();
 bool EnterLine409();
 void LeaveLine409();
 void UpdateStatusLine(int x, int y);
-void DrawNumber(int column, int line, int value, int count);
-void DrawGlyph(int column, int line, int digit);
 void DrawFlagBar(int column, int line, uint8_t colour, int position);
 void DrawColourBox(int column, int line, uint8_t colour);
 // Enters the mode and shows the pointer position at once (reset, mode key).

@@ -25,7 +25,7 @@ static_assert(sizeof(Shape) == 68);
 
 constexpr int kCursorSaveBytes = 16 * 3;   // 16 rows of 3 bytes
 constexpr int kLoupeSaveBytes = 56 * 7;    // 56 rows of 7 bytes
-constexpr int kLoupeSampleCount = 49;
+constexpr int kLoupeCells = 7;              // the loupe shows 7 x 7 pixels
 constexpr int kPrivateStackBytes = 512;
 constexpr int kMessageBytes = 80;
 
@@ -41,7 +41,9 @@ struct DriverData {
     s16le savedTop;
     uint8_t savedCorner;                    // loupe corner of the saved area
     uint8_t loupeSaved;                     // the loupe's area is in loupeSave
-    uint8_t loupeSamples[kLoupeSampleCount];  // colours around the pointer, 7i + j
+    // The pixels around the pointer, line by line: each plane's byte of
+    // the line, its first pixel in the top bit (plane 0 first).
+    uint8_t loupeLines[kLoupeCells][4];
     uint8_t colourUnder;                    // colour at the pointer
     u16le idleCount;                        // quiet interrupts, returning cursor
     u16le interruptEntered;                 // the mouse interrupt body is running

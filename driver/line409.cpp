@@ -34,6 +34,33 @@ void WriteStatusByte(int column, int line, uint8_t v) {
 
 uint8_t Indicator(unsigned bit) { return Work().indicatorColours[bit ? 1 : 0]; }
 
+// A negative value shows its magnitude; a value wider than `count` digits
+// shows its last digits.  Callers have found Line409Ready.  The font's
+// glyphs are read at once unless the font lies where they are drawn; then
+// byte by byte, row by row.
+void DrawNumber(int column, int line, int value, int count) {
+    unsigned rest = unsigned(value < 0 ? -value : value) & 0xFFFF;
+    uint8_t digits[5];
+    for (int i = count - 1; i >= 0; --i, rest /= 10) digits[i] = uint8_t(rest % 10);
+    const FarPtr font = Work().fontBuffer.get();
+    const bool ahead = ClearOfPlanes(font, kGlyphBytes * 10);
+    uint16_t offset = uint16_t(column + kBytesPerLine * line);
+    for (int i = 0; i < count; ++i, ++offset) {
+        const FarPtr glyph = font + uint16_t(digits[i] * kGlyphBytes);
+        if (ahead) {
+            uint8_t bytes[kGlyphBytes];
+            sys::copyFromFar(bytes, glyph, kGlyphBytes);
+#pragma GCC unroll 4
+            for (int p = 0; p < kPlaneCount; ++p)
+                sys::copyRowsToFar(PlaneByte(p, offset), kBytesPerLine, bytes + kGlyphLines * p, 1, 1, kGlyphLines);
+            continue;
+        }
+        for (int r = 0; r < kGlyphLines; ++r)
+            for (int p = 0; p < kPlaneCount; ++p)
+                sys::poke8(PlaneByte(p, unsigned(offset + kBytesPerLine * r)), sys::peek8(glyph + uint16_t(kGlyphLines * p + r)));
+    }
+}
+
 }  // namespace
 
 // The mode needs both blocks: without them nothing is switched or drawn.
@@ -76,37 +103,6 @@ void SwitchLine409(bool enter) {
         Work().line409Active = 0;
     }
     RestoreGrcg(saved);
-}
-
-void DrawGlyph(int column, int line, int digit) {
-    FarPtr glyph = Work().fontBuffer.get() + uint16_t(digit * kGlyphBytes);
-    // The glyph is read at once unless the font lies where it is drawn.
-    uint8_t bytes[kGlyphBytes];
-    const bool ahead = ClearOfPlanes(glyph, kGlyphBytes);
-    if (ahead) sys::copyFromFar(bytes, glyph, kGlyphBytes);
-    uint16_t offset = uint16_t(column + kBytesPerLine * line);
-    for (int r = 0; r < kGlyphLines; ++r, offset = uint16_t(offset + kBytesPerLine)) {
-#pragma GCC unroll 4
-        for (int p = 0; p < kPlaneCount; ++p) {
-            uint16_t at = uint16_t(kGlyphLines * p + r);
-            sys::poke8(PlaneByte(p, offset), ahead ? bytes[at] : sys::peek8(glyph + at));
-        }
-    }
-}
-
-// A negative value shows its magnitude; a value wider than `count` digits
-// shows its last digits.
-void DrawNumber(int column, int line, int value, int count) {
-    if (!Line409Ready()) return;
-    unsigned rest = unsigned(value < 0 ? -value : value) & 0xFFFF;
-    uint8_t digits[5];
-    static constexpr unsigned kPowers[4] = {10000, 1000, 100, 10};
-    for (int i = 0; i < 4; ++i) {
-        digits[i] = uint8_t(rest / kPowers[i]);
-        rest %= kPowers[i];
-    }
-    digits[4] = uint8_t(rest);
-    for (int i = 0; i < count; ++i) DrawGlyph(column + i, line, digits[5 - count + i]);
 }
 
 void DrawFlagBar(int column, int line, uint8_t colour, int position) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/plane_bits.h"
 #include "platform/api.h"
 
 namespace nezmo {
@@ -49,6 +50,20 @@ constexpr uint16_t kGrcgMode = 0x7C;
 constexpr uint16_t kGrcgTile = 0x7E;
 constexpr uint8_t kGrcgOff = 0x00;
 constexpr uint8_t kGrcgReadModifyWrite = 0xC0;
+
+// The four tile bytes for a colour, plane 0's in the low byte: onBits for a
+// plane whose bit the colour has, offBits for the others.
+inline uint32_t TileBytes(uint8_t colour, uint8_t onBits, uint8_t offBits) {
+    const uint32_t bits = SpreadColour(colour & 0x0Fu);
+    return bits * onBits | (bits ^ 0x01010101u) * offBits;
+}
+// Sends them, plane 0's first.
+inline void WriteTiles(uint32_t tiles) {
+    uint8_t bytes[4];
+    __builtin_memcpy(bytes, &tiles, sizeof bytes);
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a word's low byte is its first");
+    sys::outpBytes(kGrcgTile, bytes, sizeof bytes);
+}
 
 // BIOS data bytes.
 constexpr FarPtr kBiosShiftState = {0x053A, 0x0000};

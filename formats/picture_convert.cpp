@@ -1,17 +1,11 @@
 #include "formats/cursor_picture.h"
 
+#include "common/plane_bits.h"
+
 namespace {
 
 constexpr int kPlaneCount = 4;
 constexpr int kHalfPixels = 8;   // pixels of a row in one plane byte
-
-// Bit k of a colour moved to bit 8k: a pixel's four plane bits side by side,
-// one in each byte of a word, so that eight pixels shifted in make a row's
-// byte of every plane at once.
-constexpr uint32_t SpreadColour(uint32_t colour) { return (colour * 0x00204081u) & 0x01010101u; }
-// The other way: bit 0 of each byte gathered into a colour.
-constexpr uint8_t GatherColour(uint32_t bits) { return uint8_t(((bits & 0x01010101u) * 0x01020408u) >> 24); }
-static_assert(SpreadColour(0x0B) == 0x01000101u && GatherColour(0x01000101u) == 0x0B);
 
 uint32_t PlaneBytes(const CursorImage& image, int b) {
     return uint32_t(image.colour[0][b]) | uint32_t(image.colour[1][b]) << 8 | uint32_t(image.colour[2][b]) << 16 |

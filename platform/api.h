@@ -75,6 +75,9 @@ namespace sys {
 // ---- ports ---------------------------------------------------------------
 uint8_t inp(uint16_t port);
 void outp(uint16_t port, uint8_t value);
+// n bytes of the program's own memory to one port, first to last (a string
+// output: a register loaded byte after byte, such as the charger's tiles).
+void outpBytes(uint16_t port, const void* bytes, size_t n);
 
 // ---- interrupt flag ------------------------------------------------------
 void cli();

@@ -126,6 +126,9 @@ inline void ForEachSegmentRun(FarPtr p, size_t n, Fn fn) {
 
 uint8_t inp(uint16_t port) { return I().portRead(port); }
 void outp(uint16_t port, uint8_t value) { I().portWrite(port, value); }
+void outpBytes(uint16_t port, const void* bytes, size_t n) {
+    for (size_t i = 0; i < n; ++i) outp(port, static_cast<const uint8_t*>(bytes)[i]);
+}
 
 void cli() { M().setInterruptFlag(false); }
 void sti() { M().setInterruptFlag(true); }

@@ -20,6 +20,11 @@ inline uint8_t inp(uint16_t port) {
 
 inline void outp(uint16_t port, uint8_t value) { asm volatile("outb %0, %w1" : : "a"(value), "Nd"(port) : "memory"); }
 
+inline void outpBytes(uint16_t port, const void* bytes, size_t n) {
+    uint16_t si = uint16_t(reinterpret_cast<uintptr_t>(bytes)), cx = uint16_t(n);
+    asm volatile("rep outsb" : "+S"(si), "+c"(cx) : "d"(port) : "memory");
+}
+
 inline void cli() { asm volatile("cli" : : : "memory"); }
 inline void sti() { asm volatile("sti" : : : "memory"); }
 
@@ -93,6 +98,15 @@ inline void copyFromFar(void* dst, FarPtr src, size_t n) {
 
 inline void copyRowsToFar(FarPtr dst, uint16_t dstStride, const void* src, uint16_t srcStride, uint16_t n, uint16_t rows) {
     if (!rows) return;
+    if (__builtin_constant_p(n) && n == 1 && __builtin_constant_p(srcStride) && srcStride == 1) {
+        // Packed bytes down a column (a glyph's plane): a move and a step each.
+        uint16_t di = dst.off, si = nearOffset(src), cx = rows;
+        asm volatile("pushw %%es\n\tmovw %w3, %%es\n1:\n\tmovsb\n\taddw %4, %%di\n\tloop 1b\n\tpopw %%es"
+                     : "+D"(di), "+S"(si), "+c"(cx)
+                     : "r"(dst.seg), "r"(uint16_t(dstStride - 1))
+                     : "memory", "cc");
+        return;
+    }
     uint16_t di = dst.off, si = nearOffset(src), cx = dst.seg, diStride = dstStride, siStride = srcStride;
     asm volatile(NZ_ROWS_LOOP("es") NZ_ROWS_OPERANDS);
 }

@@ -269,7 +269,7 @@ TEST(Loupe, CellsShowTheColoursAroundThePointerAndZeroOffTheScreen) {
         EXPECT_EQ(edge(3, 3, p), 0xFF) << p;              // the centre's white frame
         EXPECT_EQ(middle(3, 3, p), 0xFF) << p;            // centre colour 15 inside it
     }
-    EXPECT_EQ(rig.data().loupeSamples[7 * 2 + 2], 14);
+    EXPECT_EQ(LoupeSample(2, 2), 14);
 }
 
 TEST(Loupe, SamplesArePixelColoursAroundThePoint) {
@@ -290,7 +290,7 @@ TEST(Loupe, SamplesArePixelColoursAroundThePoint) {
         SampleLoupe(pt[0], pt[1]);
         for (int i = 0; i < 7; ++i)
             for (int j = 0; j < 7; ++j)
-                EXPECT_EQ(rig.data().loupeSamples[7 * i + j], colour(pt[0] + i - 3, pt[1] + j - 3)) << i << "," << j;
+                EXPECT_EQ(LoupeSample(i, j), colour(pt[0] + i - 3, pt[1] + j - 3)) << i << "," << j;
     }
 }
 
