@@ -5,6 +5,7 @@
 #include "driver/driver.h"
 #include "driver/driver_data.h"
 #include "driver/pc98_io.h"
+#include "platform/resident_placement.h"
 #include "platform/startup_only.h"
 
 namespace nezmo {
@@ -122,7 +123,8 @@ NZ_STARTUP_CODE void InitShapes() {
 FarPtr ArrowFrameAddress() { return sys::farOf(&Data().arrowFrame); }
 FarPtr ConvertedFrameAddress() { return sys::farOf(&Data().convertedFrame); }
 
-int16_t FrameHotX(FarPtr frame) { return int16_t(sys::peek16(frame + kFrameHotX)); }
+// Small enough to fill the code window's rest in the resident image.
+NZ_WINDOW_CODE int16_t FrameHotX(FarPtr frame) { return int16_t(sys::peek16(frame + kFrameHotX)); }
 int16_t FrameHotY(FarPtr frame) { return int16_t(sys::peek16(frame + kFrameHotY)); }
 int16_t FrameNext(FarPtr frame) { return int16_t(sys::peek16(frame + kFrameNext)); }
 
