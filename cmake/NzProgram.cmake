@@ -38,16 +38,17 @@ function(nz_program_flags target)
 endfunction()
 
 # nz_add_program(target SYMBOL kSomethingProgram SOURCES a.cpp b.cpp [LIBS ...]
-#                [STACK bytes] [RESIDENT])
+#                [STACK bytes] [RESIDENT [PLACEMENT script.ld]])
 # builds a program library whose sources define
 #   extern const pc98::ProgramImage <SYMBOL>;
 # (platform/program_image.h) and registers it, so that host/ puts it on drive A:.
 # The real-mode build links it as <TARGET>.COM with a stack of STACK bytes
 # (default 4096; it stays with the program when the program stays resident);
 # RESIDENT, for a program that stays resident, keeps its start-up code out of
-# what it keeps (see nz_add_com).
+# what it keeps, PLACEMENT says where its image puts its own code (see
+# nz_add_com).
 function(nz_add_program target)
-  cmake_parse_arguments(ARG "RESIDENT" "SYMBOL;STACK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RESIDENT" "SYMBOL;STACK;PLACEMENT" "SOURCES;LIBS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
   nz_program_flags(${target} TEXTS)
   target_link_libraries(${target} PUBLIC nz_rt ${ARG_LIBS})
@@ -57,6 +58,10 @@ function(nz_add_program target)
     set(resident "")
     if(ARG_RESIDENT)
       set(resident RESIDENT)
+    endif()
+    if(ARG_PLACEMENT)
+      get_filename_component(placement ${ARG_PLACEMENT} ABSOLUTE)
+      list(APPEND resident PLACEMENT ${placement})
     endif()
     nz_add_com(${target} SYMBOL ${ARG_SYMBOL} STACK ${ARG_STACK} ${resident})
   endif()

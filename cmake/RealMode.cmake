@@ -28,18 +28,27 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # the linker scripts take in (realmode_layout.ld).
 set(NZ_CONSTANTS_DIR ${CMAKE_BINARY_DIR}/realmode_constants)
 
-# nz_add_com(target SYMBOL kSomethingProgram [STACK bytes] [RESIDENT]) links
-# the program library `target` as NZ_COM_DIR/<TARGET>.COM; RESIDENT places
-# its start-up part past what it keeps resident (cmake/realmode_resident.ld).
+# nz_add_com(target SYMBOL kSomethingProgram [STACK bytes] [RESIDENT
+# [PLACEMENT script.ld]]) links the program library `target` as
+# NZ_COM_DIR/<TARGET>.COM; RESIDENT places its start-up part past what it
+# keeps resident (cmake/realmode_resident.ld), PLACEMENT adds the program's
+# own placement, whose rules pick their input ahead of that script's.
 function(nz_add_com target)
-  cmake_parse_arguments(ARG "RESIDENT" "SYMBOL;STACK" "" ${ARGN})
+  cmake_parse_arguments(ARG "RESIDENT" "SYMBOL;STACK;PLACEMENT" "" ${ARGN})
   if(NOT ARG_STACK)
     set(ARG_STACK 4096)
   endif()
   set(script ${CMAKE_SOURCE_DIR}/cmake/realmode.ld)
+  set(scripts -Wl,-T,${script})
   set(check "")
   if(ARG_RESIDENT)
     set(script ${CMAKE_SOURCE_DIR}/cmake/realmode_resident.ld)
+    set(scripts -Wl,-T,${script})
+    if(ARG_PLACEMENT)
+      # The placement INSERTs its sections into the layout of the default script.
+      set(scripts -Wl,-T,${ARG_PLACEMENT} -Wl,-dT,${script})
+      list(APPEND script ${ARG_PLACEMENT})
+    endif()
     # The kept part must never refer to the start-up part it drops.
     set(check COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/check_resident.py $<TARGET_FILE:${target}_com>)
   endif()
@@ -56,7 +65,7 @@ extern \"C\" __attribute__((section(\".startup.rodata\"))) const pc98::ProgramIm
   set_target_properties(${target}_com PROPERTIES OUTPUT_NAME ${name} SUFFIX .elf
     LINK_DEPENDS "${script};${NZ_CONSTANTS_DIR}/realmode_layout.ld")
   target_link_options(${target}_com PRIVATE -m16 -nostdlib -static -no-pie
-    -Wl,-L,${NZ_CONSTANTS_DIR} -Wl,-T,${script} -Wl,--defsym=__nz_stack_bytes=${ARG_STACK} -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none
+    -Wl,-L,${NZ_CONSTANTS_DIR} ${scripts} -Wl,--defsym=__nz_stack_bytes=${ARG_STACK} -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none
     -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${name}.map $<$<BOOL:${ARG_RESIDENT}>:-Wl,--emit-relocs>)
   add_custom_command(TARGET ${target}_com POST_BUILD
     ${check}

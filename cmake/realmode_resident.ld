@@ -4,9 +4,11 @@
    and the runtime's state record (file buffers, argv: start-up matters for
    a resident program) follow the stack; going resident drops them.  The
    runtime's near area at 0200h, which the program data's fixed offset
-   keeps free, holds resident code instead: the sources named in .lowtext,
-   chosen to fill it, and single functions (by section name) for the rest.
-   So does the code window past the handler entries. */
+   keeps free, holds resident code instead, and so does the code window past
+   the handler entries: functions marked NZ_NEAR_AREA_CODE / NZ_WINDOW_CODE
+   (platform/resident_placement.h).  A program may add its own placement
+   (nz_add_program's PLACEMENT, such as driver/resident.ld), which the link
+   takes in ahead of this script. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(nz_com_entry)
@@ -20,20 +22,15 @@ SECTIONS
   .window : {
     KEEP(*(.nz.window)) . = __nz_handler_entries_end - __nz_code_window_start;
     *(.text.nz_entry)
-    *draw.cpp.obj(.text._ZN5nezmo9FrameHotXE6FarPtr)
+    *(.text.nz_window)
     . = __nz_code_window_end - __nz_code_window_start;
   }
-  .lowtext __nz_runtime_near : {
-    *functions.cpp.obj(.text .text.* .rodata .rodata.*)
-    *motion.cpp.obj(.text .text.* .rodata .rodata.*)
-    *dos_calls.cpp.obj(.text .text.* .rodata .rodata.*)
-    *loupe.cpp.obj(.text._ZN5nezmo10LoupeStaysEiiii)
-    *keyboard.cpp.obj(.text._ZN5nezmo12_GLOBAL__N_113ClearBiosBitsEth)
-  }
+  /* After what a program's placement puts at the near area's start. */
+  .lowtext : { *(.text.nz_near_area) }
+  __nz_near_code_end = .;
   /* The program's near data at the host build's offset, as in realmode.ld. */
   .nearprogram __nz_program_near : { *(.bss._ZZN3sys11ProgramData*) }
-  .text : { *(EXCLUDE_FILE(*libnz_rt.a:file.cpp.obj *libnz_rt.a:replace.cpp.obj *libnz_rt.a:console.cpp.obj *libnz_rt.a:string.cpp.obj) .text
-              EXCLUDE_FILE(*libnz_rt.a:file.cpp.obj *libnz_rt.a:replace.cpp.obj *libnz_rt.a:console.cpp.obj *libnz_rt.a:string.cpp.obj) .text.*) }
+  .text : { *(.text .text.*) }
   .vtables : { *(.rodata._ZTV* .data.rel.ro._ZTV* .data.rel.ro.local._ZTV* .data._ZTV*) }
   .typeinfo : { *(.rodata._ZTI* .rodata._ZTS* .data.rel.ro._ZTI* .data.rel.ro.local._ZTI*) }
   .initarray : { KEEP(*(.init_array .init_array.* .ctors .ctors.* .preinit_array .preinit_array.*)) }
@@ -51,12 +48,7 @@ SECTIONS
   .stack (NOLOAD) : { . += __nz_stack_bytes; . = ALIGN(16); }
   __stack_top = .;
   /* In the file after zeros for the data and stack above. */
-  .startup : {
-    *(.startup.text) *(.startup.rodata)
-    *libnz_rt.a:file.cpp.obj(.text .text.*) *libnz_rt.a:replace.cpp.obj(.text .text.*)
-    *libnz_rt.a:console.cpp.obj(.text .text.*) *libnz_rt.a:string.cpp.obj(.text .text.*)
-  }
-  __image_end = .;
+  .startup : { *(.startup.text) *(.startup.rodata) }
   .startbss (NOLOAD) : { *(.bss._ZZN3sys11RuntimeData*) }
   /* The start-up runs on a stack of its own past the file: the stack that
      stays lies below the file's end, where the stack of a starting program
@@ -67,7 +59,7 @@ SECTIONS
   /DISCARD/ : { *(.eh_frame .eh_frame_hdr .comment .note .note.* .fini_array .fini_array.* .dtors .dtors.*) }
 }
 
-ASSERT(SIZEOF(.lowtext) <= __nz_runtime_near_size, "the code placed in the runtime's near area no longer fits it")
+ASSERT(__nz_near_code_end <= __nz_runtime_near + __nz_runtime_near_size, "the code placed in the runtime's near area no longer fits it")
 ASSERT(SIZEOF(.startbss) > 0, "the runtime's state record is not past the stack")
 ASSERT(SIZEOF(.vtables) == 0, "program code uses virtual functions")
 ASSERT(SIZEOF(.typeinfo) == 0, "program code uses run-time type information")

@@ -5,6 +5,7 @@
 #include "driver/driver.h"
 #include "driver/driver_data.h"
 #include "driver/pc98_io.h"
+#include "platform/resident_placement.h"
 
 namespace nezmo {
 
@@ -14,7 +15,7 @@ constexpr int kRegisterShapeKey = 3;   // mode key 4
 constexpr int kToggleLine409Key = 4;   // mode key 5
 
 // Clears bits of a BIOS data byte (segment 0000h).
-[[gnu::noinline]] void ClearBiosBits(uint16_t offset, uint8_t bits) {
+[[gnu::noinline]] NZ_NEAR_AREA_CODE void ClearBiosBits(uint16_t offset, uint8_t bits) {
     const FarPtr at = {offset, 0x0000};
     sys::poke8(at, uint8_t(sys::peek8(at) & ~bits));
 }

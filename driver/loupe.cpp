@@ -3,6 +3,7 @@
 #include "driver/driver.h"
 #include "driver/driver_data.h"
 #include "driver/pc98_io.h"
+#include "platform/resident_placement.h"
 
 namespace nezmo {
 
@@ -106,5 +107,10 @@ bool LoupeStays(int newLeft, int newTop, int x, int y) {
     bool apartY = y + 3 < cy || y - 3 >= cy + kLoupePixels;
     return apartX || apartY;
 }
+// Small enough to fill the runtime's near area's rest in the resident image.
+// Marked after its body: g++ then compiles the body as it does unmarked
+// functions; marked ahead, it weighs it otherwise and makes it 13 bytes
+// longer, more than the area has left.
+NZ_NEAR_AREA_CODE bool LoupeStays(int newLeft, int newTop, int x, int y);
 
 }  // namespace nezmo

@@ -20,7 +20,7 @@ constexpr int kMaxArgs = 64;           // a 127-byte tail holds at most 64 words
 constexpr uint16_t kNameBufferSize = 128;
 constexpr uint16_t kConsoleChunk = 256;
 constexpr uint16_t kArgTextSize = 128 + kMaxPath;
-constexpr int kMaxReplacing = 2;                          // files written to replace another at once
+constexpr int kMaxReplacing = 3;                          // files written to replace another at once
 constexpr uint16_t kTempPathSize = kMaxPath + 10;        // a directory, '\\', 8 digits, NUL
 
 // File flags.

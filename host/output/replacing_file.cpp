@@ -7,20 +7,39 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace host {
 
-ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)) {
+namespace {
+
+// The file a path names, through its symbolic links (a link that leads
+// nowhere yet names the file it would lead to): that file is replaced, and
+// the links stay.
+std::string LinkTarget(const std::string& path) {
+    std::filesystem::path p = path;
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(p, ec); ++hops) {
+        std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+        if (ec) break;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p.string();
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)), target_(LinkTarget(path_)) {
     struct stat st;
-    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        file_ = std::fopen(path_.c_str(), "wb");
+    if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        file_ = std::fopen(target_.c_str(), "wb");
         if (!file_) fail(std::strerror(errno));
         return;
     }
-    size_t slash = path_.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    size_t slash = target_.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     std::string pattern = folder + "." + name + ".XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
@@ -64,7 +83,7 @@ bool ReplacingFile::commit() {
         return false;
     }
     if (temp_.empty()) return true;
-    if (::rename(temp_.c_str(), path_.c_str()) != 0) {
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         fail(std::strerror(errno));
         return false;
     }

@@ -3,7 +3,8 @@
 // at the end, so that a failure part way (a full disk, an error) leaves the
 // old file as it was and no half-written one.  A target that exists but is
 // no regular file (a device such as /dev/full, a pipe) is written directly,
-// with every write checked.
+// with every write checked.  Through a symbolic link the file it leads to
+// is replaced; the link stays.
 #pragma once
 
 #include <cstdio>
@@ -30,6 +31,7 @@ private:
     void fail(const std::string& what);
 
     std::string path_;
+    std::string target_;  // path_ through its links
     std::string temp_;  // empty when writing the target directly
     FILE* file_ = nullptr;
     std::string error_;

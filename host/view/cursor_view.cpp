@@ -1,7 +1,9 @@
 #include "host/view/cursor_view.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <fstream>
 #include <iterator>
 
@@ -117,7 +119,9 @@ Image FrameSheet(const std::vector<ViewFrame>& frames, const Palette& palette, i
     const int columns = frames.size() < 8 ? int(frames.size()) : 8;
     const int rows = (int(frames.size()) + columns - 1) / (columns ? columns : 1);
     Image sheet(columns * cellW, rows * cellH, Rgba{64, 64, 64, 255});
-    const Rgba hot{255, 0, 0, 255}, ink{255, 255, 255, 255};
+    // The hot spot's outline takes turns of red and white, so that it shows
+    // on a red picture and on a white one alike.
+    const Rgba hot{255, 0, 0, 255}, hotToo{255, 255, 255, 255}, ink{255, 255, 255, 255};
     for (size_t i = 0; i < frames.size(); ++i) {
         const ViewFrame& f = frames[i];
         const int left = int(i % 8) * cellW + margin, top = int(i / 8) * cellH + margin;
@@ -127,8 +131,8 @@ Image FrameSheet(const std::vector<ViewFrame>& frames, const Palette& palette, i
                 sheet.at(left + x, top + y) =
                     v == kClear ? Checker(x, y, scale > 1 ? scale / 2 : 1) : palette[v & 15];
             }
-        // The hot spot: a red outline around its pixel, or a mark on the edge
-        // it lies beyond.
+        // The hot spot: an outline around its pixel, or a mark on the edge it
+        // lies beyond.
         const int hx = f.hotX < 0 ? -1 : f.hotX > 15 ? 16 : f.hotX;
         const int hy = f.hotY < 0 ? -1 : f.hotY > 15 ? 16 : f.hotY;
         for (int k = -1; k <= scale; ++k) {
@@ -137,7 +141,7 @@ Image FrameSheet(const std::vector<ViewFrame>& frames, const Palette& palette, i
                                    {x0 + scale, y0 + k}};
             for (const auto& p : pts)
                 if (p[0] >= 0 && p[1] >= 0 && p[0] < sheet.width && p[1] < sheet.height)
-                    sheet.at(p[0], p[1]) = hot;
+                    sheet.at(p[0], p[1]) = ((k + 1) / 2) % 2 ? hotToo : hot;
         }
         const int textTop = top + kSide * scale + margin;
         DrawLabel(sheet, left, textTop, "#" + std::to_string(i), label, ink);
@@ -263,16 +267,29 @@ bool PictureSizeOk(int width, int height, std::string* error) {
 }
 
 bool PngToCursorPicture(const std::string& png, const std::string& cur, const Palette& palette,
-                        std::string* error) {
+                        std::string* error, std::string* note) {
     Image image;
     ViewFrame frame;
-    return ReadPng(png, image, error, PictureSizeOk) && ImageToPicture(image, palette, frame, error) &&
+    return ReadPng(png, image, error, PictureSizeOk) && ImageToPicture(image, palette, frame, error, note) &&
            WriteCursorPicture(cur, frame, error);
 }
 
+namespace {
+
+std::string Hex(const Rgba& c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", c.r, c.g, c.b);
+    return text;
+}
+
+}  // namespace
+
 bool ImageToPicture(const Image& image, const Palette& palette, ViewFrame& frame,
-                    std::string* error) {
+                    std::string* error, std::string* note) {
     if (!PictureSizeOk(image.width, image.height, error)) return false;
+    // Colours that are none of the palette's, each with the one it became.
+    std::map<uint32_t, int> changed;
+    int changedPixels = 0;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             const Rgba p = image.at(x, y);
@@ -291,7 +308,28 @@ bool ImageToPicture(const Image& image, const Palette& palette, ViewFrame& frame
                 }
             }
             frame.pixel[y][x] = uint8_t(best);
+            if (bestDistance != 0) {
+                changed[uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b] = best;
+                ++changedPixels;
+            }
         }
+    if (note) {
+        note->clear();
+        if (!changed.empty()) {
+            *note = std::to_string(changedPixels) + (changedPixels == 1 ? " pixel" : " pixels") +
+                    " of a colour the PC-98 start palette has not got became the nearest one:";
+            int shown = 0;
+            for (const auto& [rgb, index] : changed) {
+                if (shown++ == 8) {
+                    *note += " ...";
+                    break;
+                }
+                const Rgba from{uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255};
+                *note += " " + Hex(from) + " as colour " + std::to_string(index) + " " + Hex(palette[size_t(index)]);
+                if (shown < int(changed.size()) && shown < 8) *note += ",";
+            }
+        }
+    }
     return true;
 }
 

@@ -53,9 +53,11 @@ IndexedImage PictureToIndexed(const ViewFrame& frame, const Palette& palette);
 // The size a cursor picture must have; false (and why) for any other.
 bool PictureSizeOk(int width, int height, std::string* error);
 // A PNG file into a picture file, its size checked before it is decoded.
+// `note` (when given) says which colours were not the palette's and became
+// the nearest of it ("" when every pixel was one of them).
 bool PngToCursorPicture(const std::string& png, const std::string& cur, const Palette& palette,
-                        std::string* error);
+                        std::string* error, std::string* note = nullptr);
 bool ImageToPicture(const Image& image, const Palette& palette, ViewFrame& frame,
-                    std::string* error);
+                    std::string* error, std::string* note = nullptr);
 
 }  // namespace host

@@ -36,10 +36,12 @@ int Run(int argc, char** argv) {
     std::string error;
     const host::Palette palette = host::DefaultPalette();
     if (argc == 4 && std::strcmp(argv[1], "--to-cur") == 0) {
-        if (!host::PngToCursorPicture(argv[2], argv[3], palette, &error)) {
+        std::string note;
+        if (!host::PngToCursorPicture(argv[2], argv[3], palette, &error, &note)) {
             std::cerr << "nzmview: " << error << '\n';
             return 1;
         }
+        if (!note.empty()) std::cerr << "nzmview: " << argv[2] << ": " << note << '\n';
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--to-png") == 0) {
@@ -69,7 +71,12 @@ int Run(int argc, char** argv) {
         else if (a == "-h" || a == "--help") {
             Usage(std::cout);
             return 0;
-        } else if (a[0] == '-' || !set.empty()) {
+        } else if (a[0] == '-') {
+            std::cerr << "nzmview: unknown option '" << a << "'\n";
+            Usage(std::cerr);
+            return 2;
+        } else if (!set.empty()) {
+            std::cerr << "nzmview: one set at a time ('" << set << "' and '" << a << "')\n";
             Usage(std::cerr);
             return 2;
         } else set = a;
@@ -100,7 +107,7 @@ int Run(int argc, char** argv) {
         return 1;
     }
     if (!warning.empty()) std::cerr << "nzmview: " << warning << '\n';
-    std::cout << frames.size() << " frames: " << sheet << ", " << anim << '\n';
+    std::cout << frames.size() << (frames.size() == 1 ? " frame: " : " frames: ") << sheet << ", " << anim << '\n';
     return 0;
 }
 

@@ -162,11 +162,27 @@ uint16_t HostDrive::locate(const std::string& dosPath, bool forCreate, Found* ou
     // a file.  Its name cannot be created over either.
     if (known && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return forCreate ? kErrAccessDenied : kErrFileNotFound;
     fs::path canonical = exists ? fs::canonical(result, ec) : fs::weakly_canonical(result, ec);
+    bool dangling = false;
+    if (ec && exists && !known) {
+        // A link to a file that is not there (yet): creating its name
+        // creates the file it leads to, which must lie inside the folder
+        // too (checked below), as a file replaced through the link does;
+        // otherwise the name is a file not found.
+        fs::path to = fs::read_symlink(result, ec);
+        if (!ec) {
+            to = to.is_absolute() ? to : result.parent_path() / to;
+            canonical = fs::weakly_canonical(to, ec);
+            result = canonical;
+            exists = false;
+            dangling = true;
+        }
+    }
     if (ec) return kErrPathNotFound;
     std::string c = canonical.string();
     if (c.compare(0, canonicalFolder_.size(), canonicalFolder_) != 0 ||
         (c.size() > canonicalFolder_.size() && c[canonicalFolder_.size()] != '/'))
         return kErrPathNotFound;
+    if (dangling && !forCreate) return kErrFileNotFound;
     out->host = result.string();
     out->canonical = std::move(c);
     out->regular = known && S_ISREG(st.st_mode);
@@ -296,12 +312,15 @@ uint16_t HostDrive::seek(uint16_t handle, uint16_t owner, uint8_t whence, int32_
 }
 
 uint16_t HostDrive::remove(const std::string& dosPath) {
-    std::string host;
-    if (uint16_t err = resolve(dosPath, false, &host)) return err;
+    Found found;
+    if (uint16_t err = locate(dosPath, false, &found)) return err;
     std::error_code ec;
-    if (fs::is_directory(host, ec)) return kErrAccessDenied;
-    if (::unlink(host.c_str()) != 0) return ErrnoToDos(errno);
-    lastRemoved_ = host;
+    if (fs::is_directory(found.host, ec)) return kErrAccessDenied;
+    // The file a link leads to is the one removed; the link stays, so that a
+    // file written in its place (delete, then rename) is written where the
+    // link leads.
+    if (::unlink(found.canonical.c_str()) != 0) return ErrnoToDos(errno);
+    lastRemoved_ = found.host;
     return kOk;
 }
 

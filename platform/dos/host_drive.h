@@ -4,7 +4,10 @@
 // character is never folded); "." and ".." are taken by name, before any
 // directory is looked up.  A ".." above the root, other drives and anything
 // that would lead outside the folder (also through a symbolic link) are
-// "path not found".  Only regular files and folders are entries of the drive: a
+// "path not found"; inside it a link is the file it leads to (removing the
+// name removes that file, creating it creates that file, so a file replaced
+// by delete and rename stays behind the link).  Only regular files and
+// folders are entries of the drive: a
 // pipe, a device or a socket is "file not found", and its name cannot be
 // created over.  Files are plain binary byte streams; handles belong to the
 // PSP that opened them.

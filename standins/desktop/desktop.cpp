@@ -110,7 +110,9 @@ void DrawDesktop() {
     TextAt(9, 30, "notes - COMPASS.NZS");
     const char* const labels[] = {"A:", "sets", "tools", "trash"};
     for (int i = 0; i < 4; ++i) TextAt((40 + i * 64 + 30) / 16, 73, labels[i]);
-    TextAt(24, 0, "");
+    // The DOS cursor two rows above the bottom: the shell's next prompt and
+    // the line typed at it fit below the labels without scrolling them.
+    TextAt(22, 0, "");
 }
 
 int DesktopMain(int argc, char** argv) {

@@ -115,6 +115,42 @@ void ExpectSameImage(const Image& got, const fs::path& expectedPng) {
             << "pixel " << i % want.width << "," << i / want.width;
 }
 
+// The hot spot's outline shows on a picture of red and on one of white:
+// it has pixels of both.
+TEST_F(NzmviewTest, TheHotSpotMarkShowsOnRedAndWhite) {
+    const Palette palette = DefaultPalette();
+    for (uint8_t colour : {uint8_t(2), uint8_t(7)}) {
+        ViewFrame f;
+        for (auto& row : f.pixel)
+            for (uint8_t& p : row) p = colour;
+        f.hotX = f.hotY = 8;
+        const Image sheet = FrameSheet({f}, palette, 4);
+        bool red = false, white = false;
+        const int x0 = 8 + 8 * 4 - 1, y0 = 8 + 8 * 4 - 1;  // margin + the hot pixel's corner
+        for (int k = 0; k < 6; ++k) {
+            const Rgba p = sheet.at(x0 + k, y0);
+            red = red || (p.r == 255 && p.g == 0);
+            white = white || (p.r == 255 && p.g == 255 && p.b == 255);
+        }
+        EXPECT_TRUE(red && white) << "colour " << int(colour);
+    }
+}
+
+// Colours the start palette has not got become the nearest one, and the
+// note says which.
+TEST_F(NzmviewTest, ToCursorSaysWhichColoursBecameTheNearest) {
+    const Palette palette = DefaultPalette();
+    Image img(16, 16, palette[3]);
+    ViewFrame back;
+    std::string error, note = "x";
+    ASSERT_TRUE(ImageToPicture(img, palette, back, &error, &note)) << error;
+    EXPECT_EQ(note, "");
+    img.at(5, 5) = Rgba{250, 10, 10, 255};
+    ASSERT_TRUE(ImageToPicture(img, palette, back, &error, &note)) << error;
+    EXPECT_NE(note.find("1 pixel of a colour"), std::string::npos) << note;
+    EXPECT_NE(note.find("#FA0A0A as colour " + std::to_string(back.pixel[5][5])), std::string::npos) << note;
+}
+
 TEST_F(NzmviewTest, SheetAndAnimationOfASmallSetLookAsExpected) {
     std::vector<ViewFrame> frames;
     std::string error;

@@ -101,4 +101,21 @@ TEST_F(ReplacingFileTest, WithoutCommitNothingChanges) {
     EXPECT_NE(nowhere.error().find("none/x.png"), std::string::npos) << nowhere.error();
 }
 
+TEST_F(ReplacingFileTest, ThroughASymbolicLinkTheFileItLeadsToIsReplaced) {
+    fs::create_directories(dir_ / "real");
+    { std::ofstream(dir_ / "real" / "shot.png") << "old"; }
+    fs::create_symlink("real/shot.png", dir_ / "link.png");
+    fs::create_symlink("link.png", dir_ / "chain.png");
+    fs::create_symlink("real/new.png", dir_ / "dangling.png");
+    for (const char* name : {"link.png", "chain.png", "dangling.png"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        ASSERT_TRUE(host::WriteFileReplacing((dir_ / name).string(), name, &error)) << error;
+        EXPECT_TRUE(fs::is_symlink(dir_ / name)) << "the link stays a link";
+        EXPECT_EQ(Read(dir_ / name), name);
+    }
+    EXPECT_EQ(Read(dir_ / "real" / "shot.png"), "chain.png");
+    EXPECT_EQ(Read(dir_ / "real" / "new.png"), "dangling.png");
+}
+
 }  // namespace

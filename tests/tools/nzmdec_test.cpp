@@ -111,8 +111,9 @@ TEST_F(Nzmdec, FailuresAndWhatStaysOnDisk) {
         // A missing picture: the other pieces are still written, but the run
         // neither closes with its message nor ends with status 0.
         {"a picture cannot be created", Set(), 3, 1, "ERROR!<cur file handle>\n", "", true, false},
-        // Writes: the comment file's, then one per picture.
-        {"a picture cannot be written whole", Set(), 0, 1, "ERROR!<cur file write>\n", "", true, false, 2},
+        // Writes: one per picture; the comment file's (held until the run
+        // has succeeded) and the script's come after them.
+        {"a picture cannot be written whole", Set(), 0, 1, "ERROR!<cur file write>\n", "", true, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,6 +169,46 @@ TEST_F(Nzmdec, FailuresAndWhatStaysOnDisk) {
     }
     EXPECT_EQ(Run("NZMDEC"), 1);
     EXPECT_EQ(out, kBanner + "Usage :NZMDEC [filename.NZM]\n");
+}
+
+TEST_F(Nzmdec, AFailedRunReplacesNoPieceThatStood) {
+    std::string badTable = Set();
+    badTable[32 + 3 + 1] = 1;
+    const struct {
+        const char* what;
+        std::string set;
+    } cases[] = {
+        {"set cut inside the records", Set().substr(0, 300)},
+        {"set cut inside the table header", Set().substr(0, 38)},
+        {"table header not supported", badTable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("KEEP2.NZM", c.set);
+        Write("KEEP2.NZS", "old script");
+        Write("KEEP2.CMT", "old comment");
+        Write("KEEP2.000", "old picture");
+        EXPECT_EQ(Run("NZMDEC KEEP2.NZM"), 1);
+        EXPECT_EQ(Read("KEEP2.NZS"), "old script");
+        EXPECT_EQ(Read("KEEP2.CMT"), "old comment");
+        EXPECT_EQ(Read("KEEP2.000"), "old picture");
+    }
+    Write("KEEP2.NZM", Set());
+    EXPECT_EQ(Run("NZMDEC KEEP2.NZM"), 0) << "a run that succeeds replaces them";
+    EXPECT_EQ(Read("KEEP2.CMT"), "hi\x1A");
+    EXPECT_EQ(Read("KEEP2.000"), frames[0].picture);
+}
+
+TEST_F(Nzmdec, APieceThroughASymbolicLinkIsWrittenWhereTheLinkLeads) {
+    Write("S.NZM", Set());
+    Write("KEPT/S.CMT", "old comment");
+    std::filesystem::create_symlink("KEPT/S.CMT", dir / "S.CMT");
+    std::filesystem::create_symlink("KEPT/NEW.000", dir / "S.000");  // leads to no file yet
+    ASSERT_EQ(Run("NZMDEC S"), 0) << out;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "S.CMT"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "S.000"));
+    EXPECT_EQ(Read("KEPT/S.CMT"), "hi\x1A");
+    EXPECT_EQ(Read("KEPT/NEW.000"), frames[0].picture);
 }
 
 }  // namespace

@@ -77,16 +77,21 @@ void FieldValue(const char* field, int width, char* out) {
     }
 }
 
-// Writes the comment file; 0, or 1 after the message.  A comment cut
-// short by the end of the set is left only where no comment file stood.
-int WriteComment(NzmdecData& d, rt::File* in) {
+// Writes the comment file; 0, or 1 after the message.  The comment, even
+// whole, takes the place of a comment file of its name only once the whole
+// run has succeeded (*held, for Main to replace); one cut short by the end
+// of the set is left only where no comment file stood.
+int WriteComment(NzmdecData& d, rt::File* in, rt::File** held) {
     rt::File* comment = rt::freplacing(d.commentPath, "wb");
     if (comment == nullptr) return Fail("ERROR! cmt file handle\n");
     SetReadResult copied = ReadSetComment(in, CommentToFile, comment);
-    bool closed = rt::freplace(comment, copied == kSetOk ? rt::kReplaceAlways : rt::kReplaceIfAbsent) == 0;
+    if (copied == kSetOk) {
+        *held = comment;
+        return 0;
+    }
+    rt::freplace(comment, rt::kReplaceIfAbsent);
     if (copied == kSetEnded) return Fail("ERROR! broken nzm file\n");
-    if (copied != kSetOk || !closed) return Fail("ERROR! cmt file write\n");
-    return 0;
+    return Fail("ERROR! cmt file write\n");
 }
 
 // Writes the pictures and their script lines from the records in far memory;
@@ -111,7 +116,7 @@ bool WriteFrames(NzmdecData& d, rt::File* script, FarPtr frames, int count) {
 
 // Everything after the script's first three lines; 0 or 1 after the
 // message, 2 when the set was taken apart but a picture is missing.
-int Decompile(NzmdecData& d, rt::File* in, rt::File* script) {
+int Decompile(NzmdecData& d, rt::File* in, rt::File* script, rt::File** comment) {
     CursorSetHeader header;
     SetReadResult read = ReadSetHeader(in, header);
     if (read == kSetNotASet) return Fail("ERROR! not NZMC01 file\n");
@@ -124,7 +129,7 @@ int Decompile(NzmdecData& d, rt::File* in, rt::File* script) {
 
     ChangeExtension(d.setPath, ".CMT", d.commentPath);
     rt::fprintf(script, "CMT=%s\n", d.commentPath);
-    if (WriteComment(d, in) != 0) return 1;
+    if (WriteComment(d, in, comment) != 0) return 1;
 
     FrameTableHeader table;
     if (ReadFrameTableHeader(in, table) != kSetOk) return Fail("ERROR! broken nzm file\n");
@@ -170,10 +175,15 @@ int Main(int argc, char** argv) {
     rt::fprintf(script, "VER=01\n");
     rt::fprintf(script, "FILENAME=%s\n", d.setPath);
 
-    int result = Decompile(d, in, script);
+    rt::File* comment = nullptr;
+    int result = Decompile(d, in, script, &comment);
     rt::fclose(in);
-    bool scriptWritten = rt::freplace(script, result == 1 ? rt::kReplaceIfAbsent : rt::kReplaceAlways) == 0;
+    // A failed run replaces no piece that stood before it.
+    const rt::ReplaceWhen when = result == 1 ? rt::kReplaceIfAbsent : rt::kReplaceAlways;
+    bool commentWritten = comment == nullptr || rt::freplace(comment, when) == 0;
+    bool scriptWritten = rt::freplace(script, when) == 0;
     if (result == 1) return result;
+    if (!commentWritten) return Fail("ERROR! cmt file write\n");
     if (!scriptWritten) return Fail("ERROR! nzs file write\n");
     // Every other piece is written, but a missing picture leaves the set
     // unfinished: no closing message, and the status says so.
