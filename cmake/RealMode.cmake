@@ -22,6 +22,8 @@ add_compile_options(-m16 -march=i386 -Os -ffreestanding -fno-pic -fno-pie -fno-e
 # the include directories as one of the compiler's implicit ones.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/realmode/include)
 add_compile_options(-isystem ${NZ_GCC_INCLUDE})
+# platform/api.h with the inline half of its real-mode implementation.
+add_compile_options(-include ${CMAKE_SOURCE_DIR}/platform/realmode/inline_access.h)
 find_program(NZ_OBJCOPY NAMES objcopy REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # Made by platform/realmode/: the assembly's constants and the layout that

@@ -10,13 +10,14 @@ constexpr FarPtr kProbeByte = {kPlaneBytes - 1, kFourthPlaneSegment};  // beyond
 
 }  // namespace
 
-// A missing window reads FFh whatever was written: the byte's complement
-// written there does not come back.
+// A missing window reads FFh whatever was written: any other byte read
+// answers at once, and only an FFh is tried with its complement.
 bool FourthPlaneMapped() {
     const uint8_t held = sys::peek8(kProbeByte);
-    sys::poke8(kProbeByte, uint8_t(~held));
-    const bool mapped = sys::peek8(kProbeByte) != held;
-    sys::poke8(kProbeByte, held);
+    if (held != 0xFF) return true;
+    sys::poke8(kProbeByte, 0x00);
+    const bool mapped = sys::peek8(kProbeByte) == 0x00;
+    sys::poke8(kProbeByte, 0xFF);
     return mapped;
 }
 

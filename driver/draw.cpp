@@ -1,6 +1,7 @@
 // The cursor on the graphic screen: the built-in arrow, the screen saved
 // under the picture, drawing through the graphic charger with clipping at
 // every edge, the show/hide counter and the two-mask conversion.
+#include "common/fourth_plane.h"
 #include "driver/driver.h"
 #include "driver/driver_data.h"
 #include "driver/pc98_io.h"
@@ -34,7 +35,7 @@ void ClearFrame(CursorFrame& f) {
 
 // Copies one saved area between the screen and its buffers: `rows` rows of
 // `width` bytes from byte column c0 and line top, skipping bytes off the screen.
-void CopyArea(uint8_t* buffers, int stride, int c0, int top, int rows, int width, bool save) {
+void CopyArea(uint8_t* buffers, int stride, int c0, int top, int rows, int width, bool save, int planes) {
     int first = c0 < 0 ? -c0 : 0;
     int end = c0 + width > kBytesPerLine ? kBytesPerLine - c0 : width;
     int row0 = top < 0 ? -top : 0;
@@ -43,7 +44,7 @@ void CopyArea(uint8_t* buffers, int stride, int c0, int top, int rows, int width
     const uint16_t n = uint16_t(end - first), count = uint16_t(rowEnd - row0);
     unsigned offset = unsigned(c0 + first + kBytesPerLine * (top + row0));
     uint8_t* entry = buffers + width * row0 + first;
-    for (int p = 0; p < kPlaneCount; ++p, entry += stride) {
+    for (int p = 0; p < planes; ++p, entry += stride) {
         if (save)
             sys::copyRowsFromFar(entry, uint16_t(width), PlaneByte(p, offset), kBytesPerLine, n, count);
         else
@@ -54,12 +55,13 @@ void CopyArea(uint8_t* buffers, int stride, int c0, int top, int rows, int width
 void CopyCursorArea(bool save) {
     DriverData& d = Data();
     int left = d.savedLeft;
-    CopyArea(&d.cursorSave[0][0], kCursorSaveBytes, left / 8, d.savedTop, 16, 3, save);
+    CopyArea(&d.cursorSave[0][0], kCursorSaveBytes, left / 8, d.savedTop, 16, 3, save, d.cursorPlanes);
 }
 
 void CopyLoupeArea(bool save) {
     DriverData& d = Data();
-    CopyArea(&d.loupeSave[0][0], kLoupeSaveBytes, LoupeCornerX(d.savedCorner) / 8, LoupeCornerY(d.savedCorner), 56, 7, save);
+    CopyArea(&d.loupeSave[0][0], kLoupeSaveBytes, LoupeCornerX(d.savedCorner) / 8, LoupeCornerY(d.savedCorner), 56, 7, save,
+             d.loupePlanes);
 }
 
 // Rows of a picture read at once when drawing it.
@@ -171,8 +173,13 @@ void SaveUnder() {
     FarPtr frame = w.currentFrame;
     d.savedLeft = int16_t(w.drawnX - FrameHotX(frame));
     d.savedTop = int16_t(w.drawnY - FrameHotY(frame));
+    // On an 8-colour screen plane 3 cannot be read (nor is it drawn): it is
+    // neither saved nor put back, so a switch to 16 colours before the
+    // area goes back finds it as it was, not FFh.
+    d.cursorPlanes = uint8_t(FourthPlaneMapped() ? kPlaneCount : kPlaneCount - 1);
     CopyCursorArea(true);
     if ((w.functionFlags & kFlagLoupe) && !d.loupeSaved) {
+        d.loupePlanes = d.cursorPlanes;
         d.savedCorner = uint8_t(LoupeCorner(d.savedLeft, d.savedTop));
         CopyLoupeArea(true);
         d.loupeSaved = 1;

@@ -41,6 +41,8 @@ struct DriverData {
     s16le savedTop;
     uint8_t savedCorner;                    // loupe corner of the saved area
     uint8_t loupeSaved;                     // the loupe's area is in loupeSave
+    uint8_t cursorPlanes;                   // planes in cursorSave: 3 when saved in 8 colours
+    uint8_t loupePlanes;                    // planes in loupeSave
     // The pixels around the pointer, line by line: each plane's byte of
     // the line, its first pixel in the top bit (plane 0 first).
     uint8_t loupeLines[kLoupeCells][4];

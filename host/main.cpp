@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/output/standard_output.h"
+#include "host/prompt/piped_typing.h"
 #include "host/prompt/shell_session.h"
 #include "host/runner/session.h"
 #include "host/runner/suite.h"
@@ -180,7 +181,11 @@ int Run(int argc, char** argv) {
         host::TerminalFrontEnd terminal(runner, std::cout, std::cerr);
         return host::RunShellPrompt(runner, true, std::cerr);
     }
-    if (!haveScript) return host::RunPrompt(runner, std::cin, std::cout, std::cerr);
+    if (!haveScript) {
+        // Lines piped in: the shell reads them as it would read them typed.
+        host::PipedTyping typing(runner, std::cin, std::cerr);
+        return host::RunShellPrompt(runner, true, std::cerr);
+    }
     return host::RunScript(runner, script == "-" ? std::cin : file, std::cerr);
 }
 

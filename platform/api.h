@@ -3,7 +3,9 @@
 // the BIOS.  Two implementations: in the host build every call goes to the
 // machine that is current on this thread (platform/machine/api.cpp, see
 // MachineScope); in the real-mode build (NZ_REAL_MODE, platform/realmode/)
-// each call is an `in`/`out`, a segment load or an `int`.
+// each call is an `in`/`out`, a segment load or an `int`, the small ones
+// inline (platform/realmode/inline_access.h, which that build puts ahead of
+// every source).
 //
 // Rules for program code (driver/, util/, tools/, formats/, common/, rt/):
 // freestanding headers only, no exceptions, RTTI, virtual functions,
@@ -224,7 +226,3 @@ T& RuntimeData() {
 inline HandlerStack PrivateStack(void* buffer, uint16_t size) { return HandlerStack{nearOffset(buffer), size}; }
 
 }  // namespace sys
-
-#if defined(NZ_REAL_MODE)
-#include "platform/realmode/inline_access.h"
-#endif

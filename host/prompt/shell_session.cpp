@@ -105,7 +105,8 @@ int RunShellPrompt(Runner& runner, bool startUp, std::ostream& err) {
             startUp = false;
             continue;
         }
-        if (!restarting) return runner.faulted() ? 1 : 0;
+        // The shell's EXIT says whether the last command before it failed.
+        if (!restarting) return runner.faulted() || code != 0 ? 1 : 0;
         std::string why;
         runner.execute(restart, &why);
         startUp = true;

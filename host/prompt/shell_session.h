@@ -12,7 +12,8 @@
 namespace host {
 
 // Runs the shell until it exits (EXIT) and returns pc98's exit status (1
-// when a program was stopped by a fault of its code, else 0).
+// when a program was stopped by a fault of its code or the last command
+// before EXIT failed, else 0).
 // `startUp`: the shell runs AUTOEXEC.BAT first, as at power-on.  A
 // directive that restarts the machine (.umb, .class) ends the shell; the
 // machine restarts and so does the shell, with AUTOEXEC.BAT.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/machine/cpu/cpu.h"
 #include "platform/machine/crt_timing.h"
 
 namespace pc98 {

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "platform/machine/bus_mouse.h"
-#include "platform/machine/cpu/cpu.h"
 #include "platform/machine/grcg.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/pic8259.h"
@@ -28,6 +27,9 @@
 #include "platform/machine/video_registers.h"
 
 namespace pc98 {
+
+// The processor that runs program files' code on this board (cpu/cpu.h).
+class Cpu;
 
 namespace port {
 constexpr uint16_t kMasterCommand = 0x00;

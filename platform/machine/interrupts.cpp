@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/machine/board.h"
+#include "platform/machine/cpu/cpu.h"
 
 namespace pc98 {
 

@@ -2,6 +2,7 @@
 #include "platform/machine/machine.h"
 
 #include "platform/machine/board.h"
+#include "platform/machine/cpu/cpu.h"
 
 namespace pc98 {
 

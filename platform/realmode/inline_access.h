@@ -1,7 +1,12 @@
 // The real-mode build's ports and far accessors, inline: each is a few
 // instructions, cheaper than a call, and the driver's redraw makes many.
-// Included at the end of platform/api.h; the long copies are in api.cpp.
+// The real-mode build includes this ahead of every source
+// (cmake/RealMode.cmake), so that what includes platform/api.h gets them
+// without the interface naming its implementation; the long copies are in
+// api.cpp.
 #pragma once
+
+#include "platform/api.h"
 
 namespace sys {
 

@@ -75,11 +75,15 @@ uint16_t Start(const char* name, const char* tail) {
     d.running = 1;
     bool failed = rt::dos(r);
     d.running = 0;
-    if (failed) return r.ax;
+    if (failed) {
+        d.lastFailed = 1;
+        return r.ax;
+    }
     Regs code;
     code.ax = 0x4D00;
     rt::dos(code);
     d.lastCode = code.al();
+    if (d.lastCode != 0) d.lastFailed = 1;
     return 0;
 }
 
@@ -134,6 +138,7 @@ void RunDirective(const char* line) {
     sys::intr(kDirectiveVector, r);
     if (r.ax == 0xFFFF) rt::puts("Bad command or file name\r\n");
     else if (r.ax == 3) d.leave = 1;  // the runner restarts the machine
+    if (r.ax != 0 && r.ax != 3) d.lastFailed = 1;
 }
 
 // One command: its first word names a built-in, a program or a batch file.
@@ -340,9 +345,13 @@ int CommandMain(int, char**) {
         if (!ReadLine(int(rt::strlen(text)))) continue;
         RememberLine(d.line);
         Expand(d.line, line, sizeof line, nullptr);
+        // EXIT answers whether the command before it failed.
+        const uint8_t failedBefore = d.lastFailed;
+        d.lastFailed = 0;
         RunLine(line);
+        if (d.leave && !d.lastFailed) d.lastFailed = failedBefore;
     }
-    return 0;
+    return d.lastFailed;
 }
 
 void StartCommand() { rt::Start(CommandMain); }
@@ -383,6 +392,7 @@ void RunProgram(const char* word, const char* tail) {
         }
     }
     rt::puts("Bad command or file name\r\n");
+    Data().lastFailed = 1;
 }
 
 void RunLine(const char* text) {

@@ -45,6 +45,7 @@ struct ShellData {
     uint8_t leave;               // EXIT was given
     uint8_t batchDepth;
     uint8_t lastCode;            // the last program's exit code (ERRORLEVEL)
+    uint8_t lastFailed;          // the last command failed: what EXIT answers
     char gotoLabel[16];          // GOTO: the label the batch file goes on from
     BatchFrame batch[kBatchDepth];
 };

@@ -27,10 +27,38 @@ check() {
 
 check "script from standard input" 0 "hi" "" -- \
   sh -c "printf '.echo hi\n' | '$pc98' -"
-check "prompt until exit" 0 "A>hi
-A>" "" -- sh -c "printf '.echo hi\nexit\n.echo never\n' | '$pc98'"
-check "prompt goes on after a bad line" 0 "A>A>ok
-A>" "pc98: unknown directive" -- sh -c "printf '.nope\n.echo ok\n' | '$pc98'"
+# Lines piped in are typed at the machine's shell, which echoes them; its
+# EXIT (typed at the end of the input) gives the status: whether the last
+# command before it failed.
+banner="HELP lists the commands; EXIT switches the machine off."
+check "prompt until exit" 0 "$banner
+A>.echo hi
+hi
+A>exit" "" -- sh -c "printf '.echo hi\nexit\n.echo never\n' | '$pc98'"
+check "prompt goes on after a bad line" 0 "$banner
+A>.nope
+pc98: unknown directive '.nope'
+A>.echo ok
+ok
+A>EXIT" "" -- sh -c "printf '.nope\n.echo ok\n' | '$pc98'"
+check "the status tells whether the last command failed" 1 "$banner
+A>ver
+
+MS-DOS Version 5.00
+
+A>nosuch
+Bad command or file name
+A>EXIT" "" -- sh -c "printf 'ver\nnosuch\n' | '$pc98'"
+check "built-ins, batch files and programs from piped lines" 0 "$banner
+A>echo @echo off>T.BAT
+A>echo echo from the batch>>T.BAT
+A>t
+from the batch
+A>type t.bat
+@echo off
+echo from the batch
+A>EXIT" "" -- sh -c "printf 'echo @echo off>T.BAT\necho echo from the batch>>T.BAT\nt\ntype t.bat\n' | '$pc98'"
+check "dir from piped lines" 0 "1" "" -- sh -c "printf 'dir\n' | '$pc98' | grep -c 'T        BAT'"
 check "raw output keeps Shift-JIS" 0 "$(printf 'Bad command or file name\r')" "" -- \
   sh -c "printf 'nosuch\n' | '$pc98' --raw -"
 check "missing drive folder" 1 "" "pc98: no such folder: $work/none" -- \
@@ -74,8 +102,11 @@ check "bad time limit" 2 "" "pc98: bad time limit 'soon'" -- "$pc98" --limit soo
 # reported and makes the status 1, also at the prompt and when a program
 # (here the shell) started it.
 mkdir "$work/bad" && : >"$work/bad/EMPTY.COM"
-check "a fault at the prompt" 1 "A>A>goes on
-A>" "pc98: EMPTY.COM: jump into empty memory at " -- \
+check "a fault at the prompt" 1 "$banner
+A>empty
+A>.echo goes on
+goes on
+A>EXIT" "pc98: EMPTY.COM: jump into empty memory at " -- \
   sh -c "printf 'empty\n.echo goes on\n' | '$pc98' --drive '$work/bad'"
 check "a fault of a program a program started" 1 "goes on" \
   "pc98: EMPTY.COM: jump into empty memory at " -- \

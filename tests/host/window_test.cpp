@@ -177,7 +177,8 @@ TEST_F(WindowTest, ThePromptTakesItsLineFromTheWindowKeyboard) {
           SDL_SCANCODE_X, SDL_SCANCODE_I, SDL_SCANCODE_T, SDL_SCANCODE_RETURN})
         PushKey(sc);
     out_.str("");
-    EXPECT_EQ(RunShellPrompt(*runner_, false, err_), 0) << err_.str();
+    // 1: the last command before EXIT (nzmut) failed.
+    EXPECT_EQ(RunShellPrompt(*runner_, false, err_), 1) << err_.str();
     std::string screen;
     for (const std::string& row : runner_->system().textScreenRows()) screen += row + "\n";
     EXPECT_NE(screen.find("A>dir\n"), std::string::npos) << screen;
