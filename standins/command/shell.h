@@ -14,7 +14,7 @@ namespace shell {
 
 constexpr int kLineMax = 126;       // the most a command tail can carry
 constexpr int kHistory = 16;        // lines kept for the up and down keys
-constexpr int kBatchDepth = 4;      // batch files calling batch files
+constexpr int kBatchDepth = 8;      // batch files calling batch files
 constexpr int kPathMax = 80;
 constexpr uint8_t kDirectiveVector = 0xFE;  // the host runner's directives, when it offers them
 

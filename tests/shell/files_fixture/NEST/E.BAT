@@ -1,0 +1,1 @@
+echo %1 at %0, five files deep
