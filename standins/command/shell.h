@@ -80,8 +80,9 @@ void Shift(const char* args);
 void For(const char* args);
 void If(const char* args);
 
-// Programs and batch files by name (command.cpp), through PATH.
-void RunProgram(const char* word, const char* tail);
+// Programs and batch files by name (command.cpp), through PATH; a batch
+// file `called` comes back to the one that named it.
+void RunProgram(const char* word, const char* tail, bool called = false);
 
 // Built-in commands: true when `word` is one (and it has been carried out
 // with `args`, the rest of the line after the blanks).

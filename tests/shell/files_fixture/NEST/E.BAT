@@ -1,1 +1,1 @@
-echo %1 at %0, five files deep
+echo %1 from %0
