@@ -245,11 +245,20 @@ int Kernel::run(const std::string& commandLine) {
 }
 
 // Interrupts held back while the program had them off are taken once DOS
-// is done with it: a resident handler that faults there (one that never
-// returns, say) finds DOS whole.
+// is done with it.  A resident handler that faults there (one that never
+// returns, say) is reported as a program's fault is, and the caller goes
+// on; the interrupts after it wait for the next boundary.
 void Kernel::deliverHeldInterrupts() {
     MachineScope scope(m_);
-    m_.setInterruptFlag(true);
+    try {
+        m_.setInterruptFlag(true);
+    } catch (const GuestFault& f) {
+        m_.setInterruptFlagDeferred(true);
+        if (faultListener_) faultListener_(describeFault(f, currentPsp_));
+    } catch (const DispatchOverflow& o) {
+        m_.setInterruptFlagDeferred(true);
+        if (faultListener_) faultListener_(o.describe());
+    }
 }
 
 // Starts a built-in program (`image`) or a program file in a new block with

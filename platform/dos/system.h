@@ -66,8 +66,9 @@ public:
     using ExecListener = std::function<void(const std::string& name, bool starts)>;
     void setExecListener(ExecListener listener);
     // Told of each fault that stops a program a program started (run()
-    // returns the faults of the program it runs itself), with its report
-    // as lastFault() gives it.
+    // returns the faults of the program it runs itself), and of one of a
+    // resident handler met as a program ends, with its report as
+    // lastFault() gives it.
     using FaultListener = std::function<void(const std::string& report)>;
     void setFaultListener(FaultListener listener);
     // Lines a program hands to the host through INT FEh (DS:DX, NUL-ended;

@@ -128,16 +128,7 @@ void RunBatch(const char* path, const char* args, const char* typed, bool called
 void Call(const char* args) {
     char word[kPathMax];
     const char* rest = Word(args, word, sizeof word);
-    if (!*word) return;
-    char name[kPathMax + 4];
-    rt::strcpy(name, word);
-    const char* dot = rt::strrchr(name + NameStart(name), '.');
-    if (!dot) rt::strcat(name, ".BAT");
-    if (rt::stricmp(name + rt::strlen(name) - 4, ".BAT") == 0 && rt::fileExists(name)) {
-        RunBatch(name, rest, word, true);
-        return;
-    }
-    RunProgram(word, rest);
+    if (*word) RunProgram(word, rest, true);
 }
 
 void Goto(const char* args) {

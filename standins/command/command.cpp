@@ -96,8 +96,9 @@ bool Started(const char* name, const char* tail) {
 }
 
 // NAME.COM, NAME.EXE, NAME.BAT in `folder` (with its separator, or ""),
-// or the extension the name gives; true when one ran.
-bool RunFrom(const char* folder, const char* word, const char* tail) {
+// or the extension the name gives; true when one ran.  `called`: a batch
+// file comes back to the one that named it (CALL).
+bool RunFrom(const char* folder, const char* word, const char* tail, bool called) {
     char name[kPathMax];
     if (rt::strlen(folder) + rt::strlen(word) + 5 > sizeof name) return false;
     rt::strcpy(name, folder);
@@ -105,7 +106,7 @@ bool RunFrom(const char* folder, const char* word, const char* tail) {
     const char* dot = rt::strrchr(name + NameStart(name), '.');
     if (dot && rt::stricmp(dot, ".BAT") == 0) {
         if (!rt::fileExists(name)) return false;
-        RunBatch(name, tail, word, false);
+        RunBatch(name, tail, word, called);
         return true;
     }
     if (dot) return Started(name, tail);
@@ -117,7 +118,7 @@ bool RunFrom(const char* folder, const char* word, const char* tail) {
     }
     rt::strcpy(name + n, ".BAT");
     if (!rt::fileExists(name)) return false;
-    RunBatch(name, tail, word, false);
+    RunBatch(name, tail, word, called);
     return true;
 }
 
@@ -367,8 +368,8 @@ const char* SkipBlanks(const char* s) {
     return s;
 }
 
-void RunProgram(const char* word, const char* tail) {
-    if (RunFrom("", word, tail)) return;
+void RunProgram(const char* word, const char* tail, bool called) {
+    if (RunFrom("", word, tail, called)) return;
     // Then the folders of PATH, for a name without a folder of its own.
     const char* path = rt::getenv("PATH");
     if (path && NameStart(word) == 0) {
@@ -385,7 +386,7 @@ void RunProgram(const char* word, const char* tail) {
             if (n > 0 && n + 2 < sizeof folder) {
                 rt::strcpy(folder, p);
                 if (folder[n - 1] != '\\' && folder[n - 1] != ':') rt::strcat(folder, "\\");
-                if (RunFrom(folder, word, tail)) return;
+                if (RunFrom(folder, word, tail, called)) return;
             }
             if (last) break;
             p = end + 1;

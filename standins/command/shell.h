@@ -14,7 +14,7 @@ namespace shell {
 
 constexpr int kLineMax = 126;       // the most a command tail can carry
 constexpr int kHistory = 16;        // lines kept for the up and down keys
-constexpr int kBatchDepth = 4;      // batch files calling batch files
+constexpr int kBatchDepth = 8;      // batch files calling batch files
 constexpr int kPathMax = 80;
 constexpr uint8_t kDirectiveVector = 0xFE;  // the host runner's directives, when it offers them
 
@@ -80,8 +80,9 @@ void Shift(const char* args);
 void For(const char* args);
 void If(const char* args);
 
-// Programs and batch files by name (command.cpp), through PATH.
-void RunProgram(const char* word, const char* tail);
+// Programs and batch files by name (command.cpp), through PATH; a batch
+// file `called` comes back to the one that named it.
+void RunProgram(const char* word, const char* tail, bool called = false);
 
 // Built-in commands: true when `word` is one (and it has been carried out
 // with `args`, the rest of the line after the blanks).

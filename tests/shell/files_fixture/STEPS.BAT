@@ -10,6 +10,8 @@ for %%f in (A.TXT B.TXT) do type %%f
 for %%w in (x,y) do echo word %%w
 set COLOUR=blue
 echo colour is %COLOUR%
+set PATH=A:\;A:\NEST
+call e from-path
 goto skip
 echo not shown
 :skip

@@ -1,0 +1,2 @@
+@echo off
+call b.bat one

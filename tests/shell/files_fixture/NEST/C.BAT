@@ -1,0 +1,1 @@
+call d.bat three
