@@ -41,14 +41,16 @@ function(nz_add_com target)
     set(ARG_STACK 4096)
   endif()
   set(script ${CMAKE_SOURCE_DIR}/cmake/realmode.ld)
-  set(scripts -Wl,-T,${script})
+  set(script_options -Wl,-T,${script})
   set(check "")
   if(ARG_RESIDENT)
     set(script ${CMAKE_SOURCE_DIR}/cmake/realmode_resident.ld)
-    set(scripts -Wl,-T,${script})
+    set(script_options -Wl,-T,${script})
     if(ARG_PLACEMENT)
-      # The placement INSERTs its sections into the layout of the default script.
-      set(scripts -Wl,-T,${ARG_PLACEMENT} -Wl,-dT,${script})
+      # The placement comes first, so that its rules pick their input first;
+      # it INSERTs its sections into the layout of the other, then the
+      # default script.
+      set(script_options -Wl,-T,${ARG_PLACEMENT} -Wl,-dT,${script})
       list(APPEND script ${ARG_PLACEMENT})
     endif()
     # The kept part must never refer to the start-up part it drops.
@@ -67,7 +69,7 @@ extern \"C\" __attribute__((section(\".startup.rodata\"))) const pc98::ProgramIm
   set_target_properties(${target}_com PROPERTIES OUTPUT_NAME ${name} SUFFIX .elf
     LINK_DEPENDS "${script};${NZ_CONSTANTS_DIR}/realmode_layout.ld")
   target_link_options(${target}_com PRIVATE -m16 -nostdlib -static -no-pie
-    -Wl,-L,${NZ_CONSTANTS_DIR} ${scripts} -Wl,--defsym=__nz_stack_bytes=${ARG_STACK} -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none
+    -Wl,-L,${NZ_CONSTANTS_DIR} ${script_options} -Wl,--defsym=__nz_stack_bytes=${ARG_STACK} -Wl,--gc-sections -Wl,--no-warn-rwx-segments -Wl,--build-id=none
     -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${name}.map $<$<BOOL:${ARG_RESIDENT}>:-Wl,--emit-relocs>)
   add_custom_command(TARGET ${target}_com POST_BUILD
     ${check}

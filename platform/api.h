@@ -158,8 +158,8 @@ uint16_t residentParagraphs();
 // both builds, so that far addresses into a program's data are too: in the
 // real-mode build the window is the first 256 bytes of the image (start-up
 // jumps over it) and the linker script puts the near areas at their offsets,
-// ahead of the code.
-// The linker scripts take these from the build (platform/realmode/constants.cpp).
+// ahead of the code (the scripts take these numbers from the build, see
+// platform/realmode/constants.cpp).
 constexpr uint16_t kCodeWindowStart = 0x0100;
 // Handler entries take the window's first bytes, up to here, in every
 // program; a resident program's real-mode image puts code in the rest.

@@ -43,8 +43,8 @@ std::string Script(int frames) {
 }
 
 // Compiles the set of that many frames with NZMMK.COM into S.NZM on `d`;
-// the instructions it took.
-uint64_t CompileSet(Drive& d, int frames) {
+// what it took.
+realrun::Cost CompileSet(Drive& d, int frames) {
     d.addCom("NZMMK");
     AddSetSources(d);
     d.write("S.NZS", Script(frames));
@@ -73,14 +73,14 @@ BySize& DecompileFigures() {
 
 void BM_NzmmkCom(benchmark::State& state) {
     int frames = int(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(CompileFigures().at(frames));
+    for (auto _ : state) benchmark::DoNotOptimize(CompileFigures().at(frames).instructions);
     CompileFigures().report(state, frames, kSmallestSet);
 }
 BENCHMARK(BM_NzmmkCom)->Arg(45)->Arg(90)->Arg(180)->Arg(360)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_NzmdecCom(benchmark::State& state) {
     int frames = int(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(DecompileFigures().at(frames));
+    for (auto _ : state) benchmark::DoNotOptimize(DecompileFigures().at(frames).instructions);
     DecompileFigures().report(state, frames, kSmallestSet);
 }
 BENCHMARK(BM_NzmdecCom)->Arg(45)->Arg(90)->Arg(180)->Arg(360)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -89,7 +89,7 @@ BENCHMARK(BM_NzmdecCom)->Arg(45)->Arg(90)->Arg(180)->Arg(360)->Iterations(1)->Un
 // saved, the test grid drawn and the values shown; an ESC that waits in the
 // key buffer then ends it at its first look for a key.
 void BM_NzmutEditorCom(benchmark::State& state) {
-    uint64_t ready = 0, whole = 0;
+    realrun::Cost ready, whole;
     for (auto _ : state) {
         Drive d;
         for (const char* name : {"NEZMO", "PAL98", "NZMUT"}) d.addCom(name);
@@ -100,11 +100,11 @@ void BM_NzmutEditorCom(benchmark::State& state) {
         m.queueKey(0x00, true);
         m.queueKey(0x00, false);
         m.runFor(100'000'000);
-        uint64_t before = m.guestInstructions();
+        const realrun::Cost start = realrun::Now(m);
         FirstCall firstKeyLook(m, 0x18, [](const Regs& r) { return r.ah() == 0x05; });
         whole = d.count("nzmut /VMSYNC");
         if (!firstKeyLook.seen()) throw std::runtime_error("the editor never looked for a key");
-        ready = firstKeyLook.instructions() - before;
+        ready = firstKeyLook.since(start);
     }
     realrun::Report(state, ready);
     realrun::Report(state, whole, "with_leave_");
@@ -113,7 +113,7 @@ BENCHMARK(BM_NzmutEditorCom)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // nzmut /C with a 360-frame set, the real driver resident.
 void BM_NzmutLoadSet360Com(benchmark::State& state) {
-    uint64_t n = 0;
+    realrun::Cost n;
     for (auto _ : state) {
         Drive compiled;
         CompileSet(compiled, 360);
@@ -131,14 +131,14 @@ BENCHMARK(BM_NzmutLoadSet360Com)->Iterations(1)->Unit(benchmark::kMillisecond);
 // NCG without a position, the real driver resident: until the text screen
 // goes off for the choice with the mouse; a right click then cancels it.
 void BM_NcgStartCom(benchmark::State& state) {
-    uint64_t ready = 0;
+    realrun::Cost ready;
     for (auto _ : state) {
         Drive d;
         d.addCom("NEZMO");
         d.addCom("NCG");
         d.count("nezmo");
         pc98::Machine& m = d.system().machine();
-        uint64_t before = m.guestInstructions();
+        const realrun::Cost start = realrun::Now(m);
         FirstCall choosing(
             m, 0x18, [](const Regs& r) { return r.ax == 0x0D00; },
             [&m] {
@@ -146,9 +146,9 @@ void BM_NcgStartCom(benchmark::State& state) {
                 m.queueMouseButton(1, false);
             });
         constexpr int kCancelled = 255;
-        if (d.system().run("ncg X.CUR") != kCancelled || !choosing.seen())
-            throw std::runtime_error("NCG did not start a choice that a right click cancels");
-        ready = choosing.instructions() - before;
+        d.count("ncg X.CUR", kCancelled);
+        if (!choosing.seen()) throw std::runtime_error("NCG did not start a choice with the mouse");
+        ready = choosing.since(start);
     }
     realrun::Report(state, ready);
 }
@@ -156,7 +156,7 @@ BENCHMARK(BM_NcgStartCom)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // NEZMO.COM from its start until it has gone resident.
 void BM_NezmoInstallCom(benchmark::State& state) {
-    uint64_t n = 0;
+    realrun::Cost n;
     for (auto _ : state) {
         Drive d;
         d.addCom("NEZMO");

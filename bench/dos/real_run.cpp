@@ -49,13 +49,16 @@ pc98::System& Drive::system() {
     return *system_;
 }
 
-uint64_t Drive::count(const std::string& commandLine) {
+Cost Drive::count(const std::string& commandLine, int status) {
     pc98::Machine& m = system().machine();
-    uint64_t before = m.guestInstructions();
-    int status = system().run(commandLine);
-    if (status != 0) throw std::runtime_error(commandLine + ": status " + std::to_string(status) + " " + system().lastFault());
-    return m.guestInstructions() - before;
+    Cost before = Now(m);
+    int got = system().run(commandLine);
+    if (got != status) throw std::runtime_error(commandLine + ": status " + std::to_string(got) + " " + system().lastFault());
+    Cost after = Now(m);
+    return Cost{after.instructions - before.instructions, after.time - before.time};
 }
+
+Cost Now(const pc98::Machine& m) { return Cost{m.guestInstructions(), m.now()}; }
 
 FirstCall::FirstCall(pc98::Machine& m, uint8_t vector, Match match, std::function<void()> first)
     : m_(m), vector_(vector), saved_(m.vector(vector)) {
@@ -64,7 +67,7 @@ FirstCall::FirstCall(pc98::Machine& m, uint8_t vector, Match match, std::functio
         [this, match = std::move(match), first = std::move(first)](Regs& r) {
             if (!seen_ && match(r)) {
                 seen_ = true;
-                at_ = m_.guestInstructions();
+                at_ = Now(m_);
                 if (first) first();
             }
             m_.callFar(saved_, r);
@@ -78,14 +81,15 @@ FirstCall::~FirstCall() {
     m_.unbindRange(kWatchEntry.linear(), kWatchEntry.linear() + 1);
 }
 
-void Report(benchmark::State& state, uint64_t instructions, const std::string& prefix) {
+void Report(benchmark::State& state, const Cost& cost, const std::string& prefix) {
     pc98::CpuModel cpu;
-    double n = double(instructions);
+    double n = double(cost.instructions);
     state.counters[prefix + "instructions"] = n;
     state.counters[prefix + "ms_386_16"] = n * cpu.cyclesPerInstructionTenths() / 10.0 / (cpu.mhz * 1000.0);
+    state.counters[prefix + "virtual_ms"] = double(cost.time) / 1e6;
 }
 
-uint64_t BySize::at(int n) {
+Cost BySize::at(int n) {
     auto it = figures_.find(n);
     if (it == figures_.end()) it = figures_.emplace(n, measure_(n)).first;
     return it->second;
@@ -93,7 +97,7 @@ uint64_t BySize::at(int n) {
 
 void BySize::report(benchmark::State& state, int n, int smallest) {
     Report(state, at(n));
-    if (n / 2 >= smallest) state.counters["x_per_doubling"] = double(at(n)) / double(at(n / 2));
+    if (n / 2 >= smallest) state.counters["x_per_doubling"] = double(at(n).instructions) / double(at(n / 2).instructions);
 }
 
 }  // namespace realrun

@@ -57,6 +57,36 @@ TEST_F(RtDos, TextReadingJoinsCrLfAcrossBuffersAndStopsAtCtrlZ) {
     EXPECT_EQ(after, rt::kEof);
 }
 
+// Text written in runs of every length around the 256-byte buffer, each LF
+// as CR LF wherever the buffer fills, and the lines read back whole.
+TEST_F(RtDos, TextRunsAcrossTheBufferKeepEveryLine) {
+    std::string text, file;
+    std::vector<std::string> lines;
+    for (int n : {0, 1, 253, 254, 255, 256, 257, 511, 3}) {
+        std::string line = std::string(size_t(n), char('a' + n % 26)) + "\n";
+        text += line;
+        file += line.substr(0, line.size() - 1) + "\r\n";
+        lines.push_back(line);
+    }
+    std::vector<std::string> back;
+    size_t written = 0;
+    Run("", [&](int, char**) {
+        rt::File* f = rt::fopen("R.TXT", "w");
+        written = rt::fwrite(text.data(), 1, text.size() / 2, f);
+        rt::fputs(text.c_str() + text.size() / 2, f);
+        rt::fprintf(f, "%s", "end\n");
+        rt::fclose(f);
+        f = rt::fopen("R.TXT", "r");
+        back = Lines(f, 1030);
+        rt::fclose(f);
+        return 0;
+    });
+    EXPECT_EQ(written, text.size() / 2);
+    EXPECT_EQ(ReadHostFile("R.TXT"), file + "end\r\n");
+    lines.push_back("end\n");
+    EXPECT_EQ(back, lines);
+}
+
 TEST_F(RtDos, FgetsSplitsALineLongerThanItsSize) {
     std::string longLine(1500, 'q');
     WriteHostFile("L.NZS", longLine + "\r\nnext\r\n");
