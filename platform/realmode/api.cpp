@@ -94,17 +94,16 @@ NZ_STARTUP_CODE FarPtr bindHandler(uint16_t offset, Handler h, HandlerStack stac
     case BindRefusal::NoHandler: realmode::Fail(kNoHandler);
     case BindRefusal::StackOutside: realmode::Fail(kStackOutside);
     }
-    // call nz_entry, then the entry's descriptor: handler, top and bottom of
-    // its stack (bottom 0: the caller's stack).
-    uint16_t entry = nearOffset(reinterpret_cast<const void*>(&nz_entry));
-    uint16_t handler = nearOffset(reinterpret_cast<const void*>(h));
-    uint16_t top = stack.size != 0 ? uint16_t(stack.bottom + stack.size) : nearOffset(__stack_top);
-    uint16_t bottom = stack.size != 0 ? stack.bottom : 0;
-    uint16_t rel = uint16_t(entry - (offset + 3));
-    const uint8_t stub[kHandlerEntryBytes] = {0xE8, uint8_t(rel), uint8_t(rel >> 8), uint8_t(handler), uint8_t(handler >> 8),
-                                              uint8_t(top), uint8_t(top >> 8), uint8_t(bottom), uint8_t(bottom >> 8)};
+    const uint16_t entry = nearOffset(reinterpret_cast<const void*>(&nz_entry));
+    const realmode::HandlerEntry written = {
+        0xE8,
+        uint16_t(entry - (offset + offsetof(realmode::HandlerEntry, handler))),
+        nearOffset(reinterpret_cast<const void*>(h)),
+        stack.size != 0 ? uint16_t(stack.bottom + stack.size) : nearOffset(__stack_top),
+        stack.size != 0 ? stack.bottom : uint16_t(0),
+    };
     FarPtr at{offset, ownSegment()};
-    copyToFar(at, stub, sizeof stub);
+    copyToFar(at, &written, sizeof written);
     return at;
 }
 

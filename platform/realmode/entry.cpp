@@ -12,9 +12,10 @@ static_assert(offsetof(Regs, bx) == offsetof(Regs, ax) + 2 && offsetof(Regs, cx)
               offsetof(Regs, ds) == offsetof(Regs, bp) + 2 && offsetof(Regs, es) == offsetof(Regs, ds) + 2 &&
               offsetof(Regs, flags) == offsetof(Regs, es) + 2 && sizeof(Regs) == offsetof(Regs, flags) + 2);
 
-// Assembler symbols: the frame's offsets and the status-flag mask (REGS_*,
-// STATUS_FLAGS, made by the build from Regs), the stacks nz_entry lays out
-// and the descriptor that bindHandler writes after each entry's call.
+// Assembler symbols: the frame's offsets, the status-flag mask and the
+// handler entry's descriptor (REGS_*, STATUS_FLAGS, DESCRIPTOR_*, made by
+// the build from Regs and realmode::HandlerEntry), and the stacks that
+// nz_entry lays out.
 asm(NZ_ASM_CONSTANTS R"(
     .set ENTRY_EBX, 0
     .set ENTRY_EDX, 4
@@ -22,9 +23,6 @@ asm(NZ_ASM_CONSTANTS R"(
     .set ENTRY_EAX, 12
     .set ENTRY_DESCRIPTOR, 16
     .set ENTRY_IRET_FLAGS, 22
-    .set DESCRIPTOR_HANDLER, 0
-    .set DESCRIPTOR_TOP, 2
-    .set DESCRIPTOR_BOTTOM, 4
     .set FRAME_HANDLER, REGS_SIZE
     .set FRAME_FS, REGS_SIZE + 2
     .set FRAME_STACK, REGS_SIZE + 4
@@ -98,8 +96,7 @@ nz_no386:
 )");
 
 // A handler entry written by bindHandler is "call nz_entry" followed by its
-// descriptor (handler, top and bottom of the handler's stack, bottom 0 for
-// the caller's stack).  nz_entry saves EAX, ECX, EDX and EBX whole on the
+// descriptor (realmode::HandlerEntry).  nz_entry saves EAX, ECX, EDX and EBX whole on the
 // interrupted stack and switches to the top of the handler's stack unless the
 // interrupted code is the program's own and on that private stack already, or
 // anywhere for the caller's stack (SS:SP change together: the load of SS

@@ -31,6 +31,18 @@ extern const pc98::ProgramImage* const nz_image;
 }
 
 namespace realmode {
+// A handler entry as bindHandler writes it into the code window: a call of
+// nz_entry, whose return address is that of the descriptor after it, which
+// nz_entry reads.
+struct [[gnu::packed]] HandlerEntry {
+    uint8_t call;        // E8h: call near, relative
+    uint16_t toEntry;    // nz_entry less the end of the call
+    uint16_t handler;    // the descriptor: the handler's near offset,
+    uint16_t stackTop;   // the top of its stack,
+    uint16_t stackBottom;  // and a private stack's bottom (0: the caller's stack)
+};
+static_assert(sizeof(HandlerEntry) == sys::kHandlerEntryBytes);
+
 // Writes "program error: <what>" to standard error and ends the program
 // (start-up only: a resident program keeps no code for it).
 [[noreturn]] void Fail(const char* what);

@@ -134,6 +134,15 @@ def main():
         s.type("exit\r")
         s.expect("A>", "the outer shell's prompt")
 
+        # After CLS the next program's output goes on at the top, right below
+        # the line that started it (row 2), not below row 25.
+        s.type("cls\r")
+        s.expect("A>", "the prompt after CLS")
+        s.type("nezmo /r\r")
+        before = s.expect("NEZMO version", "the driver's banner after CLS")
+        if not before.endswith("\x1b[2;1H"):
+            fail(f"the output after CLS does not start on row 2: {before[-60:]!r}")
+
         s.type("exit\r")
         status = s.finish()
         if status != 0:
