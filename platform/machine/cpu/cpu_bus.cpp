@@ -200,6 +200,14 @@ struct CpuCallbacks {
         return Marked(e, l, linear, marks);
     }
 
+    // A processor exception the code check raises before the instruction:
+    // the program is stopped, as for one the library raises.
+    static int Raise(Cpu::Level& l, uint8_t number, FarPtr at, uint32_t linear) {
+        l.faultNumber = number;
+        l.faultAt = at;
+        return Stop(l, Cpu::Level::Stop::Fault, linear);
+    }
+
     // What the last instruction left to look at once it ran: the
     // repetitions a REPE/REPNE compare did, the prefixes shown otherwise.
     static void Settle(x86emu_t* e, Cpu::Level& l) {
@@ -258,9 +266,10 @@ struct CpuCallbacks {
         return 0;
     }
 
-    // An instruction of many prefixes, LOCK or a repeated 66h or 67h: its
+    // An instruction of many prefixes, LOCK, 67h or a repeated 66h: its
     // length counts (more than 15 bytes is refused), LOCK must stand before
-    // a read-modify-write of memory, and a repeated size prefix selects 32
+    // a read-modify-write of memory, a 32-bit offset must lie within the
+    // segment's limit, and a repeated size prefix selects 32
     // bits as one does, where the library toggles at each: one of an even
     // number of them is shown to the library as LOCK (which it ignores)
     // while it runs the instruction, and put back at the next look.
@@ -270,10 +279,16 @@ struct CpuCallbacks {
         const CodeBytes code(e, mem, e->x86.R_EIP);
         const Decoded d = DecodeInstruction(code.b);
         if (d.length > kMaxInstruction) return Stop(l, Cpu::Level::Stop::TooLong, linear);
-        if (d.lock && !Lockable(code.b, d)) {
-            l.faultNumber = 6;
-            l.faultAt = FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS};
-            return Stop(l, Cpu::Level::Stop::Fault, linear);
+        const FarPtr here{uint16_t(e->x86.R_EIP), e->x86.R_CS};
+        if (d.lock && !Lockable(code.b, d)) return Raise(l, 6, here, linear);
+        // A 32-bit offset past FFFFh is past the limit; one that wraps round
+        // 4 GiB the library's own check misses, so all are refused here
+        // (LEA takes no memory).
+        const uint8_t op = code.b[d.prefixes], modrm = code.b[d.prefixes + d.opcodeBytes];
+        if (d.address32 && d.modrm && (modrm >> 6) != 3 && !(d.opcodeBytes == 1 && op == 0x8D)) {
+            int segment = 0;
+            if (MemoryOffset(e, code.b, d, &segment) > 0xFFFF)
+                return Raise(l, segment == R_SS_INDEX ? 12 : 13, here, linear);
         }
         for (uint8_t prefix : {uint8_t(0x66), uint8_t(0x67)}) {
             const unsigned n = prefix == 0x66 ? operandPrefixes : addressPrefixes;
@@ -319,7 +334,7 @@ struct CpuCallbacks {
             // The processor refuses an instruction longer than 15 bytes
             // (and the library's instruction buffer would overflow).
             if (i == kMaxInstruction) return Stop(l, Cpu::Level::Stop::TooLong, linear);
-            if (i >= 4 || lock || operandPrefixes > 1 || addressPrefixes > 1) [[unlikely]] {
+            if (i >= 4 || lock || wide || operandPrefixes > 1) [[unlikely]] {
                 if (int stop = LookCloser(e, l, linear, operandPrefixes, addressPrefixes)) return stop;
             }
             if ((kOpcodeMarks[code[i]] & kOpDivide) && TrapsTheHost(e, code + i, operandPrefixes > 0))

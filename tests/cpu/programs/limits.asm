@@ -4,7 +4,8 @@
 ; offset wraps round to the vector table; D: REP STOSB (67h) from ES:FFF0h
 ; with ECX = 100h, which fills up to the limit and stops there; E: REP
 ; STOSD (67h) from ES:FFFFFFF0h with ES = 0; F: a PUSH with SP = 1 and G:
-; a byte at SS:[EBP] with EBP = 20000h, both stack faults.
+; a byte at SS:[EBP] with EBP = 20000h, both stack faults; H: a word at
+; DS:FFFFFFFFh with DS = 0010h, whose offset wraps round to 0000:00FFh.
         cpu     386
         org     100h
         mov     al, [82h]
@@ -25,6 +26,8 @@
         je      push1
         cmp     al, 'G'
         je      ebp20000
+        cmp     al, 'H'
+        je      wrapBased
         mov     ax, 4C00h
         int     21h
 dword20000:
@@ -54,3 +57,8 @@ push1:  mov     sp, 1
 ebp20000:
         mov     ebp, 20000h
         mov     al, [ebp]
+wrapBased:
+        mov     dx, 0010h
+        mov     ds, dx
+        mov     ebx, 0FFFFFFFFh
+        mov     word [ebx], 1234h
