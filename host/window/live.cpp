@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "host/prompt/shell_session.h"
-#include "host/prompt/terminal_typing.h"
 #include "host/runner/session.h"
+#include "host/terminal/terminal_typing.h"
 #include "host/window/window.h"
 
 namespace host {
