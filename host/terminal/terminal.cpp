@@ -33,7 +33,7 @@ TerminalFrontEnd::TerminalFrontEnd(Runner& runner, std::ostream& out, std::ostre
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() {
-    ++generation_;
+    ticker_.stop();
     if (screen_) {  // the shell ended with its screen shown: the host's prompt goes below it
         render();
         write(mirror_.leave());
@@ -54,16 +54,7 @@ void TerminalFrontEnd::attach(pc98::System& system) {
         else programEnds();
     });
     pacer_.start(system.machine().now(), RealNow());
-    scheduleTick(++generation_);
-}
-
-void TerminalFrontEnd::scheduleTick(uint64_t generation) {
-    pc98::Machine& m = runner_.machine();
-    m.schedule(m.now() + kTick, [this, generation] {
-        if (generation != generation_) return;
-        tick();
-        scheduleTick(generation);
-    });
+    ticker_.start(system.machine(), kTick, [this] { tick(); });
 }
 
 // Paces the machine against real time, takes what was typed meanwhile and

@@ -25,10 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "host/clock/machine_ticker.h"
+#include "host/clock/real_time_pacer.h"
 #include "host/text/console.h"
 #include "host/runner/runner.h"
 #include "host/terminal/terminal_input.h"
-#include "host/terminal/terminal_pacer.h"
 #include "host/terminal/terminal_screen.h"
 
 namespace host {
@@ -49,7 +50,6 @@ private:
     void attach(pc98::System& system);
     void programStarts(const std::string& name);
     void programEnds();
-    void scheduleTick(uint64_t generation);
     void tick();
     void noteMousePolling();
     void noteUnansweredStop();
@@ -70,11 +70,11 @@ private:
     ScreenMirror mirror_;
     TerminalKeyReader reader_;
     RealTimePacer pacer_;
+    MachineTicker ticker_;
     bool screen_ = false;       // the program uses the text screen as a screen
     bool dirty_ = false;        // it has written since the last mirror update
     pc98::Nanos lastRender_ = 0;
     int terminalSize_ = 0;      // rows * 1000 + columns at the last update
-    uint64_t generation_ = 0;   // ticks of an earlier machine stop
     std::string program_;       // what the shell started, "" at its prompt
     bool keyWaited_ = false;    // a key wait came since the last tick
     uint64_t mousePolls_ = 0;   // INT 33h calls seen at the last tick
