@@ -26,9 +26,11 @@ void Start(MainFunction main);
 // Terminate and stay resident (DOS 31h) keeping `paragraphs` of the block;
 // the caller then returns from main with `code`.
 void KeepResident(uint8_t code, uint16_t paragraphs);
-// Fields of the PSP that programs read: the word holding the environment
+// Fields of the PSP that programs read: the job file table (a byte per
+// handle, the standard handles first), the word holding the environment
 // block's segment (0: none), and the command tail (length byte, the text,
 // then 0Dh).
+constexpr uint16_t kPspHandles = 0x18;
 constexpr uint16_t kPspEnvironment = 0x2C;
 constexpr uint16_t kPspTail = 0x80;
 

@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     // A picture or comment the program could not open: which name it
     // looked for, and where.
     std::string script;
+    if (status != 0 && argc >= 2 && host::NoteMissingFile("nzmmk", argv[1], ".NZS")) return status;
     if (status != 0 && argc >= 2 && ReadScript(ScriptName(argv[1]), &script)) {
         std::error_code ec;
         Print(stderr, "nzmmk: " + ScriptName(argv[1]), host::MissingFiles(script, fs::current_path(ec).string()));

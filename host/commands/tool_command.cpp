@@ -10,6 +10,7 @@
 
 #include "host/text/console.h"
 #include "host/output/standard_output.h"
+#include "platform/dos/host_drive.h"
 #include "platform/dos/system.h"
 
 namespace host {
@@ -108,6 +109,20 @@ int RunToolCommand(const pc98::ProgramImage& program, int argc, char** argv) {
     rest = err.flush();
     std::fwrite(rest.data(), 1, rest.size(), stderr);
     return WithStandardOutputChecked(argv[0], code < 0 ? 1 : code);
+}
+
+bool NoteMissingFile(const char* tool, const std::string& name, const char* defaultExt) {
+    std::error_code ec;
+    const fs::path cwd = fs::weakly_canonical(fs::current_path(ec), ec);
+    std::string dosName;
+    if (!ToDriveName(name, cwd, dosName)) return false;
+    if (fs::path(dosName).extension().empty()) dosName += defaultExt;
+    pc98::dos::HostDrive drive(cwd.string());
+    std::string host;
+    if (drive.resolve(dosName, false, &host) == 0) return false;
+    std::fprintf(stderr, "%s: %s is not there (looked for in %s, which is drive A:, the current folder)\n", tool,
+                 dosName.c_str(), cwd.c_str());
+    return true;
 }
 
 }  // namespace host

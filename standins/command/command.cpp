@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint16_t kBreakHandlerOffset = 0x100;
 constexpr uint16_t kEnvironmentBytes = 1024;  // room for SET
-constexpr uint16_t kPspHandles = 0x18;        // the job file table: the standard handles first
 
 // INT 23h: a break while a program started from here runs ends that
 // program; one at the shell's own prompt only cancels the line.
@@ -245,7 +244,7 @@ void CloseHandle(uint16_t handle) {
 // Standard handle `which` stands for `file` (function 46h) while a command
 // runs; the entry it had is given back.
 uint8_t Redirect(uint16_t file, uint16_t which) {
-    FarPtr entry = MakeFar(sys::ownSegment(), uint16_t(kPspHandles + which));
+    FarPtr entry = MakeFar(sys::ownSegment(), uint16_t(rt::kPspHandles + which));
     uint8_t saved = sys::peek8(entry);
     Regs r;
     r.ax = 0x4600, r.bx = file, r.cx = which;
@@ -254,7 +253,7 @@ uint8_t Redirect(uint16_t file, uint16_t which) {
 }
 
 void Restore(uint16_t which, uint8_t saved) {
-    sys::poke8(MakeFar(sys::ownSegment(), uint16_t(kPspHandles + which)), saved);
+    sys::poke8(MakeFar(sys::ownSegment(), uint16_t(rt::kPspHandles + which)), saved);
 }
 
 // One command of a pipeline with its own redirections; `pipeIn` and

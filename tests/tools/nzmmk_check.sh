@@ -2,9 +2,10 @@
 # nzmmk --check names by line what a script would not compile as meant,
 # and exits 1; a good script passes.  A failed compilation names the
 # picture it missed and where it looked.
-# usage: nzmmk_check.sh NZMMK FIXTURE_DIR
+# A file to compile or take apart that is not there is named with the folder.
+# usage: nzmmk_check.sh NZMMK FIXTURE_DIR [NZMDEC]
 set -u
-nzmmk=$1 fixture=$2
+nzmmk=$1 fixture=$2 nzmdec=${3:-}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -23,4 +24,10 @@ out=$("$nzmmk" --check OK.NZS) || fail "--check of a good script: exit $?"
 
 err=$("$nzmmk" set 2>&1 >/dev/null)
 [[ "$err" == *"picture b.cur of frame 1 is not there (looked for in $dir"* ]] || fail "missing picture: $err"
+err=$("$nzmmk" NONE 2>&1 >/dev/null)
+[[ "$err" == "nzmmk: NONE.NZS is not there (looked for in $dir, "* ]] || fail "missing script: $err"
+if [[ -n "$nzmdec" ]]; then
+  err=$("$nzmdec" none.nzm 2>&1 >/dev/null)
+  [[ "$err" == "nzmdec: none.nzm is not there (looked for in $dir, "* ]] || fail "missing set: $err"
+fi
 echo PASS
