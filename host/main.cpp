@@ -10,6 +10,7 @@
 #include "host/output/standard_output.h"
 #include "host/prompt/piped_typing.h"
 #include "host/prompt/shell_session.h"
+#include "host/runner/directives.h"
 #include "host/runner/script_run.h"
 #include "host/runner/suite.h"
 #include "host/terminal/terminal.h"
@@ -133,6 +134,9 @@ int Run(int argc, char** argv) {
             positionalKeys = v == "positional";
         } else if (a == "--help" || a == "-h") {
             Usage(std::cout);
+            std::cout << "\nA script line is a DOS command line, a # comment, exit, or a directive\n"
+                         "(numbers hexadecimal unless marked decimal):\n"
+                      << host::DirectiveList();
             return 0;
         } else if ((a.size() > 1 && a[0] == '-' && a != "-") || haveScript) {
             std::cerr << "pc98: unexpected argument '" << a << "'\n";
