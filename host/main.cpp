@@ -10,11 +10,12 @@
 #include "host/output/standard_output.h"
 #include "host/prompt/piped_typing.h"
 #include "host/prompt/shell_session.h"
-#include "host/runner/session.h"
+#include "host/runner/directives.h"
+#include "host/runner/script_run.h"
 #include "host/runner/suite.h"
 #include "host/terminal/terminal.h"
 #ifdef NZ_HAVE_WINDOW
-#include "host/window/live.h"
+#include "host/prompt/window_session.h"
 #endif
 
 namespace {
@@ -133,6 +134,9 @@ int Run(int argc, char** argv) {
             positionalKeys = v == "positional";
         } else if (a == "--help" || a == "-h") {
             Usage(std::cout);
+            std::cout << "\nA script line is a DOS command line, a # comment, exit, or a directive\n"
+                         "(numbers hexadecimal unless marked decimal):\n"
+                      << host::DirectiveList();
             return 0;
         } else if ((a.size() > 1 && a[0] == '-' && a != "-") || haveScript) {
             std::cerr << "pc98: unexpected argument '" << a << "'\n";
@@ -167,8 +171,8 @@ int Run(int argc, char** argv) {
     if (live) {
 #ifdef NZ_HAVE_WINDOW
         host::Runner runner(options, std::cout, std::cerr);
-        return host::RunLive(runner, haveScript ? (script == "-" ? &std::cin : &file) : nullptr,
-                             scale, positionalKeys);
+        std::istream* in = haveScript ? (script == "-" ? &std::cin : &file) : nullptr;
+        return host::RunWindowSession(runner, in, scale, positionalKeys);
 #else
         std::cerr << "pc98: this build has no window (it was built without SDL2)\n";
         return 1;

@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "host/runner/directives.h"
+
 namespace host {
 namespace {
 
@@ -23,7 +25,6 @@ std::string ConsoleText(const std::string& text) {
 // do itself through DOS: a file it names is a file on drive A:, found as DOS
 // finds one it creates, and one that DOS shows as read-only is refused.
 bool ConfineToDrive(const pc98::System& system, Directive& d, std::string* why) {
-    if (d.op != Op::Screenshot) return true;
     std::string host;
     if (system.driveFileForCreate(d.text, &host) != 0) {
         *why = "cannot write the screenshot " + d.text + ": not a file name on drive A:";
@@ -47,15 +48,17 @@ uint16_t RunShellDirective(Runner& runner, const std::string& line, Directive* r
         system.writeConsole(ConsoleText("pc98: " + p.error + "\n"));
         return kRefused;
     }
-    if (p.directive.op == Op::Umb || p.directive.op == Op::Class) {
-        *restart = p.directive;
-        return kRestart;
-    }
     if (p.directive.op == Op::Command || p.directive.op == Op::Quit) {
         return kRefused;  // not a directive; the shell runs those itself
     }
+    const DirectiveForm* form = FormOf(p.directive.op);
+    const FromGuest rule = form ? form->fromGuest : FromGuest::Runs;  // none: an empty line
+    if (rule == FromGuest::Reboots) {
+        *restart = p.directive;
+        return kRestart;
+    }
     std::string why;
-    if (!ConfineToDrive(system, p.directive, &why)) {
+    if (rule == FromGuest::DriveFile && !ConfineToDrive(system, p.directive, &why)) {
         system.writeConsole(ConsoleText("pc98: " + why + "\n"));
         return kRefused;
     }

@@ -1,50 +1,8 @@
 #include "host/runner/runner.h"
 
-#include <cstdio>
-
-#include "host/capture/text_capture.h"
-#include "host/text/keys.h"
-#include "host/image/screen.h"
+#include "host/runner/directives.h"
 
 namespace host {
-namespace {
-
-std::string Hex4(uint16_t v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%04X", v);
-    return b;
-}
-
-std::string Hex2(uint8_t v) {
-    char b[4];
-    std::snprintf(b, sizeof b, "%02X", v);
-    return b;
-}
-
-// Names of the display controller's commands as `.gdc` shows them.
-std::string GdcCommandName(uint8_t c) {
-    switch (c) {
-    case 0x00: case 0x01: case 0x09: return "RESET";
-    case 0x0C: return "BLANK";
-    case 0x0D: return "DISPLAY";
-    case 0x0E: case 0x0F: return "SYNC";
-    case 0x46: return "ZOOM";
-    case 0x47: return "PITCH";
-    case 0x49: return "CURS";
-    case 0x4A: return "MASK";
-    case 0x4B: return "CSRFORM";
-    case 0x4C: return "FIGS";
-    case 0x6B: return "START";
-    case 0x6C: return "FIGD";
-    case 0x6E: case 0x6F: return "VSYNC";
-    default: break;
-    }
-    if (c == 0x70) return "SCROLL";
-    if (c > 0x70 && c <= 0x7F) return "SCROLL+" + Hex2(uint8_t(c - 0x70)).substr(1);
-    return "CMD " + Hex2(c);
-}
-
-}  // namespace
 
 Runner::Runner(RunnerOptions options, std::ostream& out, std::ostream& err)
     : options_(std::move(options)), home_(out.rdbuf()), out_(home_), err_(err), stdout_(options_.raw),
@@ -82,20 +40,6 @@ void Runner::flushConsole() {
     err_.flush();
 }
 
-bool Runner::queueText(const std::string& text) {
-    pc98::Machine& m = machine();
-    bool all = true;
-    for (char c : text) {
-        KeyStroke k{};
-        if (!AsciiKey(c, k)) continue;  // the parser has refused such text
-        if (k.shift) all &= m.queueKey(kScanShift, true);
-        all &= m.queueKey(k.scan, true);
-        all &= m.queueKey(k.scan, false);
-        if (k.shift) all &= m.queueKey(kScanShift, false);
-    }
-    return all;
-}
-
 void Runner::reportFault(const std::string& report) {
     flushConsole();
     err_ << "pc98: " << report << '\n';
@@ -124,132 +68,29 @@ Outcome Runner::execute(const Directive& d, std::string* error) {
 
 Outcome Runner::carryOut(const Directive& d, std::string* error) {
     pc98::MachineScope scope(machine());
-    pc98::Machine& m = machine();
-    switch (d.op) {
-    case Op::Nothing:
-        break;
-    case Op::Quit:
-        return Outcome::Quit;
-    case Op::Command:
-        if (commandListener_) commandListener_(d.text);
-        if (int code = system_->run(d.text); code == pc98::System::kRunFaulted) {
-            reportFault(system_->lastFault());
-        } else if (code == pc98::System::kRunStopped) {
-            flushConsole();
-            if (commandListener_) commandListener_("");
-            *error = system_->stopReason();
-            if (error->empty())
-                *error = "program still running after " + std::to_string(options_.runLimitSeconds) +
-                         " s of virtual time; stopped (see --limit)";
-            return Outcome::Failed;
-        }
+    Outcome o = Outcome::Continue;
+    if (d.op == Op::Quit) return Outcome::Quit;
+    if (d.op == Op::Command) o = runCommand(d, error);
+    else if (const DirectiveForm* form = FormOf(d.op)) o = (this->*form->carry)(d, error);
+    out_.flush();
+    return o;
+}
+
+Outcome Runner::runCommand(const Directive& d, std::string* error) {
+    if (commandListener_) commandListener_(d.text);
+    if (int code = system_->run(d.text); code == pc98::System::kRunFaulted) {
+        reportFault(system_->lastFault());
+    } else if (code == pc98::System::kRunStopped) {
         flushConsole();
         if (commandListener_) commandListener_("");
-        break;
-    case Op::Mouse:
-    case Op::Button:
-    case Op::Key:
-    case Op::Type: {
-        bool queued = true;
-        if (d.op == Op::Mouse) queued = m.queueMouseMotion(d.dx, d.dy);
-        if (d.op == Op::Button) queued = m.queueMouseButton(d.button, d.down);
-        if (d.op == Op::Key && d.edge != KeyEdge::Up) queued &= m.queueKey(d.code, true);
-        if (d.op == Op::Key && d.edge != KeyEdge::Down) queued &= m.queueKey(d.code, false);
-        if (d.op == Op::Type) queued = queueText(d.text);
-        if (!queued) {
-            *error = "input queue full (" + std::to_string(pc98::Machine::kInputQueueLimit) +
-                     " events waiting for the device): input dropped; let the machine take them with .wait";
-            return Outcome::Failed;
-        }
-        break;
+        *error = system_->stopReason();
+        if (error->empty())
+            *error = "program still running after " + std::to_string(options_.runLimitSeconds) +
+                     " s of virtual time; stopped (see --limit)";
+        return Outcome::Failed;
     }
-    case Op::Pace:
-    case Op::When:
-        if (d.op == Op::Pace) inputSpacing_ = pc98::Nanos(d.count) * 1'000'000;
-        else inputWhenAsked_ = d.down;
-        m.setInputPacing(inputSpacing_, inputWhenAsked_);
-        break;
-    case Op::Wait:
-    case Op::WaitMs:
-        wait(d.op == Op::Wait ? pc98::Nanos(d.count) * m.mouseInterruptPeriod() : pc98::Nanos(d.count) * 1'000'000);
-        break;
-    case Op::Int:
-        printInt(d);
-        break;
-    case Op::Peek:
-        printPeek(d);
-        break;
-    case Op::Poke:
-        for (size_t i = 0; i < d.bytes.size(); ++i)
-            m.write8((d.address + uint16_t(i)).linear(), d.bytes[i]);
-        break;
-    case Op::Out:
-        for (uint8_t b : d.bytes) m.out(d.port, b);
-        break;
-    case Op::In:
-        out_ << Hex4(d.port) << '=' << Hex2(m.in(d.port)) << '\n';
-        break;
-    case Op::Fill:
-        for (uint32_t i = 0; i < d.count; ++i)
-            m.write8((d.address + uint16_t(i)).linear(), d.bytes[0]);
-        break;
-    case Op::Mcb:
-        printMcb();
-        break;
-    case Op::Vector: {
-        FarPtr v = m.vector(d.code);
-        out_ << Hex2(d.code) << '=' << Hex4(v.seg) << ':' << Hex4(v.off) << '\n';
-        break;
-    }
-    case Op::Exit:
-        out_ << "exit=" << system_->lastExitCode() << '\n';
-        break;
-    case Op::Gdc:
-        printGdc();
-        break;
-    case Op::Env:
-        env_.emplace_back(d.text, d.value);
-        system_->setEnv(d.text, d.value);
-        break;
-    case Op::Clock:
-        options_.settings.clock = d.clock;
-        system_->setClock(d.clock);
-        break;
-    case Op::Screenshot: {
-        std::string why;
-        Image shot = d.down ? CaptureWithTextScreen(*system_) : CaptureGraphicScreen(m);
-        if (!WritePng(d.text, shot, false, &why)) {
-            if (error) *error = "cannot write the screenshot " + why;
-            return Outcome::Failed;
-        }
-        break;
-    }
-    case Op::Text:
-        printText();
-        break;
-    case Op::Echo:
-        out_ << d.text << '\n';
-        break;
-    case Op::Cpu: {
-        const pc98::CpuModel& c = m.cpuModel();
-        out_ << "cpu=" << c.kind << ':' << c.mhz << " instructions=" << m.guestInstructions() << '\n';
-        break;
-    }
-    case Op::Trace:
-        if (d.count == 0) {
-            m.setGuestTrace({}, 0);
-        } else {
-            m.setGuestTrace([this](const std::string& line) { err_ << "trace: " << line << '\n'; }, d.count);
-        }
-        break;
-    case Op::Umb:
-    case Op::Class:
-        if (d.op == Op::Umb) options_.settings.upperMemory = d.down;
-        else options_.settings.productClass = uint16_t(d.count);
-        boot();
-        break;
-    }
-    out_.flush();
+    flushConsole();
+    if (commandListener_) commandListener_("");
     return Outcome::Continue;
 }
 
@@ -265,47 +106,6 @@ void Runner::wait(pc98::Nanos span) {
         span = limit;
     }
     machine().runFor(span);
-}
-
-void Runner::printInt(const Directive& d) {
-    Regs r = d.regs;
-    machine().softInterrupt(d.code, r);
-    out_ << "AX=" << Hex4(r.ax) << " BX=" << Hex4(r.bx) << " CX=" << Hex4(r.cx)
-         << " DX=" << Hex4(r.dx) << " SI=" << Hex4(r.si) << " DI=" << Hex4(r.di)
-         << " BP=" << Hex4(r.bp) << " ES=" << Hex4(r.es) << '\n';
-}
-
-void Runner::printPeek(const Directive& d) {
-    for (uint32_t line = 0; line < d.count; line += 16) {
-        FarPtr at = d.address + uint16_t(line);
-        out_ << Hex4(at.seg) << ':' << Hex4(at.off);
-        for (uint32_t i = line; i < d.count && i < line + 16; ++i)
-            out_ << ' ' << Hex2(machine().read8((d.address + uint16_t(i)).linear()));
-        out_ << '\n';
-    }
-}
-
-void Runner::printMcb() {
-    for (const pc98::McbInfo& b : system_->memoryChain()) {
-        std::string name;
-        for (char c : b.name) name.push_back(c >= 0x20 && c < 0x7F ? c : '.');
-        out_ << Hex4(b.segment) << ' ' << b.kind << " owner=" << Hex4(b.owner)
-             << " size=" << Hex4(b.size) << " name=" << name << '\n';
-    }
-}
-
-void Runner::printGdc() {
-    out_ << "lines=" << machine().displayLines() << '\n';
-    for (const pc98::GdcCommandRecord& rec : machine().gdcCommands()) {
-        out_ << GdcCommandName(rec.command);
-        for (uint8_t p : rec.params) out_ << ' ' << Hex2(p);
-        out_ << '\n';
-    }
-}
-
-void Runner::printText() {
-    for (const std::string& row : system_->textScreenRows())
-        out_ << (options_.raw ? row : Cp932ToUtf8(row)) << '\n';
 }
 
 }  // namespace host

@@ -58,16 +58,37 @@ public:
     bool faulted() const { return faulted_; }
 
 private:
+    friend struct DirectiveRows;  // the table of directives names the actions below
+
     void boot();
     Outcome carryOut(const Directive& d, std::string* error);
+    Outcome runCommand(const Directive& d, std::string* error);
     bool queueText(const std::string& text);  // false: some of it did not fit the queue
     void wait(pc98::Nanos span);
-    void printInt(const Directive& d);
-    void printPeek(const Directive& d);
-    void printMcb();
-    void printGdc();
-    void printText();
     void reportFault(const std::string& report);
+
+    // The directives' actions (host/runner/directive_actions.cpp).
+    Outcome queueInput(const Directive& d, std::string* error);
+    Outcome carryPacing(const Directive& d, std::string* error);
+    Outcome carryWait(const Directive& d, std::string* error);
+    Outcome carryPoke(const Directive& d, std::string* error);
+    Outcome carryFill(const Directive& d, std::string* error);
+    Outcome carryPortWrites(const Directive& d, std::string* error);
+    Outcome carryEnv(const Directive& d, std::string* error);
+    Outcome carryClock(const Directive& d, std::string* error);
+    Outcome carryScreenshot(const Directive& d, std::string* error);
+    Outcome carryTrace(const Directive& d, std::string* error);
+    Outcome carryReboot(const Directive& d, std::string* error);
+    Outcome printInt(const Directive& d, std::string* error);
+    Outcome printPeek(const Directive& d, std::string* error);
+    Outcome printIn(const Directive& d, std::string* error);
+    Outcome printVector(const Directive& d, std::string* error);
+    Outcome printExit(const Directive& d, std::string* error);
+    Outcome printMcb(const Directive& d, std::string* error);
+    Outcome printGdc(const Directive& d, std::string* error);
+    Outcome printText(const Directive& d, std::string* error);
+    Outcome printEcho(const Directive& d, std::string* error);
+    Outcome printCpu(const Directive& d, std::string* error);
 
     RunnerOptions options_;
     std::streambuf* home_;

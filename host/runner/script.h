@@ -1,6 +1,7 @@
 // The runner's script language: one line is a DOS command line, a comment,
-// or a directive to the machine.  Parsing is a pure function from a line to
-// a Directive so that it can be checked on its own.
+// or a directive to the machine (host/runner/directives.h has them all).
+// Parsing is a pure function from a line to a Directive so that it can be
+// checked on its own.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +22,7 @@ enum class Op {
     Button,      // .button left|right|middle down|up
     Key,         // .key CODE [down|up]
     Type,        // .type TEXT
-    Wait,        // .wait N (mouse-interrupt periods)
-    WaitMs,      // .wait Nms
+    Wait,        // .wait N (mouse-interrupt periods) or Nms
     Int,         // .int NN AX=hhhh ...
     Peek,        // .peek SSSS:OOOO LEN
     Poke,        // .poke SSSS:OOOO BB ...
@@ -58,6 +58,7 @@ struct Directive {
     uint8_t code = 0;            // .key scan code, .int/.vector number
     KeyEdge edge = KeyEdge::Stroke;
     uint32_t count = 0;          // .wait N / Nms, .peek length, .class value
+    bool milliseconds = false;   // .wait Nms
     Regs regs{};                 // .int (flags left at their default)
     FarPtr address{};            // .peek/.poke
     uint16_t port = 0;           // .out/.in

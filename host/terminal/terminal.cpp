@@ -1,14 +1,9 @@
 #include "host/terminal/terminal.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <ctime>
-
-#include "host/text/keys.h"
-#include "host/prompt/terminal_typing.h"
+#include "host/clock/real_time.h"
 #include "host/terminal/terminal_mode.h"
 
 namespace host {
@@ -17,8 +12,6 @@ namespace {
 // Output may come in many small writes; the mirror follows it at this pace
 // and in full whenever the program waits for a key or ends.
 constexpr pc98::Nanos kRenderInterval = 40'000'000;
-// How long the rest of an escape sequence may take to arrive after its ESC.
-constexpr pc98::Nanos kSequencePause = 50'000'000;
 // The machine's clock calls in this often to be paced against real time.
 constexpr pc98::Nanos kTick = 20'000'000;
 // A program that polls the mouse (INT 33h) this often a tick, without
@@ -28,14 +21,6 @@ constexpr int kPollingTicks = 50;
 // A program that is still running this many ticks after it was sent STOP
 // does not answer it: the user is told how to get out.
 constexpr int kStopAnswerTicks = 25;
-
-// Waits up to `timeout` for standard input; true when there is something
-// to read (or it has hung up), false on time-out or a signal.
-bool WaitForInput(pc98::Nanos timeout) {
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    timespec ts{time_t(timeout / 1'000'000'000), long(timeout % 1'000'000'000)};
-    return ::ppoll(&p, 1, &ts, nullptr) > 0;
-}
 
 }  // namespace
 
@@ -48,22 +33,13 @@ TerminalFrontEnd::TerminalFrontEnd(Runner& runner, std::ostream& out, std::ostre
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() {
-    ++generation_;
-    if (screen_) {  // the shell ended with its screen shown: the host's prompt goes below it
-        render();
-        write(mirror_.leave());
-    }
+    ticker_.stop();
+    leaveScreen();  // the shell ended with its screen shown: the host's prompt goes below it
     terminal_mode::Leave();
     runner_.system().setExecListener(nullptr);
     runner_.setBootListener(nullptr);
     runner_.system().setKeyWaitHook(nullptr);
     runner_.system().setConsoleSink(nullptr);
-}
-
-pc98::Nanos TerminalFrontEnd::RealNow() {
-    return pc98::Nanos(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count());
 }
 
 void TerminalFrontEnd::attach(pc98::System& system) {
@@ -75,16 +51,7 @@ void TerminalFrontEnd::attach(pc98::System& system) {
         else programEnds();
     });
     pacer_.start(system.machine().now(), RealNow());
-    scheduleTick(++generation_);
-}
-
-void TerminalFrontEnd::scheduleTick(uint64_t generation) {
-    pc98::Machine& m = runner_.machine();
-    m.schedule(m.now() + kTick, [this, generation] {
-        if (generation != generation_) return;
-        tick();
-        scheduleTick(generation);
-    });
+    ticker_.start(system.machine(), kTick, [this] { tick(); });
 }
 
 // Paces the machine against real time, takes what was typed meanwhile and
@@ -92,7 +59,7 @@ void TerminalFrontEnd::scheduleTick(uint64_t generation) {
 void TerminalFrontEnd::tick() {
     noteMousePolling();
     noteUnansweredStop();
-    if (inputClosed_ || !terminal_mode::Enter()) return;
+    if (reader_.closed() || !terminal_mode::Enter()) return;
     takeKeys();
     if (screen_ && dirty_ && RealNow() - lastRender_ >= kRenderInterval) render();
 }
@@ -151,10 +118,7 @@ void TerminalFrontEnd::stopAnswered() {
 
 void TerminalFrontEnd::programStarts(const std::string& name) {
     stopAnswered();
-    if (screen_) {
-        render();
-        write(mirror_.leave());
-    }
+    leaveScreen();
     out_ << stdout_.flush();
     out_.flush();
     detector_.reset();
@@ -167,11 +131,7 @@ void TerminalFrontEnd::programStarts(const std::string& name) {
 // The last screen stays shown; the prompt goes on below it.
 void TerminalFrontEnd::programEnds() {
     stopAnswered();
-    if (screen_) {
-        render();
-        write(mirror_.leave());
-        screen_ = false;
-    }
+    leaveScreen();
     out_ << stdout_.flush();
     err_ << stderr_.flush();
     out_.flush();
@@ -214,6 +174,14 @@ void TerminalFrontEnd::render() {
     lastRender_ = RealNow();
 }
 
+// The screen shown stays as it is last drawn; what follows goes below it.
+void TerminalFrontEnd::leaveScreen() {
+    if (!screen_) return;
+    render();
+    write(mirror_.leave());
+    screen_ = false;
+}
+
 void TerminalFrontEnd::write(const std::string& bytes) {
     if (bytes.empty()) return;
     out_ << bytes;
@@ -225,44 +193,20 @@ void TerminalFrontEnd::write(const std::string& bytes) {
 std::vector<TerminalKey> TerminalFrontEnd::takeKeys() {
     std::vector<TerminalKey> keys;
     int stops = terminal_mode::TakeInterrupts();
-    if (stops == 0) readKeys(pacer_.wait(runner_.machine().now(), RealNow()), keys);
+    if (stops == 0) reader_.wait(pacer_.wait(runner_.machine().now(), RealNow()), keys);
     stops += terminal_mode::TakeInterrupts();
     if (stops > 0) stopSent();
     for (; stops > 0; --stops) keys.push_back(kStopKey);
-    queue(keys);
+    QueueTerminalKeys(runner_.machine(), keys);
     return keys;
 }
 
 bool TerminalFrontEnd::keyWait() {
     keyWaited_ = true;
     if (stopTicks_ >= 0 && breakDelivered()) stopAnswered();
-    if (inputClosed_ || !terminal_mode::Enter()) return false;
+    if (reader_.closed() || !terminal_mode::Enter()) return false;
     if (screen_ && (dirty_ || !mirror_.drawn())) render();
-    return !takeKeys().empty() || !inputClosed_;
-}
-
-void TerminalFrontEnd::readKeys(pc98::Nanos timeout, std::vector<TerminalKey>& keys) {
-    for (;;) {
-        bool inSequence = decoder_.pending();
-        if (!WaitForInput(inSequence ? kSequencePause : timeout)) {
-            if (inSequence) decoder_.timeOut(keys);
-            return;
-        }
-        char chunk[256];
-        ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-        if (n <= 0) {
-            inputClosed_ = true;
-            decoder_.timeOut(keys);
-            return;
-        }
-        decoder_.feed(std::string_view(chunk, size_t(n)), keys);
-        if (!decoder_.pending()) return;
-    }
-}
-
-void TerminalFrontEnd::queue(const std::vector<TerminalKey>& keys) {
-    QueueTerminalKeys(runner_.machine(), keys);
+    return !takeKeys().empty() || !reader_.closed();
 }
 
 }  // namespace host

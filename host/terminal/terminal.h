@@ -21,15 +21,15 @@
 // gets a hint once on how to give it.
 #pragma once
 
-#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "host/clock/machine_ticker.h"
+#include "host/clock/real_time_pacer.h"
 #include "host/text/console.h"
 #include "host/runner/runner.h"
-#include "host/terminal/terminal_keys.h"
-#include "host/terminal/terminal_pacer.h"
+#include "host/terminal/terminal_input.h"
 #include "host/terminal/terminal_screen.h"
 
 namespace host {
@@ -50,7 +50,6 @@ private:
     void attach(pc98::System& system);
     void programStarts(const std::string& name);
     void programEnds();
-    void scheduleTick(uint64_t generation);
     void tick();
     void noteMousePolling();
     void noteUnansweredStop();
@@ -60,11 +59,9 @@ private:
     void console(int handle, const char* bytes, size_t n);
     bool keyWait();
     std::vector<TerminalKey> takeKeys();
-    void readKeys(pc98::Nanos timeout, std::vector<TerminalKey>& keys);
-    void queue(const std::vector<TerminalKey>& keys);
     void render();
+    void leaveScreen();
     void write(const std::string& bytes);
-    static pc98::Nanos RealNow();
 
     Runner& runner_;
     std::ostream& out_;
@@ -72,14 +69,13 @@ private:
     ConsoleConverter stdout_, stderr_;
     ScreenUseDetector detector_;
     ScreenMirror mirror_;
-    TerminalKeyDecoder decoder_;
+    TerminalKeyReader reader_;
     RealTimePacer pacer_;
+    MachineTicker ticker_;
     bool screen_ = false;       // the program uses the text screen as a screen
     bool dirty_ = false;        // it has written since the last mirror update
     pc98::Nanos lastRender_ = 0;
     int terminalSize_ = 0;      // rows * 1000 + columns at the last update
-    bool inputClosed_ = false;  // the terminal has hung up
-    uint64_t generation_ = 0;   // ticks of an earlier machine stop
     std::string program_;       // what the shell started, "" at its prompt
     bool keyWaited_ = false;    // a key wait came since the last tick
     uint64_t mousePolls_ = 0;   // INT 33h calls seen at the last tick

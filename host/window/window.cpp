@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/capture/text_capture.h"
+#include "host/clock/real_time.h"
 #include "host/image/screen.h"
 #include "host/window/sdl_keymap.h"
 #include "platform/bios/keyboard_layout.h"
@@ -17,7 +18,7 @@ constexpr int kWidth = 640;
 constexpr int kBaseLines = 400;
 constexpr int kTallLines = 409;  // with the status line
 constexpr pc98::Nanos kFrame = 16'666'667;         // a frame of the window, 60 a second
-constexpr pc98::Nanos kMaxLag = 250'000'000;       // behind real time by more: stop catching up
+constexpr int64_t kMaxLag = 250'000'000;           // behind real time by more: stop catching up
 
 // Room a window manager's frame and title bar take around the picture.
 constexpr int kFrameMargin = 48;
@@ -34,7 +35,7 @@ int FittingScale() {
 
 }  // namespace
 
-LiveWindow::LiveWindow() = default;
+LiveWindow::LiveWindow() : pacer_(kMaxLag) {}
 
 LiveWindow::~LiveWindow() {
     if (texture_) SDL_DestroyTexture(texture_);
@@ -83,33 +84,18 @@ bool LiveWindow::open(int scale, std::string* error) {
     return true;
 }
 
-uint64_t LiveWindow::realNanos() const {
-    return SDL_GetPerformanceCounter() * 1'000'000'000.0 / SDL_GetPerformanceFrequency();
-}
-
 void LiveWindow::attach(pc98::System& system) {
     system_ = &system;
-    const uint64_t generation = ++generation_;
-    realAnchor_ = realNanos();
-    virtualAnchor_ = system.machine().now();
+    pacer_.start(system.machine().now(), RealNow());
     heldKeys_.clear();
     heldButtons_.clear();
     capsLocked_ = kanaLocked_ = false;
     // Someone is at the keyboard: a program that waits for a key goes on
     // waiting (the window's frames pace the wait) until the window closes.
     system.setKeyWaitHook([this] { return !closeRequested_; });
-    scheduleTick(generation);
-}
-
-// A frame on the machine's own clock, so that the window lives on while a
-// program runs as well as at the prompt.
-void LiveWindow::scheduleTick(uint64_t generation) {
-    pc98::Machine& m = system_->machine();
-    m.schedule(m.now() + kFrame, [this, generation] {
-        if (generation != generation_ || !system_) return;
-        tick();
-        scheduleTick(generation);
-    });
+    // A frame on the machine's own clock, so that the window lives on while
+    // a program runs as well as at the prompt.
+    ticker_.start(system.machine(), kFrame, [this] { tick(); });
 }
 
 void LiveWindow::setPositionalKeys(bool on) {
@@ -304,17 +290,12 @@ void LiveWindow::waitForEvent(int ms) {
 void LiveWindow::tick() {
     pump();
     if (!pacing_ || !system_) return;
-    // Keep virtual time from running ahead of real time.
-    const uint64_t virtualSpent = system_->machine().now() - virtualAnchor_;
+    // Keep virtual time from running ahead of real time, taking the host's
+    // events meanwhile.
     for (;;) {
-        const uint64_t realSpent = realNanos() - realAnchor_;
-        if (realSpent > virtualSpent + kMaxLag) {  // too slow to keep up: start afresh
-            realAnchor_ = realNanos();
-            virtualAnchor_ = system_->machine().now();
-            return;
-        }
-        if (realSpent >= virtualSpent) return;
-        waitForEvent(int((virtualSpent - realSpent) / 1'000'000) + 1);
+        const pc98::Nanos wait = pacer_.wait(system_->machine().now(), RealNow());
+        if (wait == 0) return;
+        waitForEvent(int(wait / 1'000'000) + 1);
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(e);
         if (closeRequested_) {

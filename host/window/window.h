@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+#include "host/clock/machine_ticker.h"
+#include "host/clock/real_time_pacer.h"
 #include "host/image/png_io.h"
 #include "host/text/text_layer.h"
 #include "platform/dos/system.h"
@@ -62,7 +64,6 @@ public:
     void setMouseCaptured(bool on);
 
 private:
-    void scheduleTick(uint64_t generation);
     void tick();
     void handle(const SDL_Event& e);
     void present(const Image& frame, Image* readBack);
@@ -71,7 +72,6 @@ private:
     void typeCharacter(uint8_t scan, bool shift);
     void updateTitle();
     void fitLines(int lines);
-    uint64_t realNanos() const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -89,10 +89,10 @@ private:
     bool capsLocked_ = false, kanaLocked_ = false;
     bool positionalKeys_ = false;
     char keypadText_ = 0;  // the character a keypad key just pressed will also send as text
-    uint64_t realAnchor_ = 0, virtualAnchor_ = 0;
+    RealTimePacer pacer_;
+    MachineTicker ticker_;
     std::string activity_, title_;
     std::function<void()> onClose_;
-    uint64_t generation_ = 0;  // ticks of a previous machine stop scheduling
 };
 
 }  // namespace host

@@ -54,8 +54,10 @@ TEST(ScriptParse, WaitsCountPeriodsOrMilliseconds) {
     Directive d = ParseLine(".wait 30").directive;
     EXPECT_EQ(d.op, Op::Wait);
     EXPECT_EQ(d.count, 30u);
+    EXPECT_FALSE(d.milliseconds);
     d = ParseLine(".wait 250ms").directive;
-    EXPECT_EQ(d.op, Op::WaitMs);
+    EXPECT_EQ(d.op, Op::Wait);
+    EXPECT_TRUE(d.milliseconds);
     EXPECT_EQ(d.count, 250u);
     d = ParseLine(".pace 3ms").directive;
     EXPECT_EQ(d.op, Op::Pace);

@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (++commands > kMaxCommands) continue;
             fuzz::ClickLater(runner.machine(), 20);
         }
-        if (d.op == host::Op::Wait && d.count > kMaxWaitPeriods) d.count = kMaxWaitPeriods;
-        if (d.op == host::Op::WaitMs && d.count > kMaxWaitMs) d.count = kMaxWaitMs;
+        const uint32_t most = d.milliseconds ? kMaxWaitMs : kMaxWaitPeriods;
+        if (d.op == host::Op::Wait && d.count > most) d.count = most;
         std::string why;
         if (runner.execute(d, &why) == host::Outcome::Quit) break;
         rig.ExpectChainSound(runner.system());

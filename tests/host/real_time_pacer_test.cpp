@@ -1,4 +1,4 @@
-#include "host/terminal/terminal_pacer.h"
+#include "host/clock/real_time_pacer.h"
 
 #include <gtest/gtest.h>
 

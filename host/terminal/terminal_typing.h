@@ -1,14 +1,9 @@
 // Keys typed at the terminal for a machine that shows itself elsewhere (the
 // window): standard input in raw mode, read without blocking whenever the
-// caller asks, decoded as at the terminal prompt (terminal_keys.h) and
-// queued as key strokes; Ctrl-C presses STOP.
+// caller asks and queued as key strokes; Ctrl-C presses STOP.
 #pragma once
 
-#include <chrono>
-#include <vector>
-
-#include "host/terminal/terminal_keys.h"
-#include "platform/machine/machine.h"
+#include "host/terminal/terminal_input.h"
 
 namespace host {
 
@@ -25,11 +20,7 @@ public:
 
 private:
     bool active_ = false;
-    TerminalKeyDecoder decoder_;
-    std::chrono::steady_clock::time_point lastByte_;
+    TerminalKeyReader reader_;
 };
-
-// Presses `keys` on `machine` (modifiers around each).
-void QueueTerminalKeys(pc98::Machine& machine, const std::vector<TerminalKey>& keys);
 
 }  // namespace host

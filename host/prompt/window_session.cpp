@@ -1,12 +1,13 @@
-#include "host/window/live.h"
+#include "host/prompt/window_session.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 
+#include "host/clock/machine_ticker.h"
 #include "host/prompt/shell_session.h"
-#include "host/prompt/terminal_typing.h"
-#include "host/runner/session.h"
+#include "host/runner/script_run.h"
+#include "host/terminal/terminal_typing.h"
 #include "host/window/window.h"
 
 namespace host {
@@ -15,17 +16,9 @@ namespace {
 // How often keys typed at the terminal are taken, in virtual time.
 constexpr pc98::Nanos kTypingPoll = 16'666'667;
 
-void PollTyping(pc98::Machine& m, TerminalTyping& typing, const uint64_t* generation, uint64_t mine) {
-    m.schedule(m.now() + kTypingPoll, [&m, &typing, generation, mine] {
-        if (*generation != mine) return;
-        typing.take(m);
-        PollTyping(m, typing, generation, mine);
-    });
-}
-
 }  // namespace
 
-int RunLive(Runner& runner, std::istream* script, int scale, bool positionalKeys) {
+int RunWindowSession(Runner& runner, std::istream* script, int scale, bool positionalKeys) {
     LiveWindow window;
     window.setPositionalKeys(positionalKeys);
     std::string why;
@@ -42,14 +35,14 @@ int RunLive(Runner& runner, std::istream* script, int scale, bool positionalKeys
     // script itself comes from standard input).
     std::unique_ptr<TerminalTyping> typing;
     if (script != &std::cin) typing = std::make_unique<TerminalTyping>();
-    uint64_t generation = 0;
+    MachineTicker typingTicks;
     runner.setBootListener([&](pc98::System& s) {
         window.attach(s);
         s.setExecListener([&window](const std::string& name, bool starts) {
             window.setActivity(starts ? name : "");
         });
-        ++generation;
-        if (typing) PollTyping(s.machine(), *typing, &generation, generation);
+        if (typing)
+            typingTicks.start(s.machine(), kTypingPoll, [&typing, &s] { typing->take(s.machine()); });
     });
     runner.setCommandListener([&window](const std::string& c) { window.setActivity(c); });
 
@@ -63,7 +56,7 @@ int RunLive(Runner& runner, std::istream* script, int scale, bool positionalKeys
     }
     // The script was the start-up; without one the machine starts as at power-on.
     int status = RunShellPrompt(runner, script == nullptr, std::cerr);
-    ++generation;
+    typingTicks.stop();
     runner.setBootListener(nullptr);
     return status;
 }
