@@ -111,6 +111,8 @@ public:
     void necExtension(Regs& r);
 
 private:
+    friend struct FileFunctions;  // kernel_files.cpp: the file functions, one each
+
     // INT 21h by area (kernel.cpp, kernel_console.cpp, kernel_files.cpp)
     bool consoleService(Regs& r);
     bool fileService(Regs& r);
