@@ -11,11 +11,11 @@
 #include "host/prompt/piped_typing.h"
 #include "host/prompt/shell_session.h"
 #include "host/runner/directives.h"
-#include "host/runner/session.h"
+#include "host/runner/script_run.h"
 #include "host/runner/suite.h"
 #include "host/terminal/terminal.h"
 #ifdef NZ_HAVE_WINDOW
-#include "host/window/live.h"
+#include "host/prompt/window_session.h"
 #endif
 
 namespace {
@@ -171,8 +171,8 @@ int Run(int argc, char** argv) {
     if (live) {
 #ifdef NZ_HAVE_WINDOW
         host::Runner runner(options, std::cout, std::cerr);
-        return host::RunLive(runner, haveScript ? (script == "-" ? &std::cin : &file) : nullptr,
-                             scale, positionalKeys);
+        std::istream* in = haveScript ? (script == "-" ? &std::cin : &file) : nullptr;
+        return host::RunWindowSession(runner, in, scale, positionalKeys);
 #else
         std::cerr << "pc98: this build has no window (it was built without SDL2)\n";
         return 1;

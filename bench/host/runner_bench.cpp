@@ -10,7 +10,7 @@
 
 #include "host/runner/runner.h"
 #include "host/image/screen.h"
-#include "host/runner/session.h"
+#include "host/runner/script_run.h"
 #include "host/runner/suite.h"
 
 namespace {

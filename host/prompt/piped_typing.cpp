@@ -1,7 +1,9 @@
 #include "host/prompt/piped_typing.h"
 
 #include <string>
+#include <vector>
 
+#include "host/terminal/terminal_input.h"
 #include "host/text/keys.h"
 
 namespace host {
@@ -35,7 +37,7 @@ bool PipedTyping::keyWait() {
 }
 
 void PipedTyping::type(const std::string& line) {
-    pc98::Machine& m = runner_.machine();
+    std::vector<TerminalKey> keys;
     for (char c : line) {
         KeyStroke k{};
         if (!AsciiKey(c, k)) {
@@ -43,13 +45,10 @@ void PipedTyping::type(const std::string& line) {
             noted_ = true;
             continue;
         }
-        if (k.shift) m.queueKey(kScanShift, true);
-        m.queueKey(k.scan, true);
-        m.queueKey(k.scan, false);
-        if (k.shift) m.queueKey(kScanShift, false);
+        keys.push_back({k.scan, k.shift, false});
     }
-    m.queueKey(kScanReturn, true);
-    m.queueKey(kScanReturn, false);
+    keys.push_back({kScanReturn, false, false});
+    QueueTerminalKeys(runner_.machine(), keys);
 }
 
 }  // namespace host

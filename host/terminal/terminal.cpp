@@ -34,10 +34,7 @@ TerminalFrontEnd::TerminalFrontEnd(Runner& runner, std::ostream& out, std::ostre
 
 TerminalFrontEnd::~TerminalFrontEnd() {
     ticker_.stop();
-    if (screen_) {  // the shell ended with its screen shown: the host's prompt goes below it
-        render();
-        write(mirror_.leave());
-    }
+    leaveScreen();  // the shell ended with its screen shown: the host's prompt goes below it
     terminal_mode::Leave();
     runner_.system().setExecListener(nullptr);
     runner_.setBootListener(nullptr);
@@ -121,10 +118,7 @@ void TerminalFrontEnd::stopAnswered() {
 
 void TerminalFrontEnd::programStarts(const std::string& name) {
     stopAnswered();
-    if (screen_) {
-        render();
-        write(mirror_.leave());
-    }
+    leaveScreen();
     out_ << stdout_.flush();
     out_.flush();
     detector_.reset();
@@ -137,11 +131,7 @@ void TerminalFrontEnd::programStarts(const std::string& name) {
 // The last screen stays shown; the prompt goes on below it.
 void TerminalFrontEnd::programEnds() {
     stopAnswered();
-    if (screen_) {
-        render();
-        write(mirror_.leave());
-        screen_ = false;
-    }
+    leaveScreen();
     out_ << stdout_.flush();
     err_ << stderr_.flush();
     out_.flush();
@@ -182,6 +172,14 @@ void TerminalFrontEnd::render() {
     write(mirror_.update(s.textScreenRows(), at.row, at.column));
     dirty_ = false;
     lastRender_ = RealNow();
+}
+
+// The screen shown stays as it is last drawn; what follows goes below it.
+void TerminalFrontEnd::leaveScreen() {
+    if (!screen_) return;
+    render();
+    write(mirror_.leave());
+    screen_ = false;
 }
 
 void TerminalFrontEnd::write(const std::string& bytes) {

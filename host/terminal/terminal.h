@@ -60,6 +60,7 @@ private:
     bool keyWait();
     std::vector<TerminalKey> takeKeys();
     void render();
+    void leaveScreen();
     void write(const std::string& bytes);
 
     Runner& runner_;

@@ -10,11 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/dos/dos_errors.h"
 #include "platform/dos/kernel.h"
-#include "platform/dos/mcb.h"
 #include "platform/dos/program_file.h"
-#include "platform/dos/psp.h"
+#include "platform/dos/records.h"
 
 namespace pc98::dos {
 
@@ -192,7 +190,7 @@ std::string Kernel::describeFault(const GuestFault& f, uint16_t running) const {
     if (auto it = programNames_.find(owner); it != programNames_.end()) name = it->second;
     char at[16];
     std::snprintf(at, sizeof at, "%04X:%04X", f.at.seg, f.at.off);
-    return name + ": " + f.what + " at " + at;
+    return name + ": " + f.what() + " at " + at;
 }
 
 int Kernel::run(const std::string& commandLine) {

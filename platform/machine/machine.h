@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/api.h"
+#include "platform/machine/guest_fault.h"
 
 namespace pc98 {
 
@@ -88,12 +89,8 @@ struct CpuModel {
     uint32_t cyclesPerInstructionTenths() const { return kind == 486 ? 20 : 40; }
 };
 
-// Guest code that cannot go on (an invalid opcode, a jump into ROM, a
-// runaway stack): thrown out of the run; whoever started the code reports it.
-struct GuestFault {
-    std::string what;   // "invalid opcode"
-    FarPtr at;          // CS:IP of the instruction
-};
+// A GuestFault (platform/machine/guest_fault.h) is thrown out of the run of
+// guest code that cannot go on; whoever started the code reports it.
 
 // Registers for a program's first instruction.
 struct GuestStart {

@@ -134,7 +134,7 @@ TEST_F(CpuTest, AFaultInAGuestHandlerLeavesNothingInService) {
         sys::callFar(MakeFar(kGuest, 0x100), r);
         ADD_FAILURE() << "no fault";
     } catch (const GuestFault& f) {
-        EXPECT_EQ(f.what, "invalid opcode");
+        EXPECT_EQ(f.kind, FaultKind::InvalidOpcode);
         EXPECT_EQ(f.at, MakeFar(kGuest, word(0x103)));
     }
     for (uint16_t port : {0x00, 0x08}) {
@@ -158,7 +158,7 @@ TEST_F(CpuTest, ACallThatHaltsWithEveryLineMaskedIsStoppedAtItsLimit) {
         sys::callFar(MakeFar(kGuest, 0x200), r);
         ADD_FAILURE() << "the call came back";
     } catch (const GuestFault& f) {
-        EXPECT_EQ(f.what, "handler does not return");
+        EXPECT_EQ(f.kind, FaultKind::NotReturning);
         EXPECT_EQ(f.at, MakeFar(kGuest, 0x201));
     }
 }

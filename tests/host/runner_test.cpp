@@ -10,7 +10,7 @@
 #include "host/text/keys.h"
 #include "host/image/png_io.h"
 #include "host/runner/runner.h"
-#include "host/runner/session.h"
+#include "host/runner/script_run.h"
 #include "platform/bios/keyboard_layout.h"
 
 namespace host {

@@ -14,7 +14,7 @@
 #include "host/prompt/shell_session.h"
 #include "host/runner/runner.h"
 #include "host/image/screen.h"
-#include "host/runner/session.h"
+#include "host/runner/script_run.h"
 #include "host/runner/suite.h"
 #include "host/window/window.h"
 

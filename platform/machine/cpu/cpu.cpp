@@ -6,12 +6,12 @@
 #include <x86emu.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 
 #include "platform/machine/board.h"
 #include "platform/machine/cpu/cpu_decode.h"
 #include "platform/machine/cpu/cpu_level.h"
+#include "platform/machine/cpu/cpu_trace.h"
 
 namespace pc98 {
 
@@ -22,16 +22,6 @@ namespace {
 // the image before it reaches the image.
 constexpr uint32_t kStackWatch = 1024;
 constexpr uint32_t kNoCodeRanges[][2] = {{0xA0000, 0xD0000}, {0xE0000, kMemorySize}};
-
-const char* ExceptionName(uint8_t n) {
-    switch (n) {
-    case 0: return "divide error";
-    case 6: return "invalid opcode";
-    case 12: return "stack fault";
-    case 13: return "general protection fault";
-    default: return nullptr;
-    }
-}
 
 }  // namespace
 
@@ -246,21 +236,21 @@ void Cpu::syncTime(Level& l) {
     picosCarry_ = picos % 1000;
 }
 
-void Cpu::fault(Level& l, const char* what, FarPtr at) {
+void Cpu::fault(Level& l, FaultKind kind, FarPtr at, uint8_t exception) {
     syncTime(l);
-    throw GuestFault{what, at};
+    throw GuestFault{kind, at, exception};
 }
 
 void Cpu::run(Level& l) {
     x86emu_s* e = l.emu;
     for (;;) {
         syncTime(l);
-        if (e->x86.R_CR0 & 1) fault(l, "protected mode entered", FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS});
+        if (e->x86.R_CR0 & 1) fault(l, FaultKind::ProtectedMode, FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS});
         if (board_.now >= board_.nextEvent) board_.processDue();
         const bool held = e->x86.R_TSC == l.interruptHold;
         while (!held && (e->x86.R_FLG & Regs::kInterrupt) && interruptReady() && deliverInterrupt(l)) {
         }
-        if (board_.now > l.deadline) fault(l, "handler does not return", FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS});
+        if (board_.now > l.deadline) fault(l, FaultKind::NotReturning, FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS});
 
         uint64_t budget = kMaxSlice;
         if (board_.nextEvent != kNever && board_.nextEvent > board_.now) {
@@ -303,28 +293,21 @@ void Cpu::run(Level& l) {
             }
             return;
         case Level::Stop::NoCode:
-            fault(l, "jump outside memory that holds code", here);
+            fault(l, FaultKind::NoCode, here);
         case Level::Stop::Empty:
-            fault(l, "jump into empty memory", here);
+            fault(l, FaultKind::EmptyMemory, here);
         case Level::Stop::Stack:
-            fault(l, "stack overflow", here);
+            fault(l, FaultKind::RunawayStack, here);
         case Level::Stop::TooLong:
-            fault(l, "instruction longer than 15 bytes", here);
+            fault(l, FaultKind::TooLong, here);
         case Level::Stop::DivideError:
             raiseDivideError(l, here);
             break;
         case Level::Stop::BoundRange:
             bound(l);
             break;
-        case Level::Stop::Fault: {
-            const char* name = ExceptionName(l.faultNumber);
-            char buffer[40];
-            if (!name) {
-                std::snprintf(buffer, sizeof buffer, "processor exception %02Xh", l.faultNumber);
-                name = buffer;
-            }
-            fault(l, name, l.faultAt);
-        }
+        case Level::Stop::Fault:
+            fault(l, ExceptionFault(l.faultNumber), l.faultAt, l.faultNumber);
         }
     }
 }
@@ -344,12 +327,7 @@ void Cpu::hostCall(Level& l, uint32_t linear) {
     const uint32_t ss = e->x86.R_SS_BASE;
     const uint16_t sp = uint16_t(e->x86.R_SP);
     r.flags = uint16_t(board_.read8(ss + uint16_t(sp + 4)) | board_.read8(ss + uint16_t(sp + 5)) << 8);
-    if (traceLeft_) {
-        char line[64];
-        std::snprintf(line, sizeof line, "host %04X:%04X AX=%04X BX=%04X CX=%04X DX=%04X", e->x86.R_CS,
-                      uint16_t(e->x86.R_EIP), r.ax, r.bx, r.cx, r.dx);
-        traceLine(line);
-    }
+    if (traceLeft_) traceLine(TraceHostCall(FarPtr{uint16_t(e->x86.R_EIP), e->x86.R_CS}, r));
     syncTime(l);
     board_.interruptFlag = (e->x86.R_FLG & Regs::kInterrupt) != 0;
     board_.contexts.push_back({b->owner});
@@ -376,11 +354,7 @@ bool Cpu::deliverInterrupt(Level& l) {
     if (v < 0) return false;
     board_.now += kHardInterruptCost;
     const FarPtr target = board_.vector(uint8_t(v));
-    if (traceLeft_) {
-        char line[48];
-        std::snprintf(line, sizeof line, "irq vector %02X -> %04X:%04X", v, target.seg, target.off);
-        traceLine(line);
-    }
+    if (traceLeft_) traceLine(TraceHardInterrupt(v, target));
     if (board_.bindings.count(target.linear()) || target.isNull()) {
         // A host handler: served as from host code; the interrupted guest's
         // registers stay as they are.
@@ -404,7 +378,7 @@ void Cpu::singleStep(Level& l) {
     if (l.interrupted) return;
     const FarPtr target = board_.vector(1);
     if (target.isNull()) return;
-    if (traceLeft_) traceLine("trap 01 (single step)");
+    if (traceLeft_) traceLine(TraceSingleStep());
     enterHandler(l.emu, target);
 }
 
@@ -414,7 +388,7 @@ void Cpu::singleStep(Level& l) {
 // only the system's bare IRET waits it would come back for ever.
 void Cpu::raiseDivideError(Level& l, FarPtr at) {
     const FarPtr target = board_.vector(0);
-    if (board_.bindings.count(target.linear()) || target.isNull()) fault(l, ExceptionName(0), at);
+    if (board_.bindings.count(target.linear()) || target.isNull()) fault(l, FaultKind::DivideError, at);
     enterHandler(l.emu, target);
 }
 
@@ -442,13 +416,13 @@ void Cpu::bound(Level& l) {
     const CodeBytes code(e, board_.mem.data(), e->x86.R_EIP);
     const Decoded d = DecodeInstruction(code.b);
     const uint8_t modrm = code.b[d.prefixes + 1];
-    if (d.length > kMaxInstruction) fault(l, "instruction longer than 15 bytes", at);
-    if ((modrm >> 6) == 3) fault(l, ExceptionName(6), at);
+    if (d.length > kMaxInstruction) fault(l, FaultKind::TooLong, at);
+    if ((modrm >> 6) == 3) fault(l, FaultKind::InvalidOpcode, at);
     int segment = 0;
     const uint32_t offset = MemoryOffset(e, code.b, d, &segment);
     const unsigned size = d.operand32 ? 4 : 2;
     if (uint64_t(offset) + 2 * size - 1 > 0xFFFF)
-        fault(l, ExceptionName(segment == R_SS_INDEX ? 12 : 13), at);
+        fault(l, segment == R_SS_INDEX ? FaultKind::StackFault : FaultKind::Protection, at);
     const uint32_t base = e->x86.seg[segment].base;
     auto read = [&](uint32_t from) {
         uint32_t v = 0;
@@ -465,7 +439,7 @@ void Cpu::bound(Level& l) {
         return;
     }
     const FarPtr target = board_.vector(5);
-    if (board_.bindings.count(target.linear()) || target.isNull()) fault(l, "bound range exceeded", at);
+    if (board_.bindings.count(target.linear()) || target.isNull()) fault(l, FaultKind::BoundRange, at);
     enterHandler(e, target);
     l.interrupted = true;
 }
@@ -485,12 +459,12 @@ void Cpu::enterHandler(x86emu_s* e, FarPtr target) {
 void Cpu::halted(Level& l) {
     x86emu_s* e = l.emu;
     const FarPtr at{uint16_t(e->x86.R_EIP - 1), e->x86.R_CS};
-    if (!(e->x86.R_FLG & Regs::kInterrupt)) fault(l, "halted with interrupts off", at);
+    if (!(e->x86.R_FLG & Regs::kInterrupt)) fault(l, FaultKind::HaltedInterruptsOff, at);
     while (!interruptReady()) {
-        if (board_.nextEvent == kNever) fault(l, "halted with nothing left to wake it", at);
+        if (board_.nextEvent == kNever) fault(l, FaultKind::HaltedForever, at);
         // A call from host code sleeping past its limit is stopped as one
         // running past it would be (every line masked, say).
-        if (board_.now > l.deadline) fault(l, "handler does not return", at);
+        if (board_.now > l.deadline) fault(l, FaultKind::NotReturning, at);
         board_.now = std::max(board_.now, board_.nextEvent);
         board_.processDue();
     }

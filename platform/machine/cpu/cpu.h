@@ -96,7 +96,7 @@ private:
     void stopAtTheLimit(Level& l);
     void enterHandler(x86emu_s* e, FarPtr target);
     void halted(Level& l);
-    [[noreturn]] void fault(Level& l, const char* what, FarPtr at);
+    [[noreturn]] void fault(Level& l, FaultKind kind, FarPtr at, uint8_t exception = 0);
     void ensureMap();
     void loadRegs(x86emu_s* e, const Regs& r);
     // The frame's registers over cleared 32-bit registers and FS/GS, as a

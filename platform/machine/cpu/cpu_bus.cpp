@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/machine/board.h"
 #include "platform/machine/cpu/cpu_decode.h"
 #include "platform/machine/cpu/cpu_level.h"
+#include "platform/machine/cpu/cpu_trace.h"
 
 namespace pc98 {
 
@@ -161,12 +161,7 @@ struct CpuCallbacks {
                 for (unsigned i = 0; i < bytes; ++i) v |= uint32_t(b.portRead(uint16_t(port + i))) << (8 * i);
                 *val = v;
             }
-            if (cpu.traceLeft_) {
-                char line[48];
-                std::snprintf(line, sizeof line, "%s %04X %s %0*X", kind == X86EMU_MEMIO_O ? "out" : "in ",
-                              uint16_t(port), kind == X86EMU_MEMIO_O ? "<-" : "->", int(bytes * 2), *val);
-                cpu.traceLine(line);
-            }
+            if (cpu.traceLeft_) cpu.traceLine(TracePort(kind == X86EMU_MEMIO_O, uint16_t(port), bytes, *val));
         } catch (...) {
             l.error = std::current_exception();
             x86emu_stop(e);
@@ -282,18 +277,9 @@ struct CpuCallbacks {
         Cpu::Level& l = L(e);
         Cpu& cpu = *l.cpu;
         if (cpu.traceLeft_) {
-            const uint32_t linear = e->x86.R_CS_BASE + e->x86.R_EIP;
-            char line[120];
-            int n = std::snprintf(line, sizeof line, "%04X:%04X ", e->x86.R_CS, uint16_t(e->x86.R_EIP));
-            for (uint32_t i = 0; i < 6 && linear + i < kMemorySize; ++i)
-                n += std::snprintf(line + n, sizeof line - size_t(n), "%02X", cpu.board_.mem[linear + i]);
-            std::snprintf(line + n, sizeof line - size_t(n),
-                          "  AX=%04X BX=%04X CX=%04X DX=%04X SI=%04X DI=%04X SP=%04X DS=%04X ES=%04X FL=%04X",
-                          e->x86.R_AX, e->x86.R_BX, e->x86.R_CX, e->x86.R_DX, e->x86.R_SI, e->x86.R_DI,
-                          e->x86.R_SP, e->x86.R_DS, e->x86.R_ES, uint16_t(e->x86.R_FLG));
-            cpu.traceLine(line);
+            cpu.traceLine(TraceInstruction(e, cpu.board_.mem.data(), kMemorySize));
             if (--cpu.traceLeft_ == 0) {
-                cpu.traceLine("trace ends");
+                cpu.traceLine(TraceEnd());
                 for (auto& level : cpu.levels_) ArmTrace(*level);
             }
         }
@@ -460,11 +446,7 @@ struct CpuCallbacks {
         // Counted as the host's own INT n calls are (the host watches
         // programs that poll the mouse).
         ++l.cpu->board_.softCounts[number];
-        if (l.cpu->traceLeft_) {
-            char line[32];
-            std::snprintf(line, sizeof line, "int %02X AX=%04X", number, e->x86.R_AX);
-            l.cpu->traceLine(line);
-        }
+        if (l.cpu->traceLeft_) l.cpu->traceLine(TraceSoftInterrupt(number, e->x86.R_AX));
         l.interrupted = true;
         return 0;  // through the vector table
     }

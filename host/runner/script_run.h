@@ -1,5 +1,5 @@
-// Feeding lines to a Runner: a whole script (stops at the first bad line) or
-// the interactive prompt (reports a bad line and goes on).
+// A whole script fed to a Runner, line by line; it stops at the first bad
+// line.  A person at the machine meets its shell instead (host/prompt).
 #pragma once
 
 #include <istream>
@@ -17,12 +17,5 @@ namespace host {
 // by a fault does not prevent (its status is 1 all the same).
 int RunScript(Runner& runner, std::istream& in, std::ostream& err, bool* quit = nullptr,
               bool* finished = nullptr);
-
-// Prompts with "A>" on `out` and runs each line read until EOF or `exit`;
-// returns 1 when a program was stopped by a fault of its code, else 0.
-int RunPrompt(Runner& runner, std::istream& in, std::ostream& out, std::ostream& err);
-
-// Runs one line typed at a prompt; false when it asks to leave.
-bool RunPromptLine(Runner& runner, const std::string& line, std::ostream& err);
 
 }  // namespace host

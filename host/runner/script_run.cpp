@@ -1,4 +1,4 @@
-#include "host/runner/session.h"
+#include "host/runner/script_run.h"
 
 #include <string>
 
@@ -29,33 +29,6 @@ int RunScript(Runner& runner, std::istream& in, std::ostream& err, bool* quit, b
     }
     runner.flushConsole();
     if (finished) *finished = true;
-    return runner.faulted() ? 1 : 0;
-}
-
-bool RunPromptLine(Runner& runner, const std::string& line, std::ostream& err) {
-    ParseResult p = ParseLine(line);
-    if (!p.ok) {
-        err << "pc98: " << p.error << '\n';
-        return true;
-    }
-    std::string why;
-    Outcome o = runner.execute(p.directive, &why);
-    if (o == Outcome::Failed) err << "pc98: " << why << '\n';
-    runner.flushConsole();
-    return o != Outcome::Quit;
-}
-
-int RunPrompt(Runner& runner, std::istream& in, std::ostream& out, std::ostream& err) {
-    std::string line;
-    for (;;) {
-        out << "A>" << std::flush;
-        if (!std::getline(in, line)) {
-            out << '\n';
-            break;
-        }
-        if (!RunPromptLine(runner, line, err)) break;
-    }
-    runner.flushConsole();
     return runner.faulted() ? 1 : 0;
 }
 

@@ -12,6 +12,6 @@ namespace host {
 // Returns pc98's exit status.  `script` may be null (prompt only).
 // `positionalKeys`: the window's keys at their JIS places, not the
 // characters the host's layout makes.
-int RunLive(Runner& runner, std::istream* script, int scale, bool positionalKeys);
+int RunWindowSession(Runner& runner, std::istream* script, int scale, bool positionalKeys);
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "host/window/live.h"
+#include "host/prompt/window_session.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -6,7 +6,7 @@
 
 #include "host/clock/machine_ticker.h"
 #include "host/prompt/shell_session.h"
-#include "host/runner/session.h"
+#include "host/runner/script_run.h"
 #include "host/terminal/terminal_typing.h"
 #include "host/window/window.h"
 
@@ -18,7 +18,7 @@ constexpr pc98::Nanos kTypingPoll = 16'666'667;
 
 }  // namespace
 
-int RunLive(Runner& runner, std::istream* script, int scale, bool positionalKeys) {
+int RunWindowSession(Runner& runner, std::istream* script, int scale, bool positionalKeys) {
     LiveWindow window;
     window.setPositionalKeys(positionalKeys);
     std::string why;
