@@ -403,7 +403,7 @@ void Cpu::stopAtTheLimit(Level& l) {
     e->x86.R_ECX = left;
     if (stoppedByItself) return;
     SetCodeAddress(e, l.clampAt);
-    fault(l, ExceptionName(l.clampFault), l.clampAt);
+    fault(l, ExceptionFault(l.clampFault), l.clampAt, l.clampFault);
 }
 
 // BOUND, which the library does not know: the register (signed) against
