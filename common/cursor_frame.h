@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/le.h"
+#include "platform/dos_abi/le.h"
 
 // A 16x16 picture: five planes of 32 bytes (mask, colour planes 1-4).  Row y
 // is bytes 2y and 2y+1 of a plane; pixel x is bit 7 - (x mod 8) of byte

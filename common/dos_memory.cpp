@@ -1,11 +1,13 @@
 #include "common/dos_memory.h"
 
+#include "platform/dos_abi/disk_buffer.h"
+#include "platform/dos_abi/list_of_lists.h"
 #include "rt/rt.h"
 
 namespace {
 
-constexpr uint16_t kDiskBufferRecord = 0x12;   // far pointer in the list of lists
-constexpr uint16_t kFirstUpperBlock = 0x1F;    // word in the disk-buffer record
+// Function 52h points ES:BX into the list of lists, not at its start.
+constexpr uint16_t kDiskBufferRecord = dos::kLolDiskBufferInfo - dos::kLolPointerOffset;
 constexpr uint16_t kNoUpperMemory = 0xFFFF;
 
 }  // namespace
@@ -28,7 +30,7 @@ FarPtr DosListOfLists() {
 
 bool UpperMemoryListed(FarPtr listOfLists) {
     FarPtr record = sys::peekFar(listOfLists + kDiskBufferRecord);
-    return sys::peek16(record + kFirstUpperBlock) != kNoUpperMemory;
+    return sys::peek16(record + dos::kDbiFirstUmb) != kNoUpperMemory;
 }
 
 uint8_t UpperMemoryLinkState() {

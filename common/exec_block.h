@@ -2,7 +2,7 @@
 // program that starts another lays it out for DOS to read.
 #pragma once
 
-#include "common/le.h"
+#include "platform/dos_abi/le.h"
 
 struct ExecBlock {
     u16le environment;  // 0: the child gets a copy of the parent's

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/le.h"
+#include "platform/dos_abi/le.h"
 
 constexpr int kSyncParameterCount = 19;
 constexpr int kKeyCodeCount = 7;

@@ -1,16 +1,16 @@
 // The driver's one state record: everything the resident driver keeps lives
 // in this object, placed in its own near data (sys::ProgramData), so that the
 // WorkArea other programs reach by its far address is bytes of the driver's
-// own memory block.  Every member is byte-sized (common/le.h).
+// own memory block.  Every member is byte-sized (platform/dos_abi/le.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "common/cursor_frame.h"
-#include "common/le.h"
 #include "common/workarea.h"
 #include "platform/api.h"
+#include "platform/dos_abi/le.h"
 
 namespace nezmo {
 

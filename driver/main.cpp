@@ -4,6 +4,8 @@
 #include "driver/driver.h"
 #include "driver/driver_data.h"
 #include "driver/pc98_io.h"
+#include "platform/dos_abi/mcb.h"
+#include "platform/dos_abi/psp.h"
 #include "platform/startup_only.h"
 #include "rt/rt.h"
 
@@ -23,7 +25,6 @@ NZ_STARTUP_DATA constexpr char kUsage2[] = "\tR,r :Remove.(T_T)\r\n$";
 
 NZ_STARTUP_DATA constexpr char kBlockName[] = "NEZMO04G";
 NZ_STARTUP_DATA constexpr char kProgramName[] = "NEZMO";
-constexpr uint16_t kMcbName = 8;
 constexpr uint8_t kVectorsInCheckOrder[3] = {kKeyboardVector, kMouseVector, kMouseFunctionVector};
 
 NZ_STARTUP_CODE bool AskResident(uint16_t subFunction) {
@@ -40,10 +41,10 @@ NZ_STARTUP_CODE void Install() {
     InstallHooks();
     PrintMessage(kInstalled);
     uint16_t psp = sys::ownSegment();
-    uint16_t environment = sys::peek16(MakeFar(psp, rt::kPspEnvironment));
+    uint16_t environment = sys::peek16(MakeFar(psp, dos::kPspEnvironment));
     if (environment != 0) {
         DosFreeBlock(environment);
-        sys::poke16(MakeFar(psp, rt::kPspEnvironment), 0);
+        sys::poke16(MakeFar(psp, dos::kPspEnvironment), 0);
     }
     rt::KeepResident(0, sys::residentParagraphs());
 }
@@ -81,9 +82,9 @@ NZ_STARTUP_CODE bool RequestRemoval() { return AskResident(kPrivRemove); }
 NZ_STARTUP_CODE int NameOwnBlock(const char* name, int length) {
     FarPtr mcb = MakeFar(uint16_t(sys::ownSegment() - 1), 0);
     uint8_t kind = sys::peek8(mcb);
-    if (kind != 'M' && kind != 'Z') return 1;
-    for (int i = 0; i < 8; ++i) sys::poke8(mcb + uint16_t(kMcbName + i), i < length ? uint8_t(name[i]) : 0);
-    for (uint16_t i = 5; i < 8; ++i) sys::poke8(mcb + i, 0);
+    if (!dos::IsMcbKind(kind)) return 1;
+    for (int i = 0; i < dos::kMcbNameLength; ++i) sys::poke8(mcb + uint16_t(dos::kMcbName + i), i < length ? uint8_t(name[i]) : 0);
+    for (uint16_t i = dos::kMcbReserved; i < dos::kMcbName; ++i) sys::poke8(mcb + i, 0);
     return 0;
 }
 

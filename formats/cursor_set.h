@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "common/cursor_frame.h"
-#include "common/le.h"
 #include "platform/api.h"
+#include "platform/dos_abi/le.h"
 
 constexpr uint8_t kCommentEnd = 0x1A;
 constexpr int kSetMagicBytes = 8;

@@ -209,7 +209,7 @@ void* nearPointer(uint16_t offset, size_t size);
 
 // The program's own near data record of type T, placed at
 // kProgramNearOffset of its block.  T must be made of byte-sized members
-// (see common/le.h) so that its bytes are the same in both builds.
+// (see platform/dos_abi/le.h) so that its bytes are the same in both builds.
 template <class T>
 T& ProgramData() {
     return *static_cast<T*>(nearPointer(kProgramNearOffset, sizeof(T)));

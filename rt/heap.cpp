@@ -6,6 +6,7 @@
 // mark telling a used block from a free one), the caller's bytes follow.
 // malloc takes the first free block that fits, joining free neighbours as it
 // walks, and splits off the rest.
+#include "platform/dos_abi/mcb.h"
 #include "rt/state.h"
 
 namespace rt {
@@ -18,8 +19,6 @@ constexpr uint16_t kFree = 0x4648;   // "HF"
 // The block is grown to this many paragraphs: the whole segment less the
 // last paragraph, so that every heap offset fits a word.
 constexpr uint16_t kSegmentParagraphs = 0x0FFF;
-constexpr uint16_t kMcbSize = 3;
-constexpr uint16_t kMcbOwner = 1;
 // State::heapReady: where the heap starts is known; DOS has granted its growth.
 constexpr uint8_t kHeapPlaced = 1;
 constexpr uint8_t kHeapGrown = 2;
@@ -31,7 +30,7 @@ struct Header {
 };
 static_assert(sizeof(Header) == kUnit);
 
-uint16_t OwnParagraphs() { return sys::peek16(MakeFar(uint16_t(sys::ownSegment() - 1), kMcbSize)); }
+uint16_t OwnParagraphs() { return sys::peek16(MakeFar(uint16_t(sys::ownSegment() - 1), dos::kMcbSize)); }
 
 Header* At(uint16_t offset) { return static_cast<Header*>(sys::nearPointer(offset, sizeof(Header))); }
 
@@ -124,7 +123,7 @@ bool OwnBlock(uint16_t segment) {
     if (segment < 2 || segment == sys::ownSegment()) return false;
     FarPtr mcb = MakeFar(uint16_t(segment - 1), 0);
     uint8_t kind = sys::peek8(mcb);
-    return (kind == 'M' || kind == 'Z') && sys::peek16(mcb + kMcbOwner) == sys::ownSegment();
+    return dos::IsMcbKind(kind) && sys::peek16(mcb + dos::kMcbOwner) == sys::ownSegment();
 }
 
 }  // namespace

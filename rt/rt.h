@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/api.h"
+#include "platform/dos_abi/psp.h"
 
 namespace rt {
 
@@ -26,13 +27,10 @@ void Start(MainFunction main);
 // Terminate and stay resident (DOS 31h) keeping `paragraphs` of the block;
 // the caller then returns from main with `code`.
 void KeepResident(uint8_t code, uint16_t paragraphs);
-// Fields of the PSP that programs read: the job file table (a byte per
-// handle, the standard handles first), the word holding the environment
-// block's segment (0: none), and the command tail (length byte, the text,
-// then 0Dh).
-constexpr uint16_t kPspHandles = 0x18;
-constexpr uint16_t kPspEnvironment = 0x2C;
-constexpr uint16_t kPspTail = 0x80;
+// Fields of the PSP that programs read (platform/dos_abi/psp.h).
+constexpr uint16_t kPspHandles = dos::kPspHandles;
+constexpr uint16_t kPspEnvironment = dos::kPspEnvironment;
+constexpr uint16_t kPspTail = dos::kPspTailLength;
 
 // ---- console (handle 1 = standard output, 2 = standard error) -------------------
 constexpr int kStdout = 1;

@@ -1,5 +1,7 @@
 // Program start and end: the state record, argv from the PSP command tail,
 // the environment, and termination through DOS.
+#include "platform/dos_abi/mcb.h"
+#include "platform/dos_abi/psp.h"
 #include "platform/startup_only.h"
 #include "rt/state.h"
 
@@ -17,8 +19,8 @@ NZ_STARTUP_DATA constexpr char kUnknownName[] = "PROG";  // argv[0] when DOS giv
 NZ_STARTUP_CODE uint32_t EnvironmentLimit(uint16_t env) {
     FarPtr mcb = MakeFar(uint16_t(env - 1), 0);
     uint8_t kind = sys::peek8(mcb);
-    if ((kind != 'M' && kind != 'Z') || sys::peek16(mcb + 1) != sys::ownSegment()) return 0;
-    uint32_t bytes = uint32_t(sys::peek16(mcb + 3)) * 16u;
+    if (!dos::IsMcbKind(kind) || sys::peek16(mcb + dos::kMcbOwner) != sys::ownSegment()) return 0;
+    uint32_t bytes = uint32_t(sys::peek16(mcb + dos::kMcbSize)) * 16u;
     return bytes < kMaxEnvironment ? bytes : kMaxEnvironment;
 }
 
@@ -37,7 +39,7 @@ NZ_STARTUP_CODE uint32_t EnvironmentEnd(uint16_t env, uint32_t limit) {
 // Copies the program's path that DOS puts after the environment (a count
 // word, then the path) into out; false when there is none.
 NZ_STARTUP_CODE bool ProgramPath(char* out, size_t size) {
-    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), kPspEnvironment));
+    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), dos::kPspEnvironment));
     if (env == 0) return false;
     uint32_t limit = EnvironmentLimit(env);
     uint32_t end = EnvironmentEnd(env, limit);
@@ -63,11 +65,11 @@ NZ_STARTUP_CODE int SplitTail(State& s) {
     used = strlen(text) + 1;
 
     uint16_t psp = sys::ownSegment();
-    uint8_t length = sys::peek8(MakeFar(psp, kPspTail));
-    if (length > 127) length = 127;
+    uint8_t length = sys::peek8(MakeFar(psp, dos::kPspTailLength));
+    if (length > sizeof(dos::Psp::tail)) length = sizeof(dos::Psp::tail);
     bool inWord = false;
     for (uint16_t i = 0; i < length; ++i) {
-        char c = char(sys::peek8(MakeFar(psp, uint16_t(kPspTail + 1 + i))));
+        char c = char(sys::peek8(MakeFar(psp, uint16_t(dos::kPspTail + i))));
         if (c == '\r') break;
         if (c == ' ' || c == '\t') {
             if (inWord) text[used++] = 0;
@@ -139,7 +141,7 @@ bool dos(Regs& r) { return Dos(r); }
 
 const char* getenv(const char* name) {
     if (!name || !*name) return nullptr;
-    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), kPspEnvironment));
+    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), dos::kPspEnvironment));
     if (env == 0) return nullptr;
     uint32_t limit = EnvironmentLimit(env);
     size_t nameLength = strlen(name);

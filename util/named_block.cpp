@@ -2,15 +2,13 @@
 // A block is filled and given to the driver's PSP before its caller records
 // it in the WorkArea, so the driver never sees a block that is not ready.
 #include "common/dos_memory.h"
+#include "platform/dos_abi/mcb.h"
 #include "util/nzmut.h"
 
 namespace {
 
 constexpr uint16_t kStrategyLastFit = 0x02;
 constexpr uint16_t kStrategyUpperFirstLastFit = 0x82;
-constexpr uint16_t kMcbOwner = 1;
-constexpr uint16_t kMcbName = 8;
-constexpr int kNameBytes = 8;
 
 uint16_t GetStrategy() {
     Regs r;
@@ -55,8 +53,8 @@ uint16_t AllocateForDriver(uint16_t size, const char* name) {
     uint16_t segment = failed ? 0 : r.ax;
     if (segment != 0) {
         FarPtr mcb = MakeFar(uint16_t(segment - 1), 0);
-        sys::poke16(mcb + kMcbOwner, WorkGet16(WORK_FIELD(driverPsp)));
-        sys::copyToFar(mcb + kMcbName, name, kNameBytes);
+        sys::poke16(mcb + dos::kMcbOwner, WorkGet16(WORK_FIELD(driverPsp)));
+        sys::copyToFar(mcb + dos::kMcbName, name, dos::kMcbNameLength);
     }
 
     SetStrategy(savedStrategy);

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/le.h"
 #include "common/workarea.h"
 #include "platform/api.h"
+#include "platform/dos_abi/le.h"
 #include "rt/rt.h"
 
 // The utility's near data (sys::ProgramData): everything it keeps for one run.

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "host/text/console.h"
-#include "platform/dos/dos_errors.h"
 #include "platform/dos/host_drive.h"
+#include "platform/dos/records.h"
 #include "tools/nzmmk/script.h"
 
 namespace host {

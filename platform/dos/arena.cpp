@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <set>
 
-#include "platform/dos/dos_errors.h"
-#include "platform/dos/mcb.h"
+#include "platform/dos/records.h"
 
 namespace pc98::dos {
 

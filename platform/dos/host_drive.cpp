@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/records.h"
 
 namespace fs = std::filesystem;
 

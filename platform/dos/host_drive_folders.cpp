@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/host_drive.h"
+#include "platform/dos/records.h"
 
 namespace pc98::dos {
 

@@ -6,9 +6,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/host_drive.h"
+#include "platform/dos/records.h"
 
 namespace pc98::dos {
 

@@ -2,11 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/dos/disk_buffer.h"
-#include "platform/dos/dos_errors.h"
-#include "platform/dos/list_of_lists.h"
-#include "platform/dos/mcb.h"
-#include "platform/dos/psp.h"
+#include "platform/dos/records.h"
 
 namespace pc98::dos {
 

@@ -39,7 +39,6 @@ constexpr uint16_t kInt27Entry = 0x0120;
 constexpr uint16_t kNecEntry = 0x0130;
 constexpr uint16_t kBreakEntry = 0x00C0;      // the INT 23h handler DOS starts with
 constexpr uint16_t kDirectiveEntry = 0x00D0;  // INT FEh: lines for the host runner
-constexpr uint8_t kDirectiveVector = 0xFE;
 constexpr uint16_t kHostCallStack = 0x0A00;   // top of the stack of host code's calls into guest code (down to 0140h)
 constexpr uint16_t kFirstMcb = 0x0100;
 constexpr uint16_t kUpperStart = 0xD000;

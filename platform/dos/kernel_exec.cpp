@@ -6,11 +6,9 @@
 // The child's result is read afterwards with function 4Dh.
 #include <algorithm>
 
-#include "platform/dos/dos_errors.h"
 #include "platform/dos/kernel.h"
-#include "platform/dos/mcb.h"
 #include "platform/dos/program_file.h"
-#include "platform/dos/psp.h"
+#include "platform/dos/records.h"
 
 namespace pc98::dos {
 

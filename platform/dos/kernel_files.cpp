@@ -1,8 +1,8 @@
 // File functions of INT 21h on drive A: and the standard device handles
 // 0-4 (0 input, 1 output, 2 error output, 3 auxiliary, 4 printer).
 // Reading handle 0 gives end of file: programs read keys with 07h/08h.
-#include "platform/dos/dos_errors.h"
 #include "platform/dos/kernel.h"
+#include "platform/dos/records.h"
 
 namespace pc98::dos {
 

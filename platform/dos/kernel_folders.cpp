@@ -8,9 +8,8 @@
 // writing the table itself).  A program inherits its parent's entries, so a
 // shell redirects a program's output by redirecting its own handle 1 around
 // the start.
-#include "platform/dos/dos_errors.h"
 #include "platform/dos/kernel.h"
-#include "platform/dos/psp.h"
+#include "platform/dos/records.h"
 
 namespace pc98::dos {
 

@@ -3,30 +3,18 @@
 // may match beside plain files: 02h hidden, 04h system, 10h folders) and
 // find next (4Fh), and the free space of the drive (36h).
 //
-// What a search found goes into the DTA as DOS lays it out: bytes 00h-14h
-// its own state (here: drive, the name as 11 FCB characters with the
-// wildcards spread out, the attributes, the index of the next entry and
-// which folder), 15h attributes, 16h time, 18h date, 1Ah size, 1Eh the name.
+// What a search found, and its state for the next one, go into the DTA
+// (platform/dos_abi/dta.h).
 #include <algorithm>
 
-#include "platform/dos/dos_errors.h"
 #include "platform/dos/dos_names.h"
 #include "platform/dos/kernel.h"
+#include "platform/dos/records.h"
 
 namespace pc98::dos {
 
 namespace {
 
-constexpr uint16_t kErrNoMoreFiles = 18;
-constexpr uint16_t kStateTemplate = 0x01;
-constexpr uint16_t kStateAttributes = 0x0C;
-constexpr uint16_t kStateIndex = 0x0D;
-constexpr uint16_t kStateFolder = 0x0F;
-constexpr uint16_t kFoundAttributes = 0x15;
-constexpr uint16_t kFoundTime = 0x16;
-constexpr uint16_t kFoundDate = 0x18;
-constexpr uint16_t kFoundSize = 0x1A;
-constexpr uint16_t kFoundName = 0x1E;
 constexpr size_t kMaxSearchFolders = 32;
 constexpr uint32_t kClusterBytes = 32768;  // what 36h counts in: 64 sectors of 512 bytes
 
@@ -93,15 +81,15 @@ bool Kernel::searchService(Regs& r) {
             known = searchFolders_.end() - 1;
         }
         folderId = uint16_t(known - searchFolders_.begin());
-        g_.w8(seg, off, 1);
-        g_.write(seg, uint16_t(off + kStateTemplate), pattern, 11);
-        g_.w8(seg, uint16_t(off + kStateAttributes), attributes);
-        g_.w16(seg, uint16_t(off + kStateFolder), folderId);
+        g_.w8(seg, uint16_t(off + kDtaDrive), 1);
+        g_.write(seg, uint16_t(off + kDtaPattern), pattern, kDtaPatternLength);
+        g_.w8(seg, uint16_t(off + kDtaSearchAttributes), attributes);
+        g_.w16(seg, uint16_t(off + kDtaFolder), folderId);
     } else {
-        g_.read(seg, uint16_t(off + kStateTemplate), pattern, 11);
-        attributes = g_.r8(seg, uint16_t(off + kStateAttributes));
-        index = g_.r16(seg, uint16_t(off + kStateIndex));
-        folderId = g_.r16(seg, uint16_t(off + kStateFolder));
+        g_.read(seg, uint16_t(off + kDtaPattern), pattern, kDtaPatternLength);
+        attributes = g_.r8(seg, uint16_t(off + kDtaSearchAttributes));
+        index = g_.r16(seg, uint16_t(off + kDtaNextEntry));
+        folderId = g_.r16(seg, uint16_t(off + kDtaFolder));
         if (folderId >= searchFolders_.size()) {
             fail(r, kErrNoMoreFiles);
             return true;
@@ -122,8 +110,8 @@ bool Kernel::searchService(Regs& r) {
     if (r.ah() == 0x4F) {
         // Go on after the name found last (in the DTA), so that files
         // deleted, renamed or made since neither hide nor repeat others.
-        char last[13] = {};
-        g_.read(seg, uint16_t(off + kFoundName), last, 12);
+        char last[kDtaNameLength] = {};
+        g_.read(seg, uint16_t(off + kDtaName), last, kDtaNameLength - 1);
         if (last[0]) {
             const std::string after(last);
             index = uint16_t(std::upper_bound(entries.begin(), entries.end(), after,
@@ -135,18 +123,18 @@ bool Kernel::searchService(Regs& r) {
         const DirEntry& e = entries[index];
         if ((e.attributes & 0x10) && !(attributes & 0x10)) continue;
         if (!Matches(pattern, e.name)) continue;
-        g_.w16(seg, uint16_t(off + kStateIndex), uint16_t(index + 1));
-        g_.w8(seg, uint16_t(off + kFoundAttributes), e.attributes);
-        g_.w16(seg, uint16_t(off + kFoundTime), e.time);
-        g_.w16(seg, uint16_t(off + kFoundDate), e.date);
-        g_.w16(seg, uint16_t(off + kFoundSize), uint16_t(e.size));
-        g_.w16(seg, uint16_t(off + kFoundSize + 2), uint16_t(e.size >> 16));
-        g_.fill(seg, uint16_t(off + kFoundName), 0, 13);
-        g_.write(seg, uint16_t(off + kFoundName), e.name.data(), std::min<size_t>(e.name.size(), 12));
+        g_.w16(seg, uint16_t(off + kDtaNextEntry), uint16_t(index + 1));
+        g_.w8(seg, uint16_t(off + kDtaAttributes), e.attributes);
+        g_.w16(seg, uint16_t(off + kDtaTime), e.time);
+        g_.w16(seg, uint16_t(off + kDtaDate), e.date);
+        g_.w16(seg, uint16_t(off + kDtaSize), uint16_t(e.size));
+        g_.w16(seg, uint16_t(off + kDtaSize + 2), uint16_t(e.size >> 16));
+        g_.fill(seg, uint16_t(off + kDtaName), 0, kDtaNameLength);
+        g_.write(seg, uint16_t(off + kDtaName), e.name.data(), std::min<size_t>(e.name.size(), kDtaNameLength - 1));
         r.ax = 0;
         return true;
     }
-    g_.w16(seg, uint16_t(off + kStateIndex), index);
+    g_.w16(seg, uint16_t(off + kDtaNextEntry), index);
     fail(r, kErrNoMoreFiles);
     return true;
 }

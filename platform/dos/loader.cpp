@@ -10,11 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/dos/dos_errors.h"
 #include "platform/dos/kernel.h"
-#include "platform/dos/mcb.h"
 #include "platform/dos/program_file.h"
-#include "platform/dos/psp.h"
+#include "platform/dos/records.h"
 
 namespace pc98::dos {
 

@@ -3,6 +3,8 @@
 // is: image, zeroed data (its near areas among them), its own stack and,
 // past the stack, what a resident program needs only while it starts; the
 // block is shrunk to that before anything can stay resident.
+#include "platform/dos_abi/errors.h"
+#include "platform/dos_abi/psp.h"
 #include "platform/realmode/realmode.h"
 #include "platform/startup_only.h"
 
@@ -22,8 +24,6 @@ NZ_STARTUP_DATA constexpr char kNoMemory[] = "Not enough memory\r\n";
 NZ_STARTUP_DATA constexpr char kProgramError[] = "program error: ";
 NZ_STARTUP_DATA constexpr char kNewLine[] = "\r\n";
 
-constexpr uint16_t kPspBlockEnd = 0x02;  // word: first segment past the block
-constexpr uint8_t kNoMemoryExit = 8;     // DOS's error number for too little memory
 
 NZ_STARTUP_CODE void WriteError(const char* text) {
     uint16_t n = 0;
@@ -51,13 +51,13 @@ extern "C" {
 // or ends the program when the block cannot hold it.
 NZ_STARTUP_CODE uint16_t nz_layout() {
     uint16_t psp = sys::ownSegment();
-    uint16_t end = sys::peek16(MakeFar(psp, kPspBlockEnd));
+    uint16_t end = sys::peek16(MakeFar(psp, dos::kPspMemoryTop));
     uint32_t available = end > psp ? uint32_t(end - psp) * 16u : 0;
     if (available > 0x10000u) available = 0x10000u;
     uint32_t need = uint32_t(reinterpret_cast<uintptr_t>(__program_end));
     if (need > 0xFFF0u || need > available) {
         WriteError(kNoMemory);
-        Exit(kNoMemoryExit);
+        Exit(dos::kErrNoMemory);
     }
     return uint16_t(reinterpret_cast<uintptr_t>(__startup_stack_top));
 }

@@ -4,8 +4,8 @@
 // 09 when none is given); "HOOKVEC /R [vector]" takes it out again, which
 // works only while the vector still leads to it.
 #include "common/dos_calls.h"
-#include "common/le.h"
 #include "platform/api.h"
+#include "platform/dos_abi/le.h"
 #include "platform/program_image.h"
 #include "rt/rt.h"
 

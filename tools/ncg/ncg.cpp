@@ -4,8 +4,8 @@
 // line or are chosen with the mouse.
 #include "common/break_handler.h"
 #include "common/console_screen.h"
-#include "common/le.h"
 #include "formats/cursor_picture.h"
+#include "platform/dos_abi/le.h"
 #include "platform/program_image.h"
 #include "rt/rt.h"
 #include "tools/ncg/ncg.h"

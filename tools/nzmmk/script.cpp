@@ -1,6 +1,6 @@
 #include "tools/nzmmk/script.h"
 
-#include "common/le.h"
+#include "platform/dos_abi/le.h"
 #include "rt/rt.h"
 
 namespace {

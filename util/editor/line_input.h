@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/le.h"
+#include "platform/dos_abi/le.h"
 
 // What the caller hands to LineInput; byte-packed, 19 bytes.
 struct LineInputField {

@@ -1,13 +1,12 @@
 #include "util/editor/palette_program.h"
 
 #include "common/dos_memory.h"
+#include "platform/dos_abi/mcb.h"
 #include "rt/rt.h"
 #include "util/editor/screen_io.h"
 
 namespace {
 
-constexpr uint16_t kMcbOwner = 1;
-constexpr uint16_t kMcbSize = 3;
 // More blocks than 1 MiB can hold means the chain loops.
 constexpr int kMaxBlocks = 0x10000 / 2;
 
@@ -19,14 +18,14 @@ bool StartsWithSignature(uint16_t dataSegment) {
 }
 
 FarPtr WalkChain(uint16_t first) {
-    uint16_t mcb = uint16_t(first + sys::peek16(MakeFar(first, kMcbSize)) + 1);
+    uint16_t mcb = uint16_t(first + sys::peek16(MakeFar(first, dos::kMcbSize)) + 1);
     for (int n = 0; n < kMaxBlocks; ++n) {
         uint8_t kind = sys::peek8(MakeFar(mcb, 0));
-        if (kind != 'M' && kind != 'Z') return FarPtr{};
+        if (!dos::IsMcbKind(kind)) return FarPtr{};
         uint16_t data = uint16_t(mcb + 1);
-        if (sys::peek16(MakeFar(mcb, kMcbOwner)) != 0 && StartsWithSignature(data)) return MakeFar(data, 0);
-        if (kind == 'Z') return FarPtr{};
-        mcb = uint16_t(mcb + sys::peek16(MakeFar(mcb, kMcbSize)) + 1);
+        if (sys::peek16(MakeFar(mcb, dos::kMcbOwner)) != dos::kOwnerFree && StartsWithSignature(data)) return MakeFar(data, 0);
+        if (kind == dos::kMcbLast) return FarPtr{};
+        mcb = uint16_t(mcb + sys::peek16(MakeFar(mcb, dos::kMcbSize)) + 1);
     }
     return FarPtr{};
 }

@@ -4,8 +4,8 @@
 // are given back at the end.
 #pragma once
 
-#include "common/le.h"
 #include "platform/api.h"
+#include "platform/dos_abi/le.h"
 
 // What the editor has taken over while it runs, in the program's near data,
 // so that a break (STOP, Ctrl-C) puts screen, palette and display back as

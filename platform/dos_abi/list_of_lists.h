@@ -5,19 +5,21 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace pc98::dos {
+#include "platform/dos_abi/le.h"
+
+namespace dos {
 
 struct ListOfLists {
-    uint8_t firstMcb[2];         // segment of the first memory control block
-    uint8_t dpb[4];              // first drive parameter block (ES:BX points here)
-    uint8_t fileTables[4];       // system file tables, not kept
-    uint8_t clockDevice[4];      // CLOCK$ header, not kept
-    uint8_t conDevice[4];        // CON header, not kept
-    uint8_t sectorSize[2];       // largest sector of any drive
-    uint8_t diskBufferInfo[4];   // far pointer to the disk-buffer record
-    uint8_t currentDirs[4];      // current directory structures, not kept
-    uint8_t fcbTables[4];        // FCB tables, not kept
-    uint8_t protectedFcbs[2];
+    u16le firstMcb;              // segment of the first memory control block
+    FarField dpb;                // first drive parameter block (ES:BX points here)
+    FarField fileTables;         // system file tables, not kept
+    FarField clockDevice;        // CLOCK$ header, not kept
+    FarField conDevice;          // CON header, not kept
+    u16le sectorSize;            // largest sector of any drive
+    FarField diskBufferInfo;     // far pointer to the disk-buffer record
+    FarField currentDirs;        // current directory structures, not kept
+    FarField fcbTables;          // FCB tables, not kept
+    u16le protectedFcbs;         // FCBs kept from being closed, not kept
     uint8_t blockDevices;        // drives installed
     uint8_t lastDrive;           // LASTDRIVE
     uint8_t nulDevice[18];       // NUL device header
@@ -35,4 +37,4 @@ constexpr uint16_t kLolBlockDevices = offsetof(ListOfLists, blockDevices);
 constexpr uint16_t kLolLastDrive = offsetof(ListOfLists, lastDrive);
 constexpr uint16_t kLolNulDevice = offsetof(ListOfLists, nulDevice);
 
-}  // namespace pc98::dos
+}  // namespace dos

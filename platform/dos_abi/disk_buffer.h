@@ -5,18 +5,20 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace pc98::dos {
+#include "platform/dos_abi/le.h"
+
+namespace dos {
 
 struct DiskBufferInfo {
-    uint8_t firstBuffer[4];   // first disk buffer, not kept
-    uint8_t dirtyBuffers[2];
-    uint8_t lookahead[4];     // look-ahead buffer, not kept
-    uint8_t lookaheadCount[2];
+    FarField firstBuffer;     // first disk buffer, not kept
+    u16le dirtyBuffers;       // buffers waiting to be written, none
+    FarField lookahead;       // look-ahead buffer, not kept
+    u16le lookaheadCount;     // look-ahead sectors, none
     uint8_t bufferLocation;   // 0 conventional, 1 high memory
     uint8_t reserved0D[15];
     uint8_t umbLinked;        // bit 0: upper memory linked into the chain
-    uint8_t reserved1D[2];
-    uint8_t firstUmb[2];      // first upper-memory control block, FFFFh none
+    u16le reserved1D;
+    u16le firstUmb;           // first upper-memory control block, FFFFh none
     uint8_t reserved21;
 };
 static_assert(sizeof(DiskBufferInfo) == 0x22, "disk-buffer record");
@@ -26,4 +28,4 @@ static_assert(offsetof(DiskBufferInfo, umbLinked) == 0x1C && offsetof(DiskBuffer
 constexpr uint16_t kDbiUmbLinked = offsetof(DiskBufferInfo, umbLinked);
 constexpr uint16_t kDbiFirstUmb = offsetof(DiskBufferInfo, firstUmb);
 
-}  // namespace pc98::dos
+}  // namespace dos

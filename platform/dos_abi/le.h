@@ -31,6 +31,15 @@ struct LeField {
 using u16le = LeField<uint16_t>;
 using s16le = LeField<int16_t>;
 
+// A 32-bit field: low word, then high word.
+struct u32le {
+    u16le low;
+    u16le high;
+    constexpr uint32_t get() const { return uint32_t(low.get()) | uint32_t(high.get()) << 16; }
+    constexpr operator uint32_t() const { return get(); }
+    constexpr u32le& operator=(uint32_t v) { low = uint16_t(v); high = uint16_t(v >> 16); return *this; }
+};
+
 // A far pointer field: offset word, then segment word.
 struct FarField {
     u16le off;
@@ -42,4 +51,5 @@ struct FarField {
 };
 
 static_assert(sizeof(u16le) == 2 && alignof(u16le) == 1);
+static_assert(sizeof(u32le) == 4 && alignof(u32le) == 1);
 static_assert(sizeof(FarField) == 4 && alignof(FarField) == 1);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace pc98::dos {
+namespace dos {
 
 enum DosError : uint16_t {
     kOk = 0,
@@ -18,6 +18,7 @@ enum DosError : uint16_t {
     kErrInvalidBlock = 9,
     kErrInvalidAccess = 12,
     kErrNotSameDevice = 0x11,
+    kErrNoMoreFiles = 0x12,
 };
 
-}  // namespace pc98::dos
+}  // namespace dos
