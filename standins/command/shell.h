@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "common/exec_block.h"
 #include "platform/api.h"
 #include "platform/dos_abi/dta.h"
+#include "platform/dos_abi/exec_block.h"
 
 namespace shell {
 
@@ -35,7 +35,7 @@ struct ShellData {
     uint8_t historyNext;
     char path[kPathMax];         // the program to start
     uint8_t tail[kLineMax + 2];  // its command tail: length, bytes, 0Dh
-    ExecBlock block;             // the parameter block of function 4Bh
+    dos::ExecBlock block;        // the parameter block of function 4Bh
     dos::Dta dta;                // directory searches
     char spec[kPathMax];
     char name[kPathMax];         // a second name handed to DOS (rename, folders)
