@@ -10,15 +10,10 @@
 namespace host {
 namespace {
 
-std::string Hex4(uint16_t v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%04X", v);
-    return b;
-}
-
-std::string Hex2(uint8_t v) {
-    char b[4];
-    std::snprintf(b, sizeof b, "%02X", v);
+// `v` in `digits` upper-case hexadecimal digits.
+std::string Hex(unsigned v, int digits) {
+    char b[12];
+    std::snprintf(b, sizeof b, "%0*X", digits, v);
     return b;
 }
 
@@ -41,8 +36,8 @@ std::string GdcCommandName(uint8_t c) {
     default: break;
     }
     if (c == 0x70) return "SCROLL";
-    if (c > 0x70 && c <= 0x7F) return "SCROLL+" + Hex2(uint8_t(c - 0x70)).substr(1);
-    return "CMD " + Hex2(c);
+    if (c > 0x70 && c <= 0x7F) return "SCROLL+" + Hex(uint8_t(c - 0x70), 2).substr(1);
+    return "CMD " + Hex(c, 2);
 }
 
 }  // namespace
@@ -141,30 +136,31 @@ Outcome Runner::carryReboot(const Directive& d, std::string*) {
 Outcome Runner::printInt(const Directive& d, std::string*) {
     Regs r = d.regs;
     machine().softInterrupt(d.code, r);
-    out_ << "AX=" << Hex4(r.ax) << " BX=" << Hex4(r.bx) << " CX=" << Hex4(r.cx) << " DX=" << Hex4(r.dx)
-         << " SI=" << Hex4(r.si) << " DI=" << Hex4(r.di) << " BP=" << Hex4(r.bp) << " ES=" << Hex4(r.es) << '\n';
+    out_ << "AX=" << Hex(r.ax, 4) << " BX=" << Hex(r.bx, 4) << " CX=" << Hex(r.cx, 4) << " DX=" << Hex(r.dx, 4)
+         << " SI=" << Hex(r.si, 4) << " DI=" << Hex(r.di, 4) << " BP=" << Hex(r.bp, 4) << " ES=" << Hex(r.es, 4)
+         << '\n';
     return Outcome::Continue;
 }
 
 Outcome Runner::printPeek(const Directive& d, std::string*) {
     for (uint32_t line = 0; line < d.count; line += 16) {
         FarPtr at = d.address + uint16_t(line);
-        out_ << Hex4(at.seg) << ':' << Hex4(at.off);
+        out_ << Hex(at.seg, 4) << ':' << Hex(at.off, 4);
         for (uint32_t i = line; i < d.count && i < line + 16; ++i)
-            out_ << ' ' << Hex2(machine().read8((d.address + uint16_t(i)).linear()));
+            out_ << ' ' << Hex(machine().read8((d.address + uint16_t(i)).linear()), 2);
         out_ << '\n';
     }
     return Outcome::Continue;
 }
 
 Outcome Runner::printIn(const Directive& d, std::string*) {
-    out_ << Hex4(d.port) << '=' << Hex2(machine().in(d.port)) << '\n';
+    out_ << Hex(d.port, 4) << '=' << Hex(machine().in(d.port), 2) << '\n';
     return Outcome::Continue;
 }
 
 Outcome Runner::printVector(const Directive& d, std::string*) {
     FarPtr v = machine().vector(d.code);
-    out_ << Hex2(d.code) << '=' << Hex4(v.seg) << ':' << Hex4(v.off) << '\n';
+    out_ << Hex(d.code, 2) << '=' << Hex(v.seg, 4) << ':' << Hex(v.off, 4) << '\n';
     return Outcome::Continue;
 }
 
@@ -177,7 +173,7 @@ Outcome Runner::printMcb(const Directive&, std::string*) {
     for (const pc98::McbInfo& b : system_->memoryChain()) {
         std::string name;
         for (char c : b.name) name.push_back(c >= 0x20 && c < 0x7F ? c : '.');
-        out_ << Hex4(b.segment) << ' ' << b.kind << " owner=" << Hex4(b.owner) << " size=" << Hex4(b.size)
+        out_ << Hex(b.segment, 4) << ' ' << b.kind << " owner=" << Hex(b.owner, 4) << " size=" << Hex(b.size, 4)
              << " name=" << name << '\n';
     }
     return Outcome::Continue;
@@ -187,7 +183,7 @@ Outcome Runner::printGdc(const Directive&, std::string*) {
     out_ << "lines=" << machine().displayLines() << '\n';
     for (const pc98::GdcCommandRecord& rec : machine().gdcCommands()) {
         out_ << GdcCommandName(rec.command);
-        for (uint8_t p : rec.params) out_ << ' ' << Hex2(p);
+        for (uint8_t p : rec.params) out_ << ' ' << Hex(p, 2);
         out_ << '\n';
     }
     return Outcome::Continue;

@@ -205,7 +205,7 @@ struct DirectiveRows {
     static const size_t kCount;
 };
 
-// No parser: the directive takes no words.
+// A row with no parser: the directive takes no words.
 const DirectiveForm DirectiveRows::kAll[] = {
     {Op::Mouse, "mouse", ".mouse DX DY (decimal counts)", "mouse motion", kRuns, ParseMouse,
      &Runner::queueInput},
@@ -285,7 +285,8 @@ const DirectiveForm* FormOf(Op op) {
 
 std::string DirectiveList() {
     std::string list;
-    for (const DirectiveForm& f : DirectiveRows::kAll) list += std::string("  ") + f.usage + "\n      " + f.about + "\n";
+    for (const DirectiveForm& f : DirectiveRows::kAll)
+        list += std::string("  ") + f.usage + "\n      " + f.about + "\n";
     return list;
 }
 

@@ -20,20 +20,23 @@ struct FileFunctions {
     // 3Ch create, 3Dh open: AX the handle.
     static void create(Kernel& k, Regs& r) {
         std::string name;
-        uint16_t handle = 0, err = kOk;
-        if (k.fault(DosFault::Create)) err = kErrAccessDenied;
-        else if (!k.readName(r.ds, r.dx, &name)) err = kErrPathNotFound;
-        else err = k.drive_.create(name, k.currentPsp_, &handle);
+        uint16_t handle = 0, err = nameToMake(k, r, DosFault::Create, &name);
+        if (!err) err = k.drive_.create(name, k.currentPsp_, &handle);
         answerHandle(r, err, handle);
     }
 
     static void open(Kernel& k, Regs& r) {
         std::string name;
-        uint16_t handle = 0, err = kOk;
-        if (k.fault(DosFault::Open)) err = kErrAccessDenied;
-        else if (!k.readName(r.ds, r.dx, &name)) err = kErrPathNotFound;
-        else err = k.drive_.open(name, r.al(), k.currentPsp_, &handle);
+        uint16_t handle = 0, err = nameToMake(k, r, DosFault::Open, &name);
+        if (!err) err = k.drive_.open(name, r.al(), k.currentPsp_, &handle);
         answerHandle(r, err, handle);
+    }
+
+    // The name at DS:DX of a file to create or open, unless a fault injected
+    // as `kind` refuses it first.
+    static uint16_t nameToMake(Kernel& k, const Regs& r, DosFault kind, std::string* name) {
+        if (k.fault(kind)) return kErrAccessDenied;
+        return k.readName(r.ds, r.dx, name) ? kOk : kErrPathNotFound;
     }
 
     static void answerHandle(Regs& r, uint16_t err, uint16_t handle) {
@@ -149,10 +152,8 @@ struct FileFunctions {
     // name gets the file's after it.
     static void createUnique(Kernel& k, Regs& r) {
         std::string name, unique;
-        uint16_t handle = 0, err = kOk;
-        if (k.fault(DosFault::Create)) err = kErrAccessDenied;
-        else if (!k.readName(r.ds, r.dx, &name)) err = kErrPathNotFound;
-        else err = k.drive_.createUnique(name, k.currentPsp_, &handle, &unique);
+        uint16_t handle = 0, err = nameToMake(k, r, DosFault::Create, &name);
+        if (!err) err = k.drive_.createUnique(name, k.currentPsp_, &handle, &unique);
         if (err) return Kernel::fail(r, err);
         k.g_.write(r.ds, uint16_t(r.dx + name.size()), unique.c_str(), unique.size() + 1);
         r.ax = handle;
