@@ -81,6 +81,7 @@ Cpu::Level& Cpu::enter() {
     l.repExtra = 0;
     l.settle = false;
     l.repBefore = kNoRep;
+    l.clampLeft = 0;
     l.error = nullptr;
     l.stop = Level::Stop::None;
     l.delivered.clear();
@@ -265,6 +266,7 @@ void Cpu::run(Level& l) {
         l.interrupted = false;
         x86emu_run(e, X86EMU_RUN_MAX_INSTR);
         RestorePatches(l);
+        if (l.clampLeft) stopAtTheLimit(l);
         if (l.error) {
             syncTime(l);
             std::exception_ptr error = l.error;
@@ -388,6 +390,20 @@ void Cpu::raiseDivideError(Level& l, FarPtr at) {
     const FarPtr target = board_.vector(0);
     if (board_.bindings.count(target.linear()) || target.isNull()) fault(l, FaultKind::DivideError, at);
     enterHandler(l.emu, target);
+}
+
+// The end of a REP that was given only the repetitions inside its limit:
+// the fault, with ECX at the repetitions left and IP at the instruction,
+// unless a compare stopped before it on its own.
+void Cpu::stopAtTheLimit(Level& l) {
+    x86emu_s* e = l.emu;
+    const uint32_t left = e->x86.R_ECX + l.clampLeft;
+    const bool stoppedByItself = l.clampCompare && e->x86.R_ECX != 0;
+    l.clampLeft = 0;
+    e->x86.R_ECX = left;
+    if (stoppedByItself) return;
+    SetCodeAddress(e, l.clampAt);
+    fault(l, ExceptionFault(l.clampFault), l.clampAt, l.clampFault);
 }
 
 // BOUND, which the library does not know: the register (signed) against

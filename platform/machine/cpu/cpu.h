@@ -93,6 +93,7 @@ private:
     void singleStep(Level& l);
     void raiseDivideError(Level& l, FarPtr at);
     void bound(Level& l);
+    void stopAtTheLimit(Level& l);
     void enterHandler(x86emu_s* e, FarPtr target);
     void halted(Level& l);
     [[noreturn]] void fault(Level& l, FaultKind kind, FarPtr at, uint8_t exception = 0);

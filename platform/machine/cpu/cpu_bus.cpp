@@ -195,6 +195,64 @@ struct CpuCallbacks {
         return Marked(e, l, linear, marks);
     }
 
+    // A REP string instruction with ECX (67h) that would go past its
+    // segment's limit: the library would do every repetition in one go (4
+    // billion of them, at most) before its fault.  It is given only those
+    // that stay inside; the run loop then raises the fault with ECX at the
+    // repetitions left, as the processor stops at the access.  *count:
+    // the repetitions it will do.
+    static int StopAtTheLimit(x86emu_t* e, Cpu::Level& l, const uint8_t* code, unsigned opAt, uint32_t linear,
+                              uint32_t* count) {
+        const uint8_t op = code[opAt];
+        const bool wideOperand = std::count(code, code + opAt, uint8_t(0x66)) > 0;
+        const uint32_t size = (op & 1) == 0 ? 1 : wideOperand ? 4 : 2;
+        const bool down = (e->x86.R_FLG & 0x400) != 0;
+        auto within = [&](uint32_t offset) -> uint64_t {
+            if (offset > 0x10000 - size) return 0;
+            return down ? offset / size + 1 : (0x10000 - size - offset) / size + 1;
+        };
+        // Which registers the instruction steps: source DS:ESI (or its
+        // override), destination ES:EDI.
+        const bool source = op == 0xA4 || op == 0xA5 || op == 0xA6 || op == 0xA7 || op == 0xAC || op == 0xAD ||
+                            op == 0x6E || op == 0x6F;
+        const bool destination = !(op == 0xAC || op == 0xAD || op == 0x6E || op == 0x6F);
+        int sourceSegment = R_DS_INDEX;
+        for (unsigned k = 0; k < opAt; ++k) {
+            switch (code[k]) {
+            case 0x26: sourceSegment = R_ES_INDEX; break;
+            case 0x2E: sourceSegment = R_CS_INDEX; break;
+            case 0x36: sourceSegment = R_SS_INDEX; break;
+            case 0x3E: sourceSegment = R_DS_INDEX; break;
+            case 0x64: sourceSegment = R_FS_INDEX; break;
+            case 0x65: sourceSegment = R_GS_INDEX; break;
+            default: break;
+            }
+        }
+        uint64_t fits = *count;
+        uint8_t number = 13;
+        if (source && within(e->x86.R_ESI) < fits) {
+            fits = within(e->x86.R_ESI);
+            number = sourceSegment == R_SS_INDEX ? 12 : 13;
+        }
+        if (destination && within(e->x86.R_EDI) < fits) {
+            fits = within(e->x86.R_EDI);
+            number = 13;
+        }
+        if (fits >= *count) return 0;
+        const FarPtr here{uint16_t(e->x86.R_EIP), e->x86.R_CS};
+        if (fits == 0) return Raise(l, number, here, linear);
+        l.clampLeft = *count - uint32_t(fits);
+        l.clampFault = number;
+        l.clampAt = here;
+        l.clampCompare = IsCompareString(op);
+        e->x86.R_ECX = uint32_t(fits);
+        e->max_instr = std::min<u64>(e->max_instr, e->x86.R_TSC + 1);
+        // A compare that stops early is charged by what it did, counted
+        // against the count it had.
+        if (!l.clampCompare) *count = uint32_t(fits);
+        return 0;
+    }
+
     // A processor exception the code check raises before the instruction:
     // the program is stopped, as for one the library raises.
     static int Raise(Cpu::Level& l, uint8_t number, FarPtr at, uint32_t linear) {
@@ -326,7 +384,10 @@ struct CpuCallbacks {
             if ((kOpcodeMarks[code[i]] & kOpDivide) && TrapsTheHost(e, code + i, operandPrefixes > 0))
                 return Stop(l, Cpu::Level::Stop::DivideError, linear);
             if (rep && IsStringOp(code[i])) {
-                const uint32_t count = wide ? e->x86.R_ECX : e->x86.R_CX;
+                uint32_t count = wide ? e->x86.R_ECX : e->x86.R_CX;
+                if (wide && count > 1) {
+                    if (int stop = StopAtTheLimit(e, l, code, i, linear, &count)) return stop;
+                }
                 if (IsCompareString(code[i])) {
                     // REPE/REPNE may stop early: the repetitions done are
                     // counted at the next instruction.

@@ -55,6 +55,12 @@ struct Cpu::Level {
     bool settle = false;
     bool repWide = false;
     uint64_t repBefore = ~uint64_t(0);
+    // A REP with ECX given only the repetitions inside its limit: those
+    // left, the fault to raise after it, at the instruction (StopAtTheLimit).
+    uint32_t clampLeft = 0;
+    uint8_t clampFault = 0;
+    bool clampCompare = false;
+    FarPtr clampAt{};
     unsigned patches = 0;
     uint32_t patchAt[2] = {};
     uint8_t patchByte[2] = {};

@@ -5,7 +5,9 @@
 ; with ECX = 100h, which fills up to the limit and stops there; E: REP
 ; STOSD (67h) from ES:FFFFFFF0h with ES = 0; F: a PUSH with SP = 1 and G:
 ; a byte at SS:[EBP] with EBP = 20000h, both stack faults; H: a word at
-; DS:FFFFFFFFh with DS = 0010h, whose offset wraps round to 0000:00FFh.
+; DS:FFFFFFFFh with DS = 0010h, whose offset wraps round to 0000:00FFh;
+; I: REP STOSB (67h) from ES:FFF0h with ECX = FFFFFFFFh, which stops at
+; the limit at once (not after 4 billion repetitions).
         cpu     386
         org     100h
         mov     al, [82h]
@@ -28,6 +30,8 @@
         je      ebp20000
         cmp     al, 'H'
         je      wrapBased
+        cmp     al, 'I'
+        je      stosbAll
         mov     ax, 4C00h
         int     21h
 dword20000:
@@ -62,3 +66,9 @@ wrapBased:
         mov     ds, dx
         mov     ebx, 0FFFFFFFFh
         mov     word [ebx], 1234h
+stosbAll:
+        mov     edi, 0FFF0h
+        mov     ecx, 0FFFFFFFFh
+        mov     al, 0DDh
+        cld
+        a32 rep stosb
