@@ -2,6 +2,7 @@
 // redirection) and programs.
 #include "common/dos_calls.h"
 #include "platform/dos_abi/directive.h"
+#include "platform/dos_abi/errors.h"
 #include "platform/dos_abi/mcb.h"
 #include "platform/dos_abi/psp.h"
 #include "platform/program_image.h"
@@ -93,8 +94,8 @@ uint16_t Start(const char* name, const char* tail) {
 // it, which is said (the search ends there), false when there is no such file.
 bool Started(const char* name, const char* tail) {
     uint16_t err = Start(name, tail);
-    if (err == 8) rt::puts("Program too big to fit in memory\r\n");
-    return err == 0 || err == 8;
+    if (err == dos::kErrNoMemory) rt::puts("Program too big to fit in memory\r\n");
+    return err == dos::kOk || err == dos::kErrNoMemory;
 }
 
 // NAME.COM, NAME.EXE, NAME.BAT in `folder` (with its separator, or ""),

@@ -1,5 +1,6 @@
 // The shell's file and folder commands: DIR, COPY, DEL/ERASE, REN, MD, CD
 // and RD, all through DOS.
+#include "platform/dos_abi/errors.h"
 #include "rt/rt.h"
 #include "standins/command/shell.h"
 
@@ -473,7 +474,7 @@ void RemoveFolder(const char* args) {
     Word(args, name, sizeof name);
     if (!name[0]) rt::puts("Required parameter missing\r\n");
     else if (uint16_t err = NameCall(0x3A, name))
-        rt::puts(err == 0x10 ? "Attempt to remove current directory\r\n"
+        rt::puts(err == dos::kErrCurrentFolder ? "Attempt to remove current directory\r\n"
                              : "Invalid path, not directory,\r\nor directory not empty\r\n");
 }
 
