@@ -20,24 +20,28 @@ constexpr int kToggleLine409Key = 4;   // mode key 5
     sys::poke8(at, uint8_t(sys::peek8(at) & ~bits));
 }
 
-// The BIOS never sees a consumed release, so the hook releases a shift key of
-// the mask for it: in the shift byte and in the key-state bitmap, which some
-// BIOSes rebuild the shift byte from at the next shift key.
-void ReleaseShiftKey(uint8_t code, uint8_t mask) {
-    const uint8_t make = uint8_t(code ^ kKeyReleaseBit);   // a make code comes out of range
-    uint8_t n = uint8_t(make - kFirstShiftKey);
+// The BIOS never sees a consumed release, so the hook does its bookkeeping:
+// the key leaves the key-state bitmap (INT 18h AH=04h would report it held
+// for good), and a shift key of the mask leaves the shift byte as well as
+// the bitmap, which some BIOSes rebuild the shift byte from at the next
+// shift key.  A shift key outside the mask stays held for the BIOS.
+void ReleaseKey(uint8_t code, uint8_t mask) {
+    if (!(code & kKeyReleaseBit)) return;
+    const uint8_t make = uint8_t(code & ~kKeyReleaseBit);
+    uint8_t n = uint8_t(make - kFirstShiftKey);   // below 70h this comes out of range
     if (make == kRightShiftKey) n = 0;
-    if (n >= kShiftKeys) return;
-    const uint8_t bit = uint8_t(1 << n);
-    if (!(mask & bit)) return;
-    ClearBiosBits(kBiosShiftState.off, bit);
+    if (n < kShiftKeys) {
+        const uint8_t bit = uint8_t(1 << n);
+        if (!(mask & bit)) return;
+        ClearBiosBits(kBiosShiftState.off, bit);
+    }
     ClearBiosBits(uint16_t(kBiosKeyStateMap + make / 8), uint8_t(1 << (make & 7)));
 }
 
 void ConsumeKey(uint8_t code) {
     DriverData& d = Data();
     WorkArea& w = d.work;
-    ReleaseShiftKey(code, w.shiftMask);
+    ReleaseKey(code, w.shiftMask);
     if (code == w.modeKeys[kToggleLine409Key] && (w.functionFlags & kFlagLine409))
         SwitchLine409(w.line409Active != 1);
     if (code == w.modeKeys[kRegisterShapeKey]) {

@@ -2,6 +2,7 @@
 // in the runtime's near area; DOS reads into and writes from the entry's
 // own buffer.  Text mode turns CR LF into LF and stops at a Ctrl-Z when
 // reading, and writes LF as CR LF.
+#include "platform/dos_abi/errors.h"
 #include "rt/format.h"
 #include "rt/state.h"
 
@@ -11,7 +12,6 @@ namespace detail {
 namespace {
 
 constexpr uint8_t kCtrlZ = 0x1A;
-constexpr uint16_t kFileNotFound = 2;
 
 bool Valid(File* f) {
     if (!f) return false;
@@ -251,7 +251,7 @@ File* fopen(const char* path, const char* mode) {
         ok = CreateHandle(&handle);
     } else {
         ok = OpenHandle(2, &handle, &error) || OpenHandle(1, &handle, &error);
-        if (!ok && error == kFileNotFound) ok = CreateHandle(&handle);
+        if (!ok && error == dos::kErrFileNotFound) ok = CreateHandle(&handle);
     }
     if (!ok) return nullptr;
 

@@ -2,6 +2,7 @@
 // created beside the old file with DOS function 5Ah, which makes up a name
 // no file has; its slot in the state record keeps both names in near data,
 // where DOS can be handed them for the delete and the rename.
+#include "platform/dos_abi/errors.h"
 #include "rt/state.h"
 
 namespace rt {
@@ -9,7 +10,6 @@ namespace detail {
 
 namespace {
 
-constexpr uint16_t kFileNotFound = 2;
 constexpr uint16_t kAttrReadOnly = 0x01;
 constexpr uint16_t kAttrDirectory = 0x10;
 
@@ -122,7 +122,7 @@ int freplace(File* f, ReplaceWhen when) {
         return 0;
     }
     uint16_t deleted = written ? Delete(slot->target) : 0;
-    if (!written || (deleted != 0 && deleted != kFileNotFound)) {
+    if (!written || (deleted != 0 && deleted != dos::kErrFileNotFound)) {
         Delete(slot->temp);
         slot->file = 0;
         return kEof;

@@ -13,7 +13,6 @@
 #include <cstdint>
 
 #include "platform/api.h"
-#include "platform/dos_abi/psp.h"
 
 namespace rt {
 
@@ -27,10 +26,6 @@ void Start(MainFunction main);
 // Terminate and stay resident (DOS 31h) keeping `paragraphs` of the block;
 // the caller then returns from main with `code`.
 void KeepResident(uint8_t code, uint16_t paragraphs);
-// Fields of the PSP that programs read (platform/dos_abi/psp.h).
-constexpr uint16_t kPspHandles = dos::kPspHandles;
-constexpr uint16_t kPspEnvironment = dos::kPspEnvironment;
-constexpr uint16_t kPspTail = dos::kPspTailLength;
 
 // ---- console (handle 1 = standard output, 2 = standard error) -------------------
 constexpr int kStdout = 1;

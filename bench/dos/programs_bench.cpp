@@ -51,6 +51,14 @@ realrun::Cost CompileSet(Drive& d, int frames) {
     return d.count("nzmmk S.NZS");
 }
 
+// Puts the set of that many frames, compiled on a drive of its own, on `d`
+// as S.NZM, so that what `d` counts leaves the compiling out.
+void AddCompiledSet(Drive& d, int frames) {
+    Drive compiled;
+    CompileSet(compiled, frames);
+    d.copyFrom(compiled.dir() / "S.NZM");
+}
+
 BySize& CompileFigures() {
     static BySize sizes([](int frames) {
         Drive d;
@@ -61,11 +69,9 @@ BySize& CompileFigures() {
 
 BySize& DecompileFigures() {
     static BySize sizes([](int frames) {
-        Drive compiled;
-        CompileSet(compiled, frames);
         Drive d;
         d.addCom("NZMDEC");
-        d.copyFrom(compiled.dir() / "S.NZM");
+        AddCompiledSet(d, frames);
         return d.count("nzmdec S.NZM");
     });
     return sizes;
@@ -115,12 +121,10 @@ BENCHMARK(BM_NzmutEditorCom)->Iterations(1)->Unit(benchmark::kMillisecond);
 void BM_NzmutLoadSet360Com(benchmark::State& state) {
     realrun::Cost n;
     for (auto _ : state) {
-        Drive compiled;
-        CompileSet(compiled, 360);
         Drive d;
         d.addCom("NEZMO");
         d.addCom("NZMUT");
-        d.copyFrom(compiled.dir() / "S.NZM");
+        AddCompiledSet(d, 360);
         d.count("nezmo");
         n = d.count("nzmut /CS");
     }

@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "host/runner/directives.h"
+#include "platform/dos_abi/directive.h"
 
 namespace host {
 namespace {
 
-constexpr uint16_t kDone = 0, kRefused = 1, kRestart = 3;
 
 // Runner output as console bytes: DOS line ends.
 std::string ConsoleText(const std::string& text) {
@@ -46,21 +46,21 @@ uint16_t RunShellDirective(Runner& runner, const std::string& line, Directive* r
     ParseResult p = ParseLine(line);
     if (!p.ok) {
         system.writeConsole(ConsoleText("pc98: " + p.error + "\n"));
-        return kRefused;
+        return dos::kDirectiveRefused;
     }
     if (p.directive.op == Op::Command || p.directive.op == Op::Quit) {
-        return kRefused;  // not a directive; the shell runs those itself
+        return dos::kDirectiveRefused;  // not a directive; the shell runs those itself
     }
     const DirectiveForm* form = FormOf(p.directive.op);
     const FromGuest rule = form ? form->fromGuest : FromGuest::Runs;  // none: an empty line
     if (rule == FromGuest::Reboots) {
         *restart = p.directive;
-        return kRestart;
+        return dos::kDirectiveRestart;
     }
     std::string why;
     if (rule == FromGuest::DriveFile && !ConfineToDrive(system, p.directive, &why)) {
         system.writeConsole(ConsoleText("pc98: " + why + "\n"));
-        return kRefused;
+        return dos::kDirectiveRefused;
     }
     std::ostringstream captured;
     runner.redirectOutput(&captured);
@@ -69,9 +69,9 @@ uint16_t RunShellDirective(Runner& runner, const std::string& line, Directive* r
     if (!captured.str().empty()) system.writeConsole(ConsoleText(captured.str()));
     if (o == Outcome::Failed) {
         system.writeConsole(ConsoleText("pc98: " + why + "\n"));
-        return kRefused;
+        return dos::kDirectiveRefused;
     }
-    return kDone;
+    return dos::kDirectiveDone;
 }
 
 int RunShellPrompt(Runner& runner, bool startUp, std::ostream& err) {
@@ -81,7 +81,7 @@ int RunShellPrompt(Runner& runner, bool startUp, std::ostream& err) {
         pc98::System& system = runner.system();
         system.setDirectiveHook([&](const std::string& line) {
             uint16_t answer = RunShellDirective(runner, line, &restart);
-            restarting = answer == kRestart;
+            restarting = answer == dos::kDirectiveRestart;
             return answer;
         });
         int code = 0;

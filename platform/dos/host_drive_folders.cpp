@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint16_t kErrCurrentFolder = 0x10;  // attempt to remove the current directory
-
 // A path from the root with "." and ".." taken by name: "\\A\\B" or "" for
 // the root itself; false when ".." would go above the root.
 bool Normalise(const std::string& fromRoot, std::string* out) {

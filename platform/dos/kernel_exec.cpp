@@ -76,10 +76,10 @@ bool Kernel::execService(Regs& r) {
         return true;
     }
     if (found == 0) fileName = UpperCase(image->name) + extension;
-    uint16_t envSegment = g_.r16(r.es, r.bx);
+    uint16_t envSegment = g_.r16(r.es, uint16_t(r.bx + kExecEnvironment));
     if (envSegment == 0) envSegment = g_.r16(currentPsp_, kPspEnvironment);
-    const uint16_t tailOff = g_.r16(r.es, uint16_t(r.bx + 2));
-    const uint16_t tailSeg = g_.r16(r.es, uint16_t(r.bx + 4));
+    const uint16_t tailOff = g_.r16(r.es, uint16_t(r.bx + kExecTail));
+    const uint16_t tailSeg = g_.r16(r.es, uint16_t(r.bx + kExecTail + 2));
     std::string tail;
     const uint8_t length = std::min<uint8_t>(g_.r8(tailSeg, tailOff), kMaxTail);
     for (uint8_t i = 0; i < length; ++i) {

@@ -6,6 +6,7 @@
 #include "platform/dos_abi/disk_buffer.h"
 #include "platform/dos_abi/dta.h"
 #include "platform/dos_abi/errors.h"
+#include "platform/dos_abi/exec_block.h"
 #include "platform/dos_abi/list_of_lists.h"
 #include "platform/dos_abi/mcb.h"
 #include "platform/dos_abi/psp.h"

@@ -17,6 +17,7 @@ enum DosError : uint16_t {
     kErrNoMemory = 8,
     kErrInvalidBlock = 9,
     kErrInvalidAccess = 12,
+    kErrCurrentFolder = 0x10,  // attempt to remove the current directory
     kErrNotSameDevice = 0x11,
     kErrNoMoreFiles = 0x12,
 };

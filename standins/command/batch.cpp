@@ -57,9 +57,9 @@ void ForEach(const char* item, char variable, const char* body) {
         line[n] = 0;
         // The command may search too: the search of the set goes on after it.
         uint8_t search[sizeof Data().dta];
-        rt::memcpy(search, Data().dta, sizeof search);
+        rt::memcpy(search, &Data().dta, sizeof search);
         RunLine(line);
-        rt::memcpy(Data().dta, search, sizeof search);
+        rt::memcpy(&Data().dta, search, sizeof search);
     } while (pattern && FindNext());
 }
 

@@ -1,4 +1,6 @@
 // The commands COMMAND carries out itself.
+#include "platform/dos_abi/mcb.h"
+#include "platform/dos_abi/psp.h"
 #include "rt/rt.h"
 #include "standins/command/shell.h"
 
@@ -7,7 +9,7 @@ namespace shell {
 namespace {
 
 void PrintEnvironment() {
-    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), rt::kPspEnvironment));
+    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), dos::kPspEnvironment));
     if (env == 0) return;
     char text[256];
     uint16_t at = 0;
@@ -37,9 +39,9 @@ void SetVariable(const char* args) {
     rt::memcpy(name, args, nameLength);
     name[nameLength] = 0;
     rt::strupr(name);
-    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), rt::kPspEnvironment));
+    uint16_t env = sys::peek16(MakeFar(sys::ownSegment(), dos::kPspEnvironment));
     if (env == 0) return;
-    uint16_t size = uint16_t(sys::peek16(MakeFar(uint16_t(env - 1), 3)) * 16u);
+    uint16_t size = uint16_t(sys::peek16(MakeFar(uint16_t(env - 1), dos::kMcbSize)) * 16u);
     // Copy the other strings down over the old one, then add the new one.
     uint16_t from = 0, to = 0;
     while (sys::peek8(MakeFar(env, from)) != 0) {

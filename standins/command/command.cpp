@@ -1,6 +1,10 @@
 // COMMAND: start-up, the prompt loop, command lines (variables, pipes and
 // redirection) and programs.
 #include "common/dos_calls.h"
+#include "platform/dos_abi/directive.h"
+#include "platform/dos_abi/errors.h"
+#include "platform/dos_abi/mcb.h"
+#include "platform/dos_abi/psp.h"
 #include "platform/program_image.h"
 #include "rt/rt.h"
 #include "standins/command/shell.h"
@@ -20,9 +24,9 @@ void OnBreak(Regs& r) { r.setCarry(Data().running != 0); }
 // into one with room for SET.
 void GrowEnvironment() {
     uint16_t psp = sys::ownSegment();
-    uint16_t old = sys::peek16(MakeFar(psp, rt::kPspEnvironment));
+    uint16_t old = sys::peek16(MakeFar(psp, dos::kPspEnvironment));
     if (old == 0) return;
-    uint16_t size = uint16_t(sys::peek16(MakeFar(uint16_t(old - 1), 3)) * 16u);
+    uint16_t size = uint16_t(sys::peek16(MakeFar(uint16_t(old - 1), dos::kMcbSize)) * 16u);
     if (size >= kEnvironmentBytes) return;
     Regs r;
     r.ax = 0x4800;
@@ -31,7 +35,7 @@ void GrowEnvironment() {
     uint16_t fresh = r.ax;
     sys::fillFar(MakeFar(fresh, 0), 0, kEnvironmentBytes);
     sys::copyFar(MakeFar(fresh, 0), MakeFar(old, 0), size);
-    sys::poke16(MakeFar(psp, rt::kPspEnvironment), fresh);
+    sys::poke16(MakeFar(psp, dos::kPspEnvironment), fresh);
     DosFreeBlock(old);
 }
 
@@ -90,8 +94,8 @@ uint16_t Start(const char* name, const char* tail) {
 // it, which is said (the search ends there), false when there is no such file.
 bool Started(const char* name, const char* tail) {
     uint16_t err = Start(name, tail);
-    if (err == 8) rt::puts("Program too big to fit in memory\r\n");
-    return err == 0 || err == 8;
+    if (err == dos::kErrNoMemory) rt::puts("Program too big to fit in memory\r\n");
+    return err == dos::kOk || err == dos::kErrNoMemory;
 }
 
 // NAME.COM, NAME.EXE, NAME.BAT in `folder` (with its separator, or ""),
@@ -132,13 +136,13 @@ void RunDirective(const char* line) {
         return;
     }
     Regs r;
-    r.ax = 0xFFFF;
+    r.ax = dos::kDirectiveUnanswered;
     FarPtr p = sys::farOf(d.path);
     r.ds = p.seg, r.dx = p.off;
-    sys::intr(kDirectiveVector, r);
-    if (r.ax == 0xFFFF) rt::puts("Bad command or file name\r\n");
-    else if (r.ax == 3) d.leave = 1;  // the runner restarts the machine
-    if (r.ax != 0 && r.ax != 3) d.lastFailed = 1;
+    sys::intr(dos::kDirectiveVector, r);
+    if (r.ax == dos::kDirectiveUnanswered) rt::puts("Bad command or file name\r\n");
+    else if (r.ax == dos::kDirectiveRestart) d.leave = 1;  // the runner restarts the machine
+    if (r.ax != dos::kDirectiveDone && r.ax != dos::kDirectiveRestart) d.lastFailed = 1;
 }
 
 // One command: its first word names a built-in, a program or a batch file.
@@ -244,7 +248,7 @@ void CloseHandle(uint16_t handle) {
 // Standard handle `which` stands for `file` (function 46h) while a command
 // runs; the entry it had is given back.
 uint8_t Redirect(uint16_t file, uint16_t which) {
-    FarPtr entry = MakeFar(sys::ownSegment(), uint16_t(rt::kPspHandles + which));
+    FarPtr entry = MakeFar(sys::ownSegment(), uint16_t(dos::kPspHandles + which));
     uint8_t saved = sys::peek8(entry);
     Regs r;
     r.ax = 0x4600, r.bx = file, r.cx = which;
@@ -253,7 +257,7 @@ uint8_t Redirect(uint16_t file, uint16_t which) {
 }
 
 void Restore(uint16_t which, uint8_t saved) {
-    sys::poke8(MakeFar(sys::ownSegment(), uint16_t(rt::kPspHandles + which)), saved);
+    sys::poke8(MakeFar(sys::ownSegment(), uint16_t(dos::kPspHandles + which)), saved);
 }
 
 // One command of a pipeline with its own redirections; `pipeIn` and
@@ -316,9 +320,9 @@ int CommandMain(int, char**) {
 
     char tail[kLineMax + 2];
     uint16_t psp = sys::ownSegment();
-    uint8_t n = sys::peek8(MakeFar(psp, rt::kPspTail));
+    uint8_t n = sys::peek8(MakeFar(psp, dos::kPspTailLength));
     if (n > kLineMax) n = kLineMax;
-    for (uint8_t i = 0; i < n; ++i) tail[i] = char(sys::peek8(MakeFar(psp, uint16_t(rt::kPspTail + 1 + i))));
+    for (uint8_t i = 0; i < n; ++i) tail[i] = char(sys::peek8(MakeFar(psp, uint16_t(dos::kPspTail + i))));
     tail[n] = 0;
     const char* rest = SkipBlanks(tail);
     char line[kLineMax + 2];

@@ -1,5 +1,6 @@
 // The shell's file and folder commands: DIR, COPY, DEL/ERASE, REN, MD, CD
 // and RD, all through DOS.
+#include "platform/dos_abi/errors.h"
 #include "rt/rt.h"
 #include "standins/command/shell.h"
 
@@ -171,7 +172,7 @@ bool FindFirst(const char* pattern, uint8_t attributes) {
     rt::strncpy(d.spec, pattern, sizeof d.spec - 1);
     d.spec[sizeof d.spec - 1] = 0;
     Regs r;
-    FarPtr dta = sys::farOf(d.dta);
+    FarPtr dta = sys::farOf(&d.dta);
     r.ax = 0x1A00, r.ds = dta.seg, r.dx = dta.off;
     rt::dos(r);
     FarPtr s = sys::farOf(d.spec);
@@ -183,7 +184,7 @@ bool FindFirst(const char* pattern, uint8_t attributes) {
 bool FindNext() {
     ShellData& d = Data();
     Regs r;
-    FarPtr dta = sys::farOf(d.dta);
+    FarPtr dta = sys::farOf(&d.dta);
     r.ax = 0x1A00, r.ds = dta.seg, r.dx = dta.off;
     rt::dos(r);
     r = Regs{};
@@ -191,12 +192,9 @@ bool FindNext() {
     return !rt::dos(r);
 }
 
-const char* FoundName() { return reinterpret_cast<const char*>(Data().dta + 0x1E); }
-uint8_t FoundAttributes() { return Data().dta[0x15]; }
-uint32_t FoundSize() {
-    const uint8_t* e = Data().dta;
-    return uint32_t(e[0x1A] | e[0x1B] << 8) | uint32_t(e[0x1C] | e[0x1D] << 8) << 16;
-}
+const char* FoundName() { return Data().dta.name; }
+uint8_t FoundAttributes() { return Data().dta.attributes; }
+uint32_t FoundSize() { return Data().dta.size; }
 
 void Directory(const char* args) {
     ShellData& d = Data();
@@ -258,7 +256,7 @@ void Directory(const char* args) {
             rt::strcpy(pattern, spec);
         }
         for (bool found = FindFirst(pattern, kFolder); found; found = FindNext()) {
-            const uint8_t* e = d.dta;
+            const dos::Dta& e = d.dta;
             char name[9] = {}, ext[4] = {};
             const char* entry = FoundName();
             const char* dot = rt::strchr(entry, '.');
@@ -277,7 +275,7 @@ void Directory(const char* args) {
                 continue;
             }
             ++files;
-            uint16_t time = uint16_t(e[0x16] | e[0x17] << 8), date = uint16_t(e[0x18] | e[0x19] << 8);
+            uint16_t time = e.time, date = e.date;
             if (FoundAttributes() & kFolder) rt::puts("     <DIR>");
             else PrintGrouped(FoundSize(), 10);
             rt::printf("  %04u-%02u-%02u  %02u:%02u\r\n", 1980 + (date >> 9), (date >> 5) & 15, date & 31,
@@ -351,7 +349,7 @@ void Copy(const char* args) {
             rt::strcpy(from + folder, FoundName());
             rt::printf("%s\r\n", from);
             uint8_t search[sizeof Data().dta];
-            rt::memcpy(search, Data().dta, sizeof search);
+            rt::memcpy(search, &Data().dta, sizeof search);
             bool ok = false;
             if (together) {
                 ok = AppendFile(from, together);
@@ -367,7 +365,7 @@ void Copy(const char* args) {
                 }
                 ok = CopyOne(from, to);
             }
-            rt::memcpy(Data().dta, search, sizeof search);
+            rt::memcpy(&Data().dta, search, sizeof search);
             if (ok) ++copied;
         }
         if (together) {
@@ -439,10 +437,10 @@ void Rename(const char* args) {
         Regs r;
         r.ax = 0x5600, r.ds = o.seg, r.dx = o.off, r.es = w.seg, r.di = w.off;
         uint8_t search[sizeof d.dta];
-        rt::memcpy(search, d.dta, sizeof search);
+        rt::memcpy(search, &d.dta, sizeof search);
         if (rt::dos(r)) failed = true;
         else ++renamed;
-        rt::memcpy(d.dta, search, sizeof search);
+        rt::memcpy(&d.dta, search, sizeof search);
         if (!HasWildcards(from)) break;
     }
     if (renamed == 0 || failed) rt::puts("Duplicate file name or file not found\r\n");
@@ -476,7 +474,7 @@ void RemoveFolder(const char* args) {
     Word(args, name, sizeof name);
     if (!name[0]) rt::puts("Required parameter missing\r\n");
     else if (uint16_t err = NameCall(0x3A, name))
-        rt::puts(err == 0x10 ? "Attempt to remove current directory\r\n"
+        rt::puts(err == dos::kErrCurrentFolder ? "Attempt to remove current directory\r\n"
                              : "Invalid path, not directory,\r\nor directory not empty\r\n");
 }
 

@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-#include "common/exec_block.h"
 #include "platform/api.h"
+#include "platform/dos_abi/dta.h"
+#include "platform/dos_abi/exec_block.h"
 
 namespace shell {
 
@@ -16,7 +17,6 @@ constexpr int kLineMax = 126;       // the most a command tail can carry
 constexpr int kHistory = 16;        // lines kept for the up and down keys
 constexpr int kBatchDepth = 8;      // batch files calling batch files
 constexpr int kPathMax = 80;
-constexpr uint8_t kDirectiveVector = 0xFE;  // the host runner's directives, when it offers them
 
 // A batch file being run: its name, its arguments and how far SHIFT moved them.
 struct BatchFrame {
@@ -35,8 +35,8 @@ struct ShellData {
     uint8_t historyNext;
     char path[kPathMax];         // the program to start
     uint8_t tail[kLineMax + 2];  // its command tail: length, bytes, 0Dh
-    ExecBlock block;             // the parameter block of function 4Bh
-    uint8_t dta[43];             // directory searches
+    dos::ExecBlock block;        // the parameter block of function 4Bh
+    dos::Dta dta;                // directory searches
     char spec[kPathMax];
     char name[kPathMax];         // a second name handed to DOS (rename, folders)
     uint8_t echoOn;              // batch lines are shown before they run

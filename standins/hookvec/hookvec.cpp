@@ -6,6 +6,7 @@
 #include "common/dos_calls.h"
 #include "platform/api.h"
 #include "platform/dos_abi/le.h"
+#include "platform/dos_abi/psp.h"
 #include "platform/program_image.h"
 #include "rt/rt.h"
 
@@ -49,9 +50,9 @@ int Install(uint8_t vector) {
     rt::printf("HOOKVEC: vector %02X hooked\r\n", vector);
 
     uint16_t psp = sys::ownSegment();
-    uint16_t environment = sys::peek16(MakeFar(psp, rt::kPspEnvironment));
+    uint16_t environment = sys::peek16(MakeFar(psp, dos::kPspEnvironment));
     if (environment != 0) DosFreeBlock(environment);
-    sys::poke16(MakeFar(psp, rt::kPspEnvironment), 0);
+    sys::poke16(MakeFar(psp, dos::kPspEnvironment), 0);
     rt::KeepResident(0, sys::residentParagraphs());
     return 0;
 }

@@ -11,10 +11,6 @@ constexpr uint16_t kData = 0x8200;
 
 class ConsoleTest : public DosTest {
 protected:
-    void Print(const std::string& s) {
-        std::copy(s.begin(), s.end(), mem() + kData * 16u);
-        Dos(0x4000, 1, uint16_t(s.size()), 0, kData);
-    }
     Regs Nec(uint8_t cl, uint16_t ax, uint16_t dx = 0) {
         Regs r;
         r.cx = cl, r.ax = ax, r.ds = kData, r.dx = dx;

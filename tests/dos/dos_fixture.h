@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -58,6 +59,11 @@ protected:
         for (size_t i = 0; i < s.size(); ++i) mem()[seg * 16u + off + i] = uint8_t(s[i]);
         mem()[seg * 16u + off + s.size()] = 0;
         return MakeFar(seg, off);
+    }
+    // Writes `s` to standard output (AH=40h) from a scratch buffer.
+    void Print(const std::string& s, uint16_t seg = 0x8200) {
+        std::copy(s.begin(), s.end(), mem() + seg * 16u);
+        Dos(0x4000, 1, uint16_t(s.size()), 0, seg);
     }
     uint16_t Word(uint32_t linear) { return uint16_t(mem()[linear] | mem()[linear + 1] << 8); }
 

@@ -6,8 +6,8 @@
 // the runner's command line and the shell's DIR.
 #include <cstring>
 
-#include "common/exec_block.h"
 #include "platform/api.h"
+#include "platform/dos_abi/exec_block.h"
 #include "platform/program_image.h"
 #include "tests/dos/dos_fixture.h"
 
@@ -23,7 +23,7 @@ constexpr uint16_t kScratch = 0x8100;
 struct ParentData {
     char path[40];
     uint8_t tail[2];
-    ExecBlock block;
+    dos::ExecBlock block;
 };
 
 const char* gPath = "";

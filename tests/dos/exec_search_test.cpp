@@ -6,8 +6,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "common/exec_block.h"
 #include "platform/api.h"
+#include "platform/dos_abi/exec_block.h"
 #include "tests/dos/dos_fixture.h"
 
 namespace pc98::testing {
@@ -17,7 +17,7 @@ namespace {
 struct ParentData {
     char path[32];
     uint8_t tail[16];
-    ExecBlock block;
+    dos::ExecBlock block;
     uint8_t dta[43];
 };
 

@@ -10,14 +10,8 @@ namespace {
 
 using namespace text_vram;
 
-constexpr uint16_t kData = 0x8200;
-
 class TextVramTest : public DosTest {
 protected:
-    void Print(const std::string& s) {
-        std::copy(s.begin(), s.end(), mem() + kData * 16u);
-        Dos(0x4000, 1, uint16_t(s.size()), 0, kData);
-    }
     uint16_t Code(int row, int col) { return Word(CodeAddress(row * kColumns + col)); }
     uint8_t Attribute(int row, int col) { return mem()[AttributeAddress(row * kColumns + col)]; }
     void Poke(int row, int col, uint16_t code, uint8_t attribute = kWhite) {

@@ -1,7 +1,8 @@
 // Keyboard control ends with the shift keys released for the BIOS, whichever
 // way it keeps the shift byte: apart, or rebuilt from the key-state bitmap at
 // the next shift key (where a release the hook swallowed but left in the
-// bitmap would bring SHIFT back).  The host-built driver and NEZMO.COM.
+// bitmap would bring SHIFT back); any other key let go under control is
+// released in the bitmap too.  The host-built driver and NEZMO.COM.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -71,6 +72,23 @@ TEST_P(ShiftForms, ShiftKeyReleasedUnderControlIsReleasedForTheBios) {
         key(0x1D, false);
         EXPECT_EQ(strokes(), std::vector<uint16_t>{0x1D61}) << "a small a: SHIFT is up for the BIOS";
     }
+}
+
+// A key that was down before control came into force and is let go under
+// it: the hook takes the release, so it releases the key in the bitmap too,
+// or INT 18h AH=04h (and a BIOS that rebuilds from the bitmap) has it held.
+TEST_P(ShiftForms, KeyLetGoUnderControlLeavesTheKeyStateBitmap) {
+    constexpr uint8_t kA = 0x1D, kAGroup = kA / 8, kABit = 1 << (kA & 7);
+    key(kA, true);                               // passed on: down for the BIOS
+    EXPECT_EQ(keyState(kAGroup), kABit);
+    key(0x70, true);
+    key(0x73, true);                             // now under control
+    key(kA, false);                              // consumed
+    EXPECT_EQ(keyState(kAGroup), 0x00);
+    key(0x73, false);                            // consumed, released by the hook
+    key(0x70, false);
+    EXPECT_EQ(keyState(kAGroup), 0x00);
+    EXPECT_EQ(driver_->bios(kShiftByte), 0x00);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,8 +5,10 @@ see what it expects fails with what the terminal showed last."""
 import fcntl
 import os
 import select
+import shutil
 import struct
 import sys
+import tempfile
 import termios
 import time
 
@@ -75,6 +77,12 @@ class Session:
         os.kill(self.pid, 9)
         fail("pc98 did not end after exit")
 
+    def ends_with(self, want, how="pc98"):
+        """Waits for the program to end; fails unless with status `want`."""
+        status = self.finish()
+        if status != want:
+            fail(f"{how} ended with status {status}, not {want}")
+
 
 def fail(message):
     print("FAIL:", message)
@@ -90,3 +98,33 @@ def pty_missing():
     except (ImportError, OSError) as e:
         return str(e)
     return None
+
+
+def run_test(doc, test, args, prefix, display=False, tools=()):
+    """The frame of a host test script: checks the arguments against `args`
+    (the counts of them it takes), skips (status 77) where a display (with
+    `display`), a tool of `tools` or a pseudo-terminal is missing, and runs
+    test(argv, drive) with a new, afterwards removed, drive folder. Returns
+    the exit status for sys.exit."""
+    argv = sys.argv[1:]
+    if len(argv) not in args:
+        print(doc)
+        return 2
+    if display and not os.environ.get("DISPLAY"):
+        print("SKIP: no display (run under xvfb-run)")
+        return 77
+    for tool in tools:
+        if not shutil.which(tool):
+            print("SKIP: no", tool)
+            return 77
+    missing = pty_missing()
+    if missing:
+        print("SKIP: no pseudo-terminal:", missing)
+        return 77
+    drive = tempfile.mkdtemp(prefix=prefix)
+    try:
+        test(argv, drive)
+    finally:
+        shutil.rmtree(drive, ignore_errors=True)
+    print("PASS")
+    return 0

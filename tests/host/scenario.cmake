@@ -15,6 +15,15 @@ if(TARGET dos AND EXISTS ${CMAKE_SOURCE_DIR}/platform/machine/cpu/cpu.h)
   set(NZ_COM_TWINS ON)
 endif()
 
+# nz_with_com_files(TARGET): where the twins run, TARGET finds the built
+# program files in the folder NZ_DOS_DIR names and is built after them.
+function(nz_with_com_files target)
+  if(NZ_COM_TWINS)
+    target_compile_definitions(${target} PRIVATE NZ_DOS_DIR="${NZ_DOS_DIR}")
+    add_dependencies(${target} dos)
+  endif()
+endfunction()
+
 # nz_com_options(VAR [NAMES...]) sets VAR to run_script.sh options that put
 # the named .COM files (all seven when none is named) onto the drive.
 function(nz_com_options var)

@@ -8,14 +8,11 @@ US @ is SHIFT 2, which types ").
 usage: window_typing_test.py PC98
 Exit status 0 passes, 1 fails, 77 skips (no display, xdotool or pseudo-terminal)."""
 
-import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
-from pty_session import Session, fail, pty_missing
+from pty_session import Session, fail, run_test
 
 LINE = '+ * : \\ _ ( ) " @ [ ] ; /M5+'
 
@@ -43,39 +40,18 @@ def echo_through_window(pc98, drive, extra, text):
     type_in_window("echo " + text)
     seen = s.expect("\r\nA>", "the prompt after the echo")
     s.type("exit\r")
-    status = s.finish()
-    if status != 0:
-        fail(f"pc98 ended with status {status}")
+    s.ends_with(0)
     return seen.split("\r\n")[-1]
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    if not os.environ.get("DISPLAY"):
-        print("SKIP: no display (run under xvfb-run)")
-        return 77
-    if not shutil.which("xdotool"):
-        print("SKIP: no xdotool")
-        return 77
-    missing = pty_missing()
-    if missing:
-        print("SKIP: no pseudo-terminal:", missing)
-        return 77
-    drive = tempfile.mkdtemp(prefix="pc98-window-typing-")
-    try:
-        got = echo_through_window(sys.argv[1], drive, [], LINE)
-        if got != LINE:
-            fail(f"typed {LINE!r}, the machine echoed {got!r}")
-        got = echo_through_window(sys.argv[1], drive, ["--keys", "positional"], '"a@')
-        if got != '*a"':
-            fail(f"positional keys: typed '\"a@' (US places), the machine echoed {got!r}")
-    finally:
-        shutil.rmtree(drive, ignore_errors=True)
-    print("PASS")
-    return 0
+def test(argv, drive):
+    got = echo_through_window(argv[0], drive, [], LINE)
+    if got != LINE:
+        fail(f"typed {LINE!r}, the machine echoed {got!r}")
+    got = echo_through_window(argv[0], drive, ["--keys", "positional"], '"a@')
+    if got != '*a"':
+        fail(f"positional keys: typed '\"a@' (US places), the machine echoed {got!r}")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_test(__doc__, test, (1,), "pc98-window-typing-", display=True, tools=("xdotool",)))

@@ -12,6 +12,7 @@
 #include "common/cursor_frame.h"
 #include "common/private_function.h"
 #include "common/workarea.h"
+#include "platform/dos_abi/mcb.h"
 
 namespace fs = std::filesystem;
 
@@ -45,8 +46,8 @@ const pc98::McbInfo* BlockOfPsp(const std::vector<pc98::McbInfo>& chain, uint16_
 
 // An owner as the program it is: its segment moves with the blocks before it.
 std::string OwnerName(const std::vector<pc98::McbInfo>& chain, uint16_t owner) {
-    if (owner == 0) return "free";
-    if (owner == 8) return "dos";
+    if (owner == dos::kOwnerFree) return "free";
+    if (owner == dos::kOwnerDos) return "dos";
     const pc98::McbInfo* p = BlockOfPsp(chain, owner);
     return p ? "psp(" + p->name + ")" : "psp(?" + Hex16(owner) + ")";
 }
@@ -58,8 +59,8 @@ std::string DescribeChain(const std::vector<pc98::McbInfo>& chain) {
         s += " " + OwnerName(chain, b.owner) + " '" + b.name + "'";
         // A program's own block is sized by its image, which the two builds
         // lay out differently; a free block takes up what that leaves.
-        bool ownBlock = b.owner != 0 && b.owner == b.segment + 1;
-        if (b.owner != 0 && !ownBlock) s += " size " + Hex16(b.size);
+        bool ownBlock = b.owner != dos::kOwnerFree && b.owner == b.segment + 1;
+        if (b.owner != dos::kOwnerFree && !ownBlock) s += " size " + Hex16(b.size);
         s += "\n";
     }
     return s;
@@ -77,7 +78,7 @@ std::string DescribePointer(pc98::System& s, const std::vector<pc98::McbInfo>& c
     for (const pc98::McbInfo& b : chain) {
         uint32_t start = (b.segment + 1u) * 16u, end = start + b.size * 16u;
         if (linear < start || linear >= end) continue;
-        bool ownBlock = b.owner != 0 && b.owner == b.segment + 1;
+        bool ownBlock = b.owner != dos::kOwnerFree && b.owner == b.segment + 1;
         if (ownBlock && b.name == kDriverBlockName) at = "driver image";
         else at = OwnerName(chain, b.owner) + " '" + b.name + "' +" + Hex16(linear - start);
         break;
