@@ -12,7 +12,9 @@
 #include "common/cursor_frame.h"
 #include "common/private_function.h"
 #include "common/workarea.h"
+#include "platform/bios/bios_data.h"
 #include "platform/dos_abi/mcb.h"
+#include "platform/machine/text_vram.h"
 
 namespace fs = std::filesystem;
 
@@ -154,10 +156,40 @@ std::string Printable(const std::string& bytes) {
     return s;
 }
 
+// The text screen's attributes, a row to a line as runs ("E1x80"); rows of
+// nothing but the cleared screen's white are left out.
+std::string DescribeAttributes(const uint8_t* memory) {
+    const pc98::text_vram::Screen screen = pc98::text_vram::Read(memory);
+    std::string out;
+    for (int row = 0; row < pc98::text_vram::kRows; ++row) {
+        const uint8_t* a = screen.attribute + row * pc98::text_vram::kColumns;
+        std::string runs;
+        bool allWhite = true;
+        for (int col = 0; col < pc98::text_vram::kColumns;) {
+            int end = col;
+            while (end < pc98::text_vram::kColumns && a[end] == a[col]) ++end;
+            if (a[col] != pc98::text_vram::kWhite) allWhite = false;
+            runs += " " + Hex(&a[col], 1) + "x" + std::to_string(end - col);
+            col = end;
+        }
+        if (!allWhite) out += "attributes row " + std::to_string(row) + ":" + runs + "\n";
+    }
+    return out;
+}
+
+// The BIOS bytes the programs and the driver's keyboard hook keep: the two
+// display-mode bytes, the shift state and the key-state bitmap.
+std::string DescribeBiosBytes(const uint8_t* memory) {
+    using namespace pc98::bios;
+    return "BIOS 054C " + Hex(memory + kDisplayMode1, 1) + ", 054D " + Hex(memory + kDisplayMode2, 1) +
+           ", shift " + Hex(memory + kShiftState, 1) + ", keys held " + Hex(memory + kKeyStateMap, 16) + "\n";
+}
+
 std::string DescribeDisplay(pc98::System& s) {
     pc98::Machine& m = s.machine();
     std::string out;
     for (const std::string& row : s.textScreenRows()) out += Printable(row) + "\n";
+    out += DescribeAttributes(m.memory());
     pc98::System::TextCursor c = s.textScreenCursor();
     const pc98::Machine::TextCursorState shown = m.textCursor();
     out += "text cursor " + std::to_string(c.row) + "," + std::to_string(c.column) +
@@ -223,6 +255,7 @@ TwinSnapshot TakeSnapshot(pc98::System& s, const std::string& driveDir, const st
     t.workArea = DescribeWorkArea(s, chain, polled);
     for (int i = 0; i < 4; ++i) t.planes.append(reinterpret_cast<const char*>(s.machine().plane(i)), kPlaneBytes);
     t.display = DescribeDisplay(s);
+    t.bios = DescribeBiosBytes(s.machine().memory());
     return t;
 }
 
@@ -244,6 +277,7 @@ std::string CompareSnapshots(const TwinSnapshot& real, const TwinSnapshot& host)
     if (real.chain != host.chain) return "memory chain, " + FirstDifferentLine(real.chain, host.chain);
     if (real.workArea != host.workArea) return "WorkArea, " + FirstDifferentLine(real.workArea, host.workArea);
     if (real.display != host.display) return "display, " + FirstDifferentLine(real.display, host.display);
+    if (real.bios != host.bios) return "BIOS bytes, " + FirstDifferentLine(real.bios, host.bios);
     for (size_t i = 0; i < real.planes.size() && i < host.planes.size(); ++i)
         if (real.planes[i] != host.planes[i])
             return "graphic plane " + std::to_string(i / kPlaneBytes) + " at " + Hex16(unsigned(i % kPlaneBytes)) +

@@ -1,7 +1,7 @@
 // What one run of a command line leaves behind, in a form that two builds
 // of the same program must agree on: the console bytes, the exit code, the
-// files on the drive, the memory chain, the screen and (with the driver
-// resident) its WorkArea.  Addresses are written as the block they point into, because
+// files on the drive, the memory chain, the screen, the BIOS bytes programs
+// keep and (with the driver resident) its WorkArea.  Addresses are written as the block they point into, because
 // the two builds' program blocks differ in size and so everything after
 // them moves.
 #pragma once
@@ -20,7 +20,8 @@ struct TwinSnapshot {
     std::string chain;                         // one line per block
     std::string workArea;                      // one line per field; "" without the driver
     std::string planes;                        // the four graphic planes as shown, raw
-    std::string display;                       // text screen, palette, page, odd port accesses
+    std::string display;                       // text screen and attributes, palette, page, odd port accesses
+    std::string bios;                          // display-mode, shift and key-state bytes
 };
 
 // The name the driver's resident block carries.

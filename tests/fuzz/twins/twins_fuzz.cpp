@@ -11,7 +11,9 @@
 // (bit 6), then the command tail.  A further part that starts with '!' is
 // a further command (a pick byte and a tail, up to four commands in all);
 // one that starts with '?' holds keys (PC-98 scan codes) typed one at a
-// time whenever a program waits for a key; every other part is a file for
+// time whenever a program waits for a key, where 80h holds SHIFT and GRPH
+// down (so that the driver's keyboard hook takes the keys) and 81h lets
+// them go; every other part is a file for
 // the drive: its name up to the first newline, then its bytes.
 //
 // Differences that are the builds' own and so allowed (see twin_snapshot):
@@ -35,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bios/bios_data.h"
 #include "tests/fuzz/fuzz_rig.h"
 #include "tests/fuzz/twins/twin_snapshot.h"
 
@@ -47,6 +50,10 @@ const char* const kComFiles[] = {"NEZMO.COM", "NZMUT.COM", "NCG.COM", "NZMMK.COM
 // Virtual time one command may take: the grabber waits for clicks that
 // come every 100 ms, and a program that never ends must not hold the run.
 constexpr size_t kMaxCommands = 4;
+// Key bytes that hold and let go the shift keys of keyboard control.
+constexpr uint8_t kHoldShifts = 0x80;
+constexpr uint8_t kReleaseShifts = 0x81;
+constexpr uint8_t kControlShifts[2] = {pc98::bios::kScanShift, pc98::bios::kScanShift + 3};  // SHIFT, GRPH
 constexpr pc98::Nanos kRunLimit = 1'500'000'000;
 
 std::string ReadHostFile(const std::string& path) {
@@ -183,13 +190,26 @@ Side RunSide(const Input& in, bool real) {
     } unhook{sys};
     // A stroke only when a program waits for one, so that both builds get
     // each key at the same point of their work, whatever their speed.
+    // kHoldShifts and kReleaseShifts press and release SHIFT and GRPH, the
+    // driver's default keyboard-control keys.  The strokes typed while they
+    // are held go with the next stroke typed without them: the driver takes
+    // them, so the program goes on waiting for that one.
     size_t nextKey = 0;
     sys.setKeyWaitHook([&] {
-        if (nextKey >= in.keys.size()) return false;
-        uint8_t scan = uint8_t(in.keys[nextKey++]) & 0x7F;
-        sys.machine().queueKey(scan, true);
-        sys.machine().queueKey(scan, false);
-        return true;
+        bool queued = false, held = false;
+        while (nextKey < in.keys.size()) {
+            uint8_t code = uint8_t(in.keys[nextKey++]);
+            queued = true;
+            if (code == kHoldShifts || code == kReleaseShifts) {
+                held = code == kHoldShifts;
+                for (uint8_t shift : kControlShifts) sys.machine().queueKey(shift, held);
+                continue;
+            }
+            sys.machine().queueKey(code & 0x7F, true);
+            sys.machine().queueKey(code & 0x7F, false);
+            if (!held) break;
+        }
+        return queued;
     });
     // Both drives hold the program files, so that a command reading one
     // sees the same bytes; the host side names the built-ins with Z:.
@@ -213,6 +233,8 @@ Side RunSide(const Input& in, bool real) {
                          line.c_str(), code,
                          (unsigned long long)(sys.machine().guestInstructions() - before),
                          (unsigned long long)(sys.machine().now() / 1000000), console.c_str());
+        if (std::getenv("NZ_TWINS_SHOW"))
+            std::fprintf(stderr, "%s%s\n", side.steps.back().display.c_str(), side.steps.back().bios.c_str());
     };
     if (in.resident) run("NEZMO");
     for (const Command& c : in.commands) {
