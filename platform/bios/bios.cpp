@@ -5,7 +5,10 @@
 #include "platform/bios/bios_data.h"
 #include "platform/bios/key_buffer.h"
 #include "platform/bios/keyboard_layout.h"
+#include "platform/machine/power_on.h"
 #include "platform/machine/text_vram.h"
+#include "platform/machine/upd7220.h"
+#include "platform/machine/video_registers.h"
 
 namespace pc98 {
 
@@ -19,24 +22,16 @@ constexpr uint32_t kIdlePolls = 1000;  // empty polls in a row before the idle E
 constexpr uint16_t kIdleEscape = 0x001B;
 constexpr uint8_t kScanStop = 0x60;
 
-// The interrupt controllers' initialisation words (ICW1 to the command port,
-// ICW2-4 to the data port): vectors from 08h and 10h, the slave on master
-// line 7, the master in special fully nested mode so that a higher slave
-// line nests inside a lower slave handler.
-constexpr uint8_t kMasterInit[4] = {0x11, 0x08, 0x80, 0x1D};
-constexpr uint8_t kSlaveInit[4] = {0x11, 0x10, 0x07, 0x09};
+// The interrupt controllers' initialisation words: ICW1 (edge-triggered,
+// cascaded, ICW4 follows) to the command port, ICW2-4 to the data port.
+constexpr uint8_t kIcw1 = 0x11;
+constexpr uint8_t kMasterInit[4] = {kIcw1, power_on::kMasterVectorBase, power_on::kMasterCascadeLines,
+                                    power_on::kMasterIcw4};
+constexpr uint8_t kSlaveInit[4] = {kIcw1, power_on::kSlaveVectorBase, power_on::kSlaveCascadeId,
+                                   power_on::kSlaveIcw4};
 
-// The BIOS's own 400-line SYNC parameters (display left off: command 0Eh).
-constexpr uint8_t kSync400[8] = {0x02, 0x26, 0x03, 0x11, 0x83, 0x07, 0x90, 0x65};
-// The 8-colour palette it leaves: every colour its own number.
-constexpr uint8_t kDigitalPalette[4] = {0x37, 0x15, 0x26, 0x04};
-
-// Text controller commands and the cursor the BIOS starts with: shown, 16
-// lines per row, a bar over the bottom two lines (14-15).
-constexpr uint8_t kTextBlank = 0x0C;
-constexpr uint8_t kTextDisplayOn = 0x0D;
-constexpr uint8_t kTextCursorWrite = 0x49;
-constexpr uint8_t kTextCursorForm = 0x4B;
+// The text cursor the BIOS starts with: shown, 16 lines per row, a bar over
+// the bottom two lines (14-15).
 constexpr uint8_t kTextCursorShown = 0x80;
 constexpr uint8_t kTextLinesPerRow = 0x0F;
 constexpr uint8_t kTextCursorAtBoot[3] = {kTextCursorShown | kTextLinesPerRow, 14, 15 << 3};
@@ -72,17 +67,17 @@ void Bios::boot(const CalendarTime& clock) {
     for (int i = 1; i < 4; ++i) m_.out(kPicMasterMask, kMasterInit[i]);
     m_.out(kPicSlaveCommand, kSlaveInit[0]);
     for (int i = 1; i < 4; ++i) m_.out(kPicSlaveMask, kSlaveInit[i]);
-    m_.out(kPicMasterMask, 0x7D);
-    m_.out(kPicSlaveMask, 0x71);
+    m_.out(kPicMasterMask, power_on::kMasterMask);
+    m_.out(kPicSlaveMask, power_on::kSlaveMask);
     // 8 colours, as the machine powers on (a program that wants 16 switches
     // itself); both controllers at 2.5 MHz, so bit 2 of 054Dh stays clear.
-    m_.out(kModeRegister2, 0x00);
-    for (int i = 0; i < 4; ++i) m_.out(kPalettePorts[i], kDigitalPalette[i]);
-    m_.out(kModeRegister2, 0x82);
-    m_.out(kModeRegister2, 0x84);
-    mem[kDisplayMode2] = uint8_t(mem[kDisplayMode2] & ~0x04);
+    m_.out(kModeRegister2, VideoRegisters::kSixteenColours);
+    for (int i = 0; i < 4; ++i) m_.out(kPalettePorts[i], power_on::kDigitalPalette[i]);
+    m_.out(kModeRegister2, VideoRegisters::kTextFastClock);
+    m_.out(kModeRegister2, VideoRegisters::kGraphicFiveMHz);
+    mem[kDisplayMode2] = uint8_t(mem[kDisplayMode2] & ~kGraphicAtFiveMHz);
     mem[kDisplayMode1] = 0;  // the graphic display starts blanked
-    gdcCommand(0x0E, kSync400, 8);
+    gdcCommand(Upd7220::kSync, power_on::kSync400, 8);  // the display left off
     setGraphicArea(0xC0);
 
     calendar_.set(clock, m_.now());
@@ -214,17 +209,17 @@ void Bios::setGraphicArea(uint8_t ch) {
         default: lines = 200; break;
     }
     const uint8_t pitch = 40;
-    gdcCommand(0x47, &pitch, 1);
+    gdcCommand(Upd7220::kPitch, &pitch, 1);
     const uint8_t scroll[4] = {uint8_t(start), uint8_t(start >> 8), uint8_t(lines << 4), uint8_t(lines >> 4)};
-    gdcCommand(0x70, scroll, 4);
+    gdcCommand(Upd7220::kParamRam, scroll, 4);
     m_.out(kShownPage, uint8_t(ch >> 4 & 1));
-    gdcCommand(m_.memory()[kDisplayMode1] & kGraphicShown ? 0x0D : 0x0C, nullptr, 0);
+    gdcCommand(m_.memory()[kDisplayMode1] & kGraphicShown ? Upd7220::kDisplayOn : Upd7220::kBlank, nullptr, 0);
 }
 
 void Bios::setGraphicShown(bool on) {
     uint8_t& mode = m_.memory()[kDisplayMode1];
     mode = on ? uint8_t(mode | kGraphicShown) : uint8_t(mode & ~kGraphicShown);
-    gdcCommand(on ? 0x0D : 0x0C, nullptr, 0);
+    gdcCommand(on ? Upd7220::kDisplayOn : Upd7220::kBlank, nullptr, 0);
 }
 
 // The answer of the key tests that do not wait: BH = 1 and AX = the stroke,
@@ -259,8 +254,8 @@ void Bios::displayService(Regs& r) {
             answerPoll(r, got, stroke);
             break;
         }
-        case 0x0C: m_.out(kTextGdcCommand, kTextDisplayOn); break;
-        case 0x0D: m_.out(kTextGdcCommand, kTextBlank); break;
+        case 0x0C: m_.out(kTextGdcCommand, Upd7220::kDisplayOn); break;
+        case 0x0D: m_.out(kTextGdcCommand, Upd7220::kBlank); break;
         case 0x11: showTextCursor(true); break;
         case 0x12: showTextCursor(false); break;
         case 0x13: setTextCursor(r.dx); break;
@@ -280,21 +275,21 @@ void Bios::startTextScreen() {
         mem[text_vram::CodeAddress(i) + 1] = uint8_t(text_vram::kBlank >> 8);
         mem[text_vram::AttributeAddress(i)] = text_vram::kWhite;
     }
-    m_.out(kTextGdcCommand, kTextDisplayOn);
-    m_.out(kTextGdcCommand, kTextCursorForm);
+    m_.out(kTextGdcCommand, Upd7220::kDisplayOn);
+    m_.out(kTextGdcCommand, Upd7220::kCsrForm);
     for (uint8_t p : kTextCursorAtBoot) m_.out(kTextGdcParam, p);
     setTextCursor(0);
 }
 
 // Only the first parameter of CSRFORM: the cursor's lines stay as set.
 void Bios::showTextCursor(bool shown) {
-    m_.out(kTextGdcCommand, kTextCursorForm);
+    m_.out(kTextGdcCommand, Upd7220::kCsrForm);
     m_.out(kTextGdcParam, uint8_t((shown ? kTextCursorShown : 0) | kTextLinesPerRow));
 }
 
 void Bios::setTextCursor(uint16_t offset) {
     const uint16_t word = uint16_t(offset >> 1);
-    m_.out(kTextGdcCommand, kTextCursorWrite);
+    m_.out(kTextGdcCommand, Upd7220::kCsrWrite);
     m_.out(kTextGdcParam, uint8_t(word));
     m_.out(kTextGdcParam, uint8_t(word >> 8));
     m_.out(kTextGdcParam, 0);

@@ -19,6 +19,7 @@ constexpr uint32_t kShiftState = 0x053A;    // bit 0 SHIFT, 1 CAPS, 2 KANA, 3 GR
 constexpr uint32_t kDisplayMode1 = 0x054C;  // bit 7: graphic display on (INT 18h 40h sets, 41h clears)
 constexpr uint32_t kDisplayMode2 = 0x054D;  // bit 2: graphic controller runs at 5 MHz
 constexpr uint8_t kGraphicShown = 0x80;     // in kDisplayMode1
+constexpr uint8_t kGraphicAtFiveMHz = 0x04; // in kDisplayMode2
 constexpr int kKeyBufferWords = 16;
 
 // Shift-state bits.

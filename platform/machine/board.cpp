@@ -6,13 +6,15 @@
 
 #include "platform/machine/cpu/cpu.h"
 #include "platform/machine/crt_timing.h"
+#include "platform/machine/power_on.h"
 
 namespace pc98 {
 
 Machine::Impl::Impl() : mem(kMemorySize, 0) {
     for (int i = 0; i < 4; ++i) planes[i] = mem.data() + plane::kBase[i];
-    master.initialise(kMasterVectorBase, kMasterCascadeLines, kMasterIcw4, kMasterMaskAtBoot);
-    slave.initialise(kSlaveVectorBase, kSlaveCascadeId, kSlaveIcw4, kSlaveMaskAtBoot);
+    using namespace power_on;
+    master.initialise(kMasterVectorBase, kMasterCascadeLines, kMasterIcw4, kMasterMask);
+    slave.initialise(kSlaveVectorBase, kSlaveCascadeId, kSlaveIcw4, kSlaveMask);
     mousePpi.reset(kMousePpiMode, kMousePortCAtReset);
     noteSink = [](const std::string& line) { std::fprintf(stderr, "pc98: %s\n", line.c_str()); };
     setMouseRate(0);

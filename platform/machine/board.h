@@ -73,15 +73,6 @@ constexpr uint32_t kLowWindow = 0xA8000;    // A800h..BFFFh: planes 0-2
 constexpr uint32_t kLowWindowEnd = 0xC0000;
 }  // namespace plane
 
-// Interrupt-controller settings that the BIOS leaves.
-constexpr uint8_t kMasterVectorBase = 0x08;
-constexpr uint8_t kSlaveVectorBase = 0x10;
-constexpr uint8_t kMasterCascadeLines = 0x80;  // ICW3: the slave on line 7
-constexpr uint8_t kSlaveCascadeId = 0x07;
-constexpr uint8_t kMasterIcw4 = 0x1D;          // special fully nested, buffered master, 8086
-constexpr uint8_t kSlaveIcw4 = 0x09;           // buffered slave, 8086
-constexpr uint8_t kMasterMaskAtBoot = 0x7D;
-constexpr uint8_t kSlaveMaskAtBoot = 0x71;
 // Mouse interface at reset: mode word and port C (interrupt off).
 constexpr uint8_t kMousePpiMode = 0x93;
 constexpr uint8_t kMousePortCAtReset = 0xF0;

@@ -37,6 +37,8 @@
 
 #include <cstdint>
 
+#include "platform/machine/power_on.h"
+
 namespace pc98 {
 
 class Upd7220 {
@@ -56,7 +58,9 @@ public:
         bool commandKnown = false;
         uint8_t paramIndex = 0;
         bool displayOn = false;
-        uint8_t sync[8] = {0x02, 0x26, 0x03, 0x11, 0x83, 0x07, 0x90, 0x65};  // 400 lines
+        uint8_t sync[8] = {power_on::kSync400[0], power_on::kSync400[1], power_on::kSync400[2],
+                           power_on::kSync400[3], power_on::kSync400[4], power_on::kSync400[5],
+                           power_on::kSync400[6], power_on::kSync400[7]};  // 400 lines
         uint8_t pitch = 0x28;
         uint8_t zoom = 0;
         uint8_t csrForm[3] = {0, 0, 0};

@@ -24,9 +24,9 @@ void VideoRegisters::reset() {
 bool VideoRegisters::writeMode(uint8_t v) {
     bool on = (v & 1) != 0;
     switch (v & 0xFE) {
-        case 0x00: s_.sixteenColours = on; return true;
-        case 0x82: s_.textFastClock = on; return true;
-        case 0x84: s_.graphicFiveMHz = on; return true;
+        case kSixteenColours: s_.sixteenColours = on; return true;
+        case kTextFastClock: s_.textFastClock = on; return true;
+        case kGraphicFiveMHz: s_.graphicFiveMHz = on; return true;
         default: return false;
     }
 }

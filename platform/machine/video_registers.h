@@ -22,6 +22,8 @@
 
 #include <cstdint>
 
+#include "platform/machine/power_on.h"
+
 namespace pc98 {
 
 struct PaletteEntry {
@@ -29,11 +31,12 @@ struct PaletteEntry {
     bool operator==(const PaletteEntry&) const = default;
 };
 
-// The packed registers' start values: every colour its own number.
-inline constexpr uint8_t kDigitalPaletteIdentity[4] = {0x37, 0x15, 0x26, 0x04};
-
 class VideoRegisters {
 public:
+    // Mode register 2's flip-flops, written with the value in bit 0.
+    static constexpr uint8_t kSixteenColours = 0x00;
+    static constexpr uint8_t kTextFastClock = 0x82;
+    static constexpr uint8_t kGraphicFiveMHz = 0x84;
     struct State {
         bool sixteenColours = false;
         bool textFastClock = false;
@@ -42,8 +45,8 @@ public:
         uint8_t writtenPage = 0;
         uint8_t paletteIndex = 0;
         PaletteEntry palette[16];
-        uint8_t digital[4] = {kDigitalPaletteIdentity[0], kDigitalPaletteIdentity[1], kDigitalPaletteIdentity[2],
-                              kDigitalPaletteIdentity[3]};  // A8h, AAh, ACh, AEh
+        uint8_t digital[4] = {power_on::kDigitalPalette[0], power_on::kDigitalPalette[1],
+                              power_on::kDigitalPalette[2], power_on::kDigitalPalette[3]};  // A8h, AAh, ACh, AEh
         bool operator==(const State&) const = default;
     };
 
