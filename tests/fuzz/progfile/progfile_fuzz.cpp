@@ -42,17 +42,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     if ((data[0] & 3) == 2) bytes = AcrossTheSegmentEnd(bytes);
     rig.WriteFile(name, bytes);
-    system.run("FUZZ");
+    // A resident handler's fault met outside any program (a wait, DOS's
+    // own output between programs) is the runner's to report, as it does,
+    // and the machine goes on.
+    auto outsidePrograms = [&system](auto&& step) {
+        try {
+            step();
+        } catch (const pc98::GuestFault&) {
+            system.machine().setInterruptFlagDeferred(true);
+        }
+    };
+    outsidePrograms([&] { system.run("FUZZ"); });
     rig.ExpectConfined();
     // What the program left resident (vectors, handlers) meets the next one.
-    // A resident handler's fault outside any program is the runner's to
-    // report, as it does, and the machine goes on.
-    try {
-        system.machine().runFor(20'000'000);
-    } catch (const pc98::GuestFault&) {
-        system.machine().setInterruptFlagDeferred(true);
-    }
-    system.run("Z:NZMDEC");
+    outsidePrograms([&] { system.machine().runFor(20'000'000); });
+    outsidePrograms([&] { system.run("Z:NZMDEC"); });
     rig.ExpectConfined();
     return 0;
 }
