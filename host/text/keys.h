@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "platform/bios/bios_data.h"
+
 namespace host {
 
-constexpr uint8_t kScanShift = 0x70;
+using pc98::bios::kScanShift;
 constexpr uint8_t kScanReturn = 0x1C;
 
 struct KeyStroke {

@@ -76,7 +76,7 @@ uint8_t ShiftStateOfKeyMap(const uint8_t* keyMap) {
 uint16_t TranslateKey(uint8_t make, uint8_t shift) {
     uint8_t scan = make;
     uint8_t ch = 0;
-    if (make <= 0x34) {
+    if (make <= kLastMainKey) {
         ch = MainKeyCharacter(make, shift);
     } else if (make >= 0x40 && make <= 0x50) {
         ch = uint8_t(kKeypad[make - 0x40]);

@@ -15,6 +15,7 @@
 
 namespace pc98::bios {
 
+constexpr uint8_t kLastMainKey = 0x34;       // the main keys are 00h-34h
 constexpr uint8_t kScanF1 = 0x62;
 constexpr uint8_t kScanShiftF1 = 0x82;       // SHIFT f1..f10: 82h..8Bh
 constexpr uint8_t kScanHomeClr = 0x3E;

@@ -1,11 +1,6 @@
 #include "tests/driver/booted_driver.h"
 
-#include <unistd.h>
-
-#include <atomic>
-
 #include "common/private_function.h"
-#include "host/runner/suite.h"
 
 namespace nezmo::test {
 
@@ -20,21 +15,14 @@ bool BootedDriver::Available(bool realCode) {
 #endif
 }
 
-BootedDriver::BootedDriver(bool realCode, pc98::ShiftByteForm form) {
-    static std::atomic<int> made{0};
-    dir_ = fs::temp_directory_path() / ("nezmo_booted_" + std::to_string(getpid()) + "_" + std::to_string(made++));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+BootedDriver::BootedDriver(bool realCode, pc98::ShiftByteForm form) : dir_("nezmo_booted") {
 #ifdef NZ_DOS_DIR
-    if (realCode) fs::copy_file(fs::path(NZ_DOS_DIR) / "NEZMO.COM", dir_ / "NEZMO.COM");
+    if (realCode) fs::copy_file(fs::path(NZ_DOS_DIR) / "NEZMO.COM", dir_.path() / "NEZMO.COM");
 #endif
     pc98::SystemSettings settings;
-    settings.driveDir = dir_.string();
+    settings.driveDir = dir_.path().string();
     settings.biosShift = form;
-    system_ = std::make_unique<pc98::System>(settings);
-    m().setNoteSink({});
-    RegisterSuite(*system_);
-    system_->setConsoleSink([](int, const char*, size_t) {});
+    system_ = nz_test::BootSuite(settings);
     installed_ = run("NEZMO") == 0;
     Regs r{.ax = kPrivateFunctionCode, .bx = kPrivWorkArea};
     m().softInterrupt(0x33, r);
@@ -44,9 +32,6 @@ BootedDriver::BootedDriver(bool realCode, pc98::ShiftByteForm form) {
 BootedDriver::~BootedDriver() {
     m().setInterruptObserver({});
     scope_.reset();
-    system_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
 }
 
 int BootedDriver::run(const std::string& line) {

@@ -6,11 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/dos/system.h"
+#include "tests/support/suite_system.h"
 
 namespace nezmo::test {
 
@@ -34,7 +34,7 @@ public:
     uint8_t& bios(uint32_t linear) { return m().memory()[linear]; }
 
 private:
-    std::filesystem::path dir_;
+    nz_test::ScratchFolder dir_;  // drive A:, outliving the system
     std::unique_ptr<pc98::System> system_;
     std::unique_ptr<pc98::MachineScope> scope_;
     FarPtr work_;

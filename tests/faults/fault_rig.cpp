@@ -1,9 +1,6 @@
 #include "tests/faults/fault_rig.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstddef>
@@ -12,7 +9,6 @@
 
 #include "common/private_function.h"
 #include "common/workarea.h"
-#include "host/runner/suite.h"
 
 namespace fs = std::filesystem;
 
@@ -89,30 +85,18 @@ bool DriverResident(pc98::System& s) {
 
 }  // namespace
 
-FaultRig::FaultRig() {
-    static std::atomic<int> counter{0};
-    dir_ = fs::temp_directory_path() / ("nz_faults_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-}
+FaultRig::FaultRig() : dir_("nz_faults") {}
 
-FaultRig::~FaultRig() {
-    system_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-}
+FaultRig::~FaultRig() = default;
 
 pc98::System& FaultRig::Boot(const FaultCase& c) {
     system_.reset();
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir_, ec)) fs::remove_all(e.path(), ec);
+    for (const auto& e : fs::directory_iterator(dir_.path(), ec)) fs::remove_all(e.path(), ec);
     pc98::SystemSettings settings;
-    settings.driveDir = dir_.string();
-    system_ = std::make_unique<pc98::System>(settings);
-    system_->machine().setNoteSink({});
-    RegisterSuite(*system_);
-    system_->setConsoleSink([this](int, const char* bytes, size_t n) { output_.append(bytes, n); });
-    for (const auto& [name, bytes] : c.files) std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    settings.driveDir = dir_.path().string();
+    system_ = nz_test::BootSuite(settings, [this](int, const char* bytes, size_t n) { output_.append(bytes, n); });
+    for (const auto& [name, bytes] : c.files) std::ofstream(dir_.path() / name, std::ios::binary) << bytes;
     for (const std::string& line : c.before) EXPECT_EQ(system_->run(line), 0) << line << "\n" << output_;
     return *system_;
 }
@@ -121,7 +105,7 @@ Outcome FaultRig::Snapshot(pc98::System& s, int exit, const std::string& output)
     Outcome o;
     o.exit = exit;
     o.output = output;
-    for (const auto& e : fs::directory_iterator(dir_)) {
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
         if (!e.is_regular_file()) continue;
         std::ifstream in(e.path(), std::ios::binary);
         o.files[Upper(e.path().filename().string())] =

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dos/system.h"
+#include "tests/support/suite_system.h"
 
 namespace faults {
 
@@ -78,7 +79,7 @@ private:
     void Judge(const FaultCase& c, const Outcome& clean, const Outcome& before,
                const Outcome& run, pc98::DosFault kind);
 
-    std::filesystem::path dir_;
+    nz_test::ScratchFolder dir_;  // drive A:, outliving the system
     std::unique_ptr<pc98::System> system_;
     std::string output_;
 };

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "common/private_function.h"
-#include "host/runner/suite.h"
+#include "tests/support/suite_system.h"
 
 namespace fs = std::filesystem;
 
@@ -65,10 +65,7 @@ pc98::System& Rig::Boot() {
     system_.reset();
     pc98::SystemSettings settings;
     settings.driveDir = drive_;
-    system_ = std::make_unique<pc98::System>(settings);
-    system_->machine().setNoteSink({});
-    RegisterSuite(*system_);
-    system_->setConsoleSink([this](int, const char* bytes, size_t n) {
+    system_ = nz_test::BootSuite(settings, [this](int, const char* bytes, size_t n) {
         if (output_.size() < 65536) output_.append(bytes, n);
     });
     return *system_;

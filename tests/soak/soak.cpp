@@ -1,7 +1,6 @@
 #include "tests/soak/soak.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -10,7 +9,6 @@
 
 #include "common/private_function.h"
 #include "common/workarea.h"
-#include "host/runner/suite.h"
 
 namespace fs = std::filesystem;
 
@@ -60,21 +58,16 @@ std::string SetFile(int frames, int seed) {
 
 }  // namespace
 
-Soak::Soak(uint32_t seed, const std::vector<fs::path>& programFiles) : random_(seed) {
-    dir_ = fs::temp_directory_path() / ("nz_soak_" + std::to_string(getpid()) + "_" + std::to_string(seed));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    std::ofstream(dir_ / "A.NZM", std::ios::binary) << SetFile(3, 1);
-    std::ofstream(dir_ / "B.NZM", std::ios::binary) << SetFile(40, 7);
-    std::ofstream(dir_ / "S.SNC") << "0,0,1,1,38,3,4,3,8,7,16,409,40,0,0,0,409,0,0\r\n";
-    for (const fs::path& file : programFiles) fs::copy_file(file, dir_ / file.filename());
+Soak::Soak(uint32_t seed, const std::vector<fs::path>& programFiles) : random_(seed), dir_("nz_soak") {
+    const fs::path& drive = dir_.path();
+    std::ofstream(drive / "A.NZM", std::ios::binary) << SetFile(3, 1);
+    std::ofstream(drive / "B.NZM", std::ios::binary) << SetFile(40, 7);
+    std::ofstream(drive / "S.SNC") << "0,0,1,1,38,3,4,3,8,7,16,409,40,0,0,0,409,0,0\r\n";
+    for (const fs::path& file : programFiles) fs::copy_file(file, drive / file.filename());
     pc98::SystemSettings settings;
-    settings.driveDir = dir_.string();
-    system_ = std::make_unique<pc98::System>(settings);
+    settings.driveDir = drive.string();
+    system_ = nz_test::BootSuite(settings);
     scope_ = std::make_unique<pc98::MachineScope>(machine());
-    machine().setNoteSink({});
-    RegisterSuite(*system_);
-    system_->setConsoleSink([](int, const char*, size_t) {});
     {
         pc98::MachineScope scope(machine());
         for (uint8_t v : kDriverVectors) savedVectors_.push_back(machine().vector(v));
@@ -97,9 +90,6 @@ Soak::Soak(uint32_t seed, const std::vector<fs::path>& programFiles) : random_(s
 Soak::~Soak() {
     machine().setInterruptObserver({});
     scope_.reset();
-    system_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
 }
 
 Regs Soak::Call33(Regs r) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos/system.h"
+#include "tests/support/suite_system.h"
 
 namespace soak {
 
@@ -78,7 +79,7 @@ private:
     int16_t WorkWord(size_t offset);
 
     std::mt19937 random_;
-    std::filesystem::path dir_;
+    nz_test::ScratchFolder dir_;  // drive A:, outliving the system
     std::unique_ptr<pc98::System> system_;
     std::unique_ptr<pc98::MachineScope> scope_;  // the driver's handlers reach the machine
     std::vector<uint8_t> background_;     // the four planes as painted, 400 lines
