@@ -177,6 +177,9 @@ public:
     void schedule(Nanos when, std::function<void()> action);
     // Period of the mouse interrupt at the rate currently set (BFDBh).
     Nanos mouseInterruptPeriod() const;
+    // When the mouse timer ticks next (later ticks follow at the period);
+    // 0 while its interrupt is off.  For hosts that time input to the ticks.
+    Nanos nextMouseInterrupt() const;
 
     // ---- input events (queued, delivered kEventSpacing apart) ----------------
     // Keys and the mouse wait in lanes of their own, so that an event one

@@ -93,5 +93,9 @@ Nanos Machine::mouseInterruptPeriod() const {
     return (kSecond << impl_->mouseRate) / kMouseBaseHz;
 }
 
+Nanos Machine::nextMouseInterrupt() const {
+    return impl_->mouseTimerEnabled() ? impl_->nextMouseTick : 0;
+}
+
 
 }  // namespace pc98

@@ -2,8 +2,10 @@
 // program files (.COM, run by the processor), once with the host-built
 // programs, each on a freshly booted machine with the same files on drive
 // A:.  After every command the two must have printed the same bytes, ended
-// with the same code, and show the same files, memory chain, screen and,
-// with the driver resident, WorkArea; the driver's removal is compared too.
+// with the same code, and show the same files, memory chain, screen (text
+// and attributes, graphic planes, palette), BIOS shift, key and display
+// bytes and, with the driver resident, WorkArea; the driver's removal is
+// compared too.
 //
 // The input is cut at kSeparator.  The first part: one byte picking the
 // program (low 7 bits), whether the driver is installed first (bit 7) and
@@ -113,6 +115,79 @@ void ClickEvery100ms(pc98::Machine& m, std::shared_ptr<bool> on, int count) {
     });
 }
 
+// Strokes typed while SHIFT and GRPH, the driver's default keyboard-control
+// keys, are held (from a kHoldShifts byte to a kReleaseShifts byte) go with
+// the first stroke typed without them: the driver takes them, so the program
+// goes on waiting for that one.  Its mouse interrupt turns the last key it
+// took into motion at every tick, so that how far a key moves the pointer
+// depends on the ticks between its press and its release; the two builds
+// reach each wait at other phases of the ticks, so each of these key events
+// comes half way between two ticks, one to a tick, on both.
+class HeldKeys {
+public:
+    explicit HeldKeys(pc98::Machine& m) : m_(m) {}
+    ~HeldKeys() { *live_ = false; }
+    bool pending() const { return *pending_ > 0; }
+    // Schedules the stretch of `keys` from `next` on; moves `next` past it.
+    void type(const std::string& keys, size_t& next) {
+        struct Event {
+            uint8_t scan;
+            bool down;
+            bool stroke;  // the stroke the program waits for: press and release, paced as any
+        };
+        std::vector<Event> events;
+        bool holding = false;
+        while (next < keys.size()) {
+            const uint8_t code = uint8_t(keys[next++]);
+            if (code == kHoldShifts || code == kReleaseShifts) {
+                holding = code == kHoldShifts;
+                for (uint8_t shift : kControlShifts) events.push_back({shift, holding, false});
+                continue;
+            }
+            if (!holding) {
+                events.push_back({uint8_t(code & 0x7F), true, true});
+                break;
+            }
+            events.push_back({uint8_t(code & 0x7F), true, false});
+            events.push_back({uint8_t(code & 0x7F), false, false});
+        }
+        // After the release of the stroke before, which may still be queued.
+        const pc98::Nanos from = m_.now() + 2 * pc98::Machine::kEventSpacing;
+        const pc98::Nanos period = m_.mouseInterruptPeriod();
+        pc98::Nanos tick = m_.nextMouseInterrupt();
+        if (tick == 0) tick = from;
+        if (tick < from) tick += (from - tick + period - 1) / period * period;
+        *pending_ = int(events.size());
+        pc98::Nanos at = tick + period / 2;
+        for (const Event& e : events) {
+            m_.schedule(at, [&m = m_, live = live_, pending = pending_, e] {
+                if (!*live) return;
+                if (e.stroke) {
+                    m.queueKey(e.scan, true);
+                    m.queueKey(e.scan, false);
+                } else {
+                    m.setInputPacing(0, false);
+                    m.queueKey(e.scan, e.down);
+                    m.setInputPacing(pc98::Machine::kEventSpacing, false);
+                }
+                --*pending;
+            });
+            at += period;
+        }
+    }
+    // Drops what a command left unsent, so that it cannot reach the next.
+    void drop() {
+        *live_ = false;
+        live_ = std::make_shared<bool>(true);
+        *pending_ = 0;
+    }
+
+private:
+    pc98::Machine& m_;
+    std::shared_ptr<bool> live_ = std::make_shared<bool>(true);
+    std::shared_ptr<int> pending_ = std::make_shared<int>(0);
+};
+
 struct Command {
     int program;
     std::string tail;
@@ -190,26 +265,20 @@ Side RunSide(const Input& in, bool real) {
     } unhook{sys};
     // A stroke only when a program waits for one, so that both builds get
     // each key at the same point of their work, whatever their speed.
-    // kHoldShifts and kReleaseShifts press and release SHIFT and GRPH, the
-    // driver's default keyboard-control keys.  The strokes typed while they
-    // are held go with the next stroke typed without them: the driver takes
-    // them, so the program goes on waiting for that one.
     size_t nextKey = 0;
+    HeldKeys held(sys.machine());
     sys.setKeyWaitHook([&] {
-        bool queued = false, held = false;
-        while (nextKey < in.keys.size()) {
-            uint8_t code = uint8_t(in.keys[nextKey++]);
-            queued = true;
-            if (code == kHoldShifts || code == kReleaseShifts) {
-                held = code == kHoldShifts;
-                for (uint8_t shift : kControlShifts) sys.machine().queueKey(shift, held);
-                continue;
-            }
+        if (held.pending()) return true;
+        if (nextKey >= in.keys.size()) return false;
+        const uint8_t code = uint8_t(in.keys[nextKey]);
+        if (code != kHoldShifts && code != kReleaseShifts) {
+            ++nextKey;
             sys.machine().queueKey(code & 0x7F, true);
             sys.machine().queueKey(code & 0x7F, false);
-            if (!held) break;
+            return true;
         }
-        return queued;
+        held.type(in.keys, nextKey);
+        return true;
     });
     // Both drives hold the program files, so that a command reading one
     // sees the same bytes; the host side names the built-ins with Z:.
@@ -220,46 +289,54 @@ Side RunSide(const Input& in, bool real) {
     };
     Side side{real, {}, false};
     bool polled = false;  // the grabber polls the driver while it waits for clicks
-    auto run = [&](const std::string& line) {
+    auto run = [&](const std::string& line, bool clicking) {
         console.clear();
         uint64_t before = sys.machine().guestInstructions();
+        auto clicks = std::make_shared<bool>(clicking);
+        if (clicking) {
+            ClickEvery100ms(sys.machine(), clicks, 20);
+            polled = true;
+        }
         int code = sys.run((realRun(line) ? "" : "Z:") + line);
+        held.drop();
         // Each side must have run what it stands for.
         if ((sys.machine().guestInstructions() != before) != realRun(line))
             Fail("\"" + line + "\" ran " + (realRun(line) ? "no real code" : "real code where it should not"));
+        {
+            pc98::MachineScope scope(sys.machine());
+            if (clicking) {
+                // The real grabber takes longer in virtual time, so it may end
+                // between a click's press and its release: the clicks stop with
+                // the program and what is queued reaches the driver on both sides.
+                *clicks = false;
+                sys.machine().runFor(100'000'000);
+            }
+            // So may a key's release still be on its way, which the slower
+            // side would take in the next command: it arrives before the
+            // snapshot, as it would at the prompt.
+            for (int i = 0; i < 100 && sys.machine().inputPending(); ++i)
+                sys.machine().runFor(pc98::Machine::kEventSpacing);
+        }
         side.steps.push_back(TakeSnapshot(sys, rig.Drive(), console, code, polled));
-        if (std::getenv("NZ_TWINS_SHOW"))
-            std::fprintf(stderr, "%s %s: exit %d, %llu instructions, at %llu ms\n%s\n", real ? "real" : "host",
+        if (std::getenv("NZ_TWINS_SHOW")) {
+            const TwinSnapshot& t = side.steps.back();
+            std::fprintf(stderr, "%s %s: exit %d, %llu instructions, at %llu ms\n%s\n%s%s%s\n", real ? "real" : "host",
                          line.c_str(), code,
                          (unsigned long long)(sys.machine().guestInstructions() - before),
-                         (unsigned long long)(sys.machine().now() / 1000000), console.c_str());
-        if (std::getenv("NZ_TWINS_SHOW"))
-            std::fprintf(stderr, "%s%s\n", side.steps.back().display.c_str(), side.steps.back().bios.c_str());
+                         (unsigned long long)(sys.machine().now() / 1000000), console.c_str(), t.display.c_str(),
+                         t.bios.c_str(), t.workArea.c_str());
+        }
     };
-    if (in.resident) run("NEZMO");
+    if (in.resident) run("NEZMO", false);
     for (const Command& c : in.commands) {
-        auto clicking = std::make_shared<bool>(c.program == 2);
-        if (*clicking) {
-            ClickEvery100ms(sys.machine(), clicking, 20);
-            polled = true;
-        }
-        run(c.Line());
-        if (*clicking) {
-            // The real grabber takes longer in virtual time, so it may end
-            // between a click's press and its release: the clicks stop with
-            // the program and what is queued reaches the driver on both sides.
-            *clicking = false;
-            pc98::MachineScope scope(sys.machine());
-            sys.machine().runFor(100'000'000);
-            side.steps.back() = TakeSnapshot(sys, rig.Drive(), console, side.steps.back().exitCode, polled);
-        }
+        run(c.Line(), c.program == 2);
         // A command that wrote over a program file ends the comparison: the
         // real side would run what it wrote.
         for (size_t i = 0; i < 5; ++i)
             if (ReadHostFile(rig.Drive() + "/" + kComFiles[i]) != ComImages()[i]) side.programFileChanged = true;
         if (side.programFileChanged) return side;
     }
-    if (!side.steps.back().workArea.empty()) run("NEZMO R");
+    if (!side.steps.back().workArea.empty()) run("NEZMO R", false);
     return side;
 }
 
