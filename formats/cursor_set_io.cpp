@@ -80,18 +80,15 @@ CommentFileCheck CheckCommentFile(const char* path) {
     return last == kCommentEnd ? kCommentFileOk : kCommentFileNoEnd;
 }
 
-int CopyCommentFile(rt::File* out, const char* path, bool addEnd) {
-    rt::File* f = rt::fopen(path, "rb");
-    if (f == nullptr) return 1;
+int CopyCommentFile(rt::File* out, rt::File* in, bool addEnd) {
     int result = 0;
-    for (int c; (c = rt::fgetc(f)) != rt::kEof;) {
+    for (int c; (c = rt::fgetc(in)) != rt::kEof;) {
         if (rt::fputc(c, out) == rt::kEof) {
             result = 2;
             break;
         }
     }
-    if (result == 0 && rt::ferror(f)) result = 1;  // the comment was not read to its end
-    rt::fclose(f);
+    if (result == 0 && rt::ferror(in)) result = 1;  // the comment was not read to its end
     if (result == 0 && addEnd && rt::fputc(kCommentEnd, out) == rt::kEof) result = 2;
     return result;
 }

@@ -62,7 +62,9 @@ enum CommentFileCheck : uint8_t {
     kCommentFileEarlyEnd,   // bytes follow its first 1Ah
 };
 CommentFileCheck CheckCommentFile(const char* path);
-// Copies the comment file to `out`, adding the final 1Ah when `addEnd`.
-// 0 on success; 1 when it cannot be opened or read; 2 when a byte cannot be
-// written.
-int CopyCommentFile(rt::File* out, const char* path, bool addEnd);
+// Copies the open comment file `in` to `out` to its end, adding the final
+// 1Ah when `addEnd`.  0 on success; 1 when it cannot be read; 2 when a byte
+// cannot be written.  The caller opens it before it creates `out`: a name
+// DOS makes up for `out` may be the very name of a comment file that is not
+// there, which would otherwise open `out` itself.
+int CopyCommentFile(rt::File* out, rt::File* in, bool addEnd);

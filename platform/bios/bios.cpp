@@ -5,6 +5,7 @@
 #include "platform/bios/bios_data.h"
 #include "platform/bios/key_buffer.h"
 #include "platform/bios/keyboard_layout.h"
+#include "platform/machine/ports.h"
 #include "platform/machine/power_on.h"
 #include "platform/machine/text_vram.h"
 #include "platform/machine/upd7220.h"
@@ -36,6 +37,9 @@ constexpr uint8_t kTextCursorShown = 0x80;
 constexpr uint8_t kTextLinesPerRow = 0x0F;
 constexpr uint8_t kTextCursorAtBoot[3] = {kTextCursorShown | kTextLinesPerRow, 14, 15 << 3};
 
+// 8-colour mode: the palette ports are the packed registers.
+constexpr uint16_t kPalettePorts[4] = {port::kPaletteIndex, port::kPaletteGreen, port::kPaletteRed, port::kPaletteBlue};
+
 uint32_t Linear(uint16_t seg, uint16_t off) { return uint32_t(seg) * 16u + off; }
 
 }  // namespace
@@ -63,18 +67,18 @@ void Bios::boot(const CalendarTime& clock) {
     for (int i = 0; i < 16; ++i) mem[kKeyStateMap + i] = 0;
     ResetKeyBuffer(mem);
 
-    m_.out(kPicMasterCommand, kMasterInit[0]);
-    for (int i = 1; i < 4; ++i) m_.out(kPicMasterMask, kMasterInit[i]);
-    m_.out(kPicSlaveCommand, kSlaveInit[0]);
-    for (int i = 1; i < 4; ++i) m_.out(kPicSlaveMask, kSlaveInit[i]);
-    m_.out(kPicMasterMask, power_on::kMasterMask);
-    m_.out(kPicSlaveMask, power_on::kSlaveMask);
+    m_.out(port::kMasterCommand, kMasterInit[0]);
+    for (int i = 1; i < 4; ++i) m_.out(port::kMasterData, kMasterInit[i]);
+    m_.out(port::kSlaveCommand, kSlaveInit[0]);
+    for (int i = 1; i < 4; ++i) m_.out(port::kSlaveData, kSlaveInit[i]);
+    m_.out(port::kMasterData, power_on::kMasterMask);
+    m_.out(port::kSlaveData, power_on::kSlaveMask);
     // 8 colours, as the machine powers on (a program that wants 16 switches
     // itself); both controllers at 2.5 MHz, so bit 2 of 054Dh stays clear.
-    m_.out(kModeRegister2, VideoRegisters::kSixteenColours);
+    m_.out(port::kModeRegister2, VideoRegisters::kSixteenColours);
     for (int i = 0; i < 4; ++i) m_.out(kPalettePorts[i], power_on::kDigitalPalette[i]);
-    m_.out(kModeRegister2, VideoRegisters::kTextFastClock);
-    m_.out(kModeRegister2, VideoRegisters::kGraphicFiveMHz);
+    m_.out(port::kModeRegister2, VideoRegisters::kTextFastClock);
+    m_.out(port::kModeRegister2, VideoRegisters::kGraphicFiveMHz);
     mem[kDisplayMode2] = uint8_t(mem[kDisplayMode2] & ~kGraphicAtFiveMHz);
     mem[kDisplayMode1] = 0;  // the graphic display starts blanked
     gdcCommand(Upd7220::kSync, power_on::kSync400, 8);  // the display left off
@@ -150,8 +154,8 @@ void Bios::setIdleHook(IdleHook hook) { idleHook_ = std::move(hook); }
 // and interrupts enabled before the work, so another interrupt (the mouse's)
 // can land inside it, on the stack of whoever called it.
 void Bios::keyboardInterrupt(Regs&) {
-    uint8_t code = m_.in(kKeyboardData);
-    m_.out(kPicMasterCommand, 0x20);
+    uint8_t code = m_.in(port::kKeyboardData);
+    m_.out(port::kMasterCommand, 0x20);
     m_.setInterruptFlag(true);
     m_.charge(kCallCost);
     uint8_t* mem = m_.memory();
@@ -188,10 +192,10 @@ void Bios::notModelled(int service, uint8_t function) {
 // ---- INT 18h ------------------------------------------------------------------------
 
 void Bios::gdcCommand(uint8_t command, const uint8_t* params, int n) {
-    for (int i = 0; i < 64 && !(m_.in(kGraphicGdcStatus) & 0x04); ++i) {
+    for (int i = 0; i < 64 && !(m_.in(port::kGdcStatus) & 0x04); ++i) {
     }
-    m_.out(kGraphicGdcCommand, command);
-    for (int i = 0; i < n; ++i) m_.out(kGraphicGdcParam, params[i]);
+    m_.out(port::kGdcCommand, command);
+    for (int i = 0; i < n; ++i) m_.out(port::kGdcStatus, params[i]);
 }
 
 // CH bits 7-6: 11 the whole 400 lines; at 200 lines 01 starts the screen
@@ -212,7 +216,7 @@ void Bios::setGraphicArea(uint8_t ch) {
     gdcCommand(Upd7220::kPitch, &pitch, 1);
     const uint8_t scroll[4] = {uint8_t(start), uint8_t(start >> 8), uint8_t(lines << 4), uint8_t(lines >> 4)};
     gdcCommand(Upd7220::kParamRam, scroll, 4);
-    m_.out(kShownPage, uint8_t(ch >> 4 & 1));
+    m_.out(port::kShownPage, uint8_t(ch >> 4 & 1));
     gdcCommand(m_.memory()[kDisplayMode1] & kGraphicShown ? Upd7220::kDisplayOn : Upd7220::kBlank, nullptr, 0);
 }
 
@@ -254,8 +258,8 @@ void Bios::displayService(Regs& r) {
             answerPoll(r, got, stroke);
             break;
         }
-        case 0x0C: m_.out(kTextGdcCommand, Upd7220::kDisplayOn); break;
-        case 0x0D: m_.out(kTextGdcCommand, Upd7220::kBlank); break;
+        case 0x0C: m_.out(port::kTextGdcCommand, Upd7220::kDisplayOn); break;
+        case 0x0D: m_.out(port::kTextGdcCommand, Upd7220::kBlank); break;
         case 0x11: showTextCursor(true); break;
         case 0x12: showTextCursor(false); break;
         case 0x13: setTextCursor(r.dx); break;
@@ -275,24 +279,24 @@ void Bios::startTextScreen() {
         mem[text_vram::CodeAddress(i) + 1] = uint8_t(text_vram::kBlank >> 8);
         mem[text_vram::AttributeAddress(i)] = text_vram::kWhite;
     }
-    m_.out(kTextGdcCommand, Upd7220::kDisplayOn);
-    m_.out(kTextGdcCommand, Upd7220::kCsrForm);
-    for (uint8_t p : kTextCursorAtBoot) m_.out(kTextGdcParam, p);
+    m_.out(port::kTextGdcCommand, Upd7220::kDisplayOn);
+    m_.out(port::kTextGdcCommand, Upd7220::kCsrForm);
+    for (uint8_t p : kTextCursorAtBoot) m_.out(port::kTextGdcStatus, p);
     setTextCursor(0);
 }
 
 // Only the first parameter of CSRFORM: the cursor's lines stay as set.
 void Bios::showTextCursor(bool shown) {
-    m_.out(kTextGdcCommand, Upd7220::kCsrForm);
-    m_.out(kTextGdcParam, uint8_t((shown ? kTextCursorShown : 0) | kTextLinesPerRow));
+    m_.out(port::kTextGdcCommand, Upd7220::kCsrForm);
+    m_.out(port::kTextGdcStatus, uint8_t((shown ? kTextCursorShown : 0) | kTextLinesPerRow));
 }
 
 void Bios::setTextCursor(uint16_t offset) {
     const uint16_t word = uint16_t(offset >> 1);
-    m_.out(kTextGdcCommand, Upd7220::kCsrWrite);
-    m_.out(kTextGdcParam, uint8_t(word));
-    m_.out(kTextGdcParam, uint8_t(word >> 8));
-    m_.out(kTextGdcParam, 0);
+    m_.out(port::kTextGdcCommand, Upd7220::kCsrWrite);
+    m_.out(port::kTextGdcStatus, uint8_t(word));
+    m_.out(port::kTextGdcStatus, uint8_t(word >> 8));
+    m_.out(port::kTextGdcStatus, 0);
 }
 
 // ---- INT 1Ch -----------------------------------------------------------------------------

@@ -41,21 +41,6 @@ constexpr uint16_t kKeyboardEntry = 0x0010;  // INT 09h
 constexpr uint16_t kDisplayEntry = 0x0020;   // INT 18h
 constexpr uint16_t kCalendarEntry = 0x0030;  // INT 1Ch
 
-// ---- ports the BIOS drives ------------------------------------------------------------
-constexpr uint16_t kPicMasterCommand = 0x00;
-constexpr uint16_t kPicMasterMask = 0x02;
-constexpr uint16_t kPicSlaveCommand = 0x08;
-constexpr uint16_t kPicSlaveMask = 0x0A;
-constexpr uint16_t kKeyboardData = 0x41;
-constexpr uint16_t kTextGdcParam = 0x60;
-constexpr uint16_t kTextGdcCommand = 0x62;
-constexpr uint16_t kModeRegister2 = 0x6A;
-constexpr uint16_t kPalettePorts[4] = {0xA8, 0xAA, 0xAC, 0xAE};  // 8-colour mode: packed palette
-constexpr uint16_t kGraphicGdcStatus = 0xA0;
-constexpr uint16_t kGraphicGdcParam = 0xA0;
-constexpr uint16_t kGraphicGdcCommand = 0xA2;
-constexpr uint16_t kShownPage = 0xA4;
-
 // ---- virtual time charged per BIOS call -----------------------------------------
 constexpr uint64_t kCallCost = 5'000;  // ns
 

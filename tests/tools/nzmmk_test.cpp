@@ -161,6 +161,17 @@ TEST_F(Nzmmk, CommentFiles) {
     EXPECT_EQ(Read("S.NZM"), "an earlier set");
 }
 
+// The new set is written under a name DOS makes up (00000001 is the first
+// on a fresh drive) until it is whole.  A comment file of that name that is
+// not there must not be read from the half-written set itself.
+TEST_F(Nzmmk, MissingCommentNamedLikeTheNewSetsTemporaryFile) {
+    Write("S.NZS", "VER=01\r\nN=1\r\nCMT=00000001\r\nNEXT(0)=0\r\n");
+    EXPECT_EQ(Run("NZMMK S"), 1);
+    EXPECT_EQ(out, kBanner + "ERROR! cmt file handle\n");
+    EXPECT_EQ(Read("S.NZM"), HeaderBytes("PC98", "tester"));
+    EXPECT_FALSE(Exists("00000001"));
+}
+
 TEST_F(Nzmmk, OutputNeverOverwritesAnInput) {
     const std::string script = "VER=01\r\nN=1\r\nCUR(0)=A.CUR\r\nCMT=NOTE.CMT\r\nNEXT(0)=0\r\n";
     Write("NOTE.CMT", "note\x1A");

@@ -91,11 +91,17 @@ void WarnAboutSteps(uint16_t frames, int count) {
 // that cannot be read leaves the header alone where no file stood before.
 int WriteSet(NzmmkData& d, const CursorSetHeader& header, bool hasComment, bool addCommentEnd,
              uint16_t frames, int count) {
+    // Opened before the new set exists, so that it can never be the new set.
+    rt::File* comment = hasComment ? rt::fopen(d.commentPath, "rb") : nullptr;
     rt::File* out = rt::freplacing(d.outputPath, "wb");
-    if (out == nullptr) return Fail("ERROR! nzm file handle\n");
+    if (out == nullptr) {
+        if (comment != nullptr) rt::fclose(comment);
+        return Fail("ERROR! nzm file handle\n");
+    }
     bool written = WriteSetHeader(out, header) == 0;
     if (written && hasComment) {
-        int copied = CopyCommentFile(out, d.commentPath, addCommentEnd);
+        int copied = comment == nullptr ? 1 : CopyCommentFile(out, comment, addCommentEnd);
+        if (comment != nullptr) rt::fclose(comment);
         if (copied == 1) {
             rt::freplace(out, rt::kReplaceIfAbsent);
             return Fail("ERROR! cmt file handle\n");
