@@ -131,16 +131,26 @@ void Rig::InstallDriver() {
     if (Run("NEZMO", {0}) != 0) Fail("the driver did not install");
 }
 
-void Rig::RemoveDriver() {
+namespace {
+
+uint16_t DriverOwner(pc98::System& s) {
     uint16_t psp = 0;
-    for (const pc98::McbInfo& b : system_->memoryChain())
+    for (const pc98::McbInfo& b : s.memoryChain())
         if (b.name == "NEZMO04G") psp = b.owner;
+    return psp;
+}
+
+}  // namespace
+
+void Rig::RemoveDriver() {
+    uint16_t psp = DriverOwner(*system_);
     if (!psp) Fail("no driver block to remove");
-    // A STOP or Ctrl-C the input typed ahead breaks into the removal before
-    // it asks the driver anything; the break takes the keys with it, so the
-    // second try is the one a user would type.
+    // A STOP or Ctrl-C the input typed ahead breaks into the removal at its
+    // next console output: before it asks the driver anything, and then the
+    // break takes the keys with it and the second try is the one a user
+    // would type; or after the driver has gone, while the outcome is shown.
     Run(kRemoveBuiltinDriver, {0});
-    if (output_.find("^C") != std::string::npos) Run(kRemoveBuiltinDriver, {0});
+    if (output_.find("^C") != std::string::npos && DriverOwner(*system_) == psp) Run(kRemoveBuiltinDriver, {0});
     pc98::Machine& m = system_->machine();
     for (size_t i = 0; i < sizeof kDriverVectors; ++i)
         if (!(m.vector(kDriverVectors[i]) == g_saved[i]))
