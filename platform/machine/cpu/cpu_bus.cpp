@@ -57,6 +57,15 @@ constexpr uint64_t kRealModeEnd = 0x10FFF0;  // FFFF:FFFF and one
 
 }  // namespace
 
+// The callbacks guest code reaches at every access and instruction run
+// millions of times a second; a fuzzing build learns nothing from their
+// few branches, and tracing them would cost most of its time.
+#if defined(__clang__)
+#define NZ_HOT_CALLBACK __attribute__((no_sanitize("coverage")))
+#else
+#define NZ_HOT_CALLBACK
+#endif
+
 struct CpuCallbacks {
     static Cpu::Level& L(x86emu_t* e) { return *static_cast<Cpu::Level*>(e->_private); }
 
@@ -70,7 +79,7 @@ struct CpuCallbacks {
     // Every access of guest code, instruction fetches included: plain
     // memory below the plane windows inline, the rest byte by byte through
     // the board (the charger counts each byte as the host path does).
-    static unsigned Memory(x86emu_t* e, u32 addr, u32* val, unsigned type) {
+    NZ_HOT_CALLBACK static unsigned Memory(x86emu_t* e, u32 addr, u32* val, unsigned type) {
         Cpu::Level& l = L(e);
         if (addr < plane::kLowWindow - 4 && !(e->x86.intr_type & INTR_TYPE_FAULT)) [[likely]] {
             uint8_t* p = l.memory + addr;
