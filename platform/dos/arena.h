@@ -93,12 +93,34 @@ public:
     bool check(std::string* why) const;
 
 private:
-    ArenaBlock blockAt(uint16_t mcb) const;
-    bool walk(uint16_t from, std::vector<ArenaBlock>& out, std::string* why) const;
+    // A control block without its name: what the chain's own walks need,
+    // cheap to copy, as a nest of a thousand programs walks long chains often.
+    struct Link {
+        uint16_t mcb;
+        uint8_t kind;
+        uint16_t owner;
+        uint16_t size;
+    };
+    static uint32_t end(const Link& b) { return uint32_t(b.mcb) + 1 + b.size; }
+    Link linkAt(uint16_t mcb) const;
+    ArenaBlock named(const Link& b) const;
+    bool walk(uint16_t from, std::vector<Link>& out, std::string* why) const;
+    // A walk from the first block that says what it added to walked_, so
+    // that an operation that would walk the unchanged chain again can reuse
+    // the blocks and charge the walk all the same.
+    uint64_t walkFirst(std::vector<Link>& out, bool* ok) const;
+    static bool linkedIn(const std::vector<Link>& conventional);
+    // Every block of both chains, given the walk from the first block.
+    std::vector<Link> withUpper(std::vector<Link> conventional, uint64_t walkedThere) const;
+    std::vector<Link> allLinks() const;
+    bool findLink(uint16_t segment, Link* block) const;
     bool inUpper(uint16_t mcb) const { return layout_.upper && mcb >= layout_.upperStart; }
-    bool pick(bool upperArea, uint16_t paragraphs, ArenaBlock* found, uint16_t* largest) const;
+    bool pick(const std::vector<Link>& blocks, bool upperArea, uint16_t paragraphs, Link* found,
+              uint16_t* largest) const;
     void writeBlock(uint16_t mcb, uint8_t kind, uint16_t owner, uint16_t size);
-    void merge();
+    // Merges over `blocks`, every block of both chains as they stand now.
+    void merge(const std::vector<Link>& blocks);
+    void merge() { merge(allLinks()); }
 
     GuestMemory g_;
     ArenaLayout layout_;

@@ -30,8 +30,12 @@ bool ReadRegularFile(const std::string& path, std::vector<uint8_t>* bytes) {
     if (!std::filesystem::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
+    // Room for the file and one byte more (so that a file that grew shows
+    // as too big), not for the most there could be: programs started one
+    // inside the other read their file at each level.
     constexpr size_t kMost = 0x110000;
-    bytes->resize(kMost + 1);
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    bytes->resize(ec ? kMost + 1 : size_t(std::min<uintmax_t>(size, kMost) + 1));
     in.read(reinterpret_cast<char*>(bytes->data()), std::streamsize(bytes->size()));
     bytes->resize(size_t(in.gcount()));
     return true;
