@@ -117,14 +117,6 @@ std::vector<MemoryArena::Link> MemoryArena::allLinks() const {
     return withUpper(std::move(out), walkedThere);
 }
 
-std::vector<ArenaBlock> MemoryArena::allBlocks() const {
-    std::vector<Link> links = allLinks();
-    std::vector<ArenaBlock> out;
-    out.reserve(links.size());
-    for (const Link& l : links) out.push_back(named(l));
-    return out;
-}
-
 bool MemoryArena::findLink(uint16_t segment, Link* block) const {
     for (const Link& b : allLinks()) {
         if (uint32_t(b.mcb) + 1 == segment) {
@@ -135,12 +127,6 @@ bool MemoryArena::findLink(uint16_t segment, Link* block) const {
     return false;
 }
 
-bool MemoryArena::findBlock(uint16_t segment, ArenaBlock* block) const {
-    Link l{};
-    if (!findLink(segment, &l)) return false;
-    *block = named(l);
-    return true;
-}
 
 bool MemoryArena::linked() const {
     if (!layout_.upper) return false;

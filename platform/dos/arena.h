@@ -77,13 +77,22 @@ public:
     uint16_t setLinked(bool on);
     uint16_t firstUpperBlock() const { return layout_.upper ? kHoleBlock : kNoUpperMemory; }
 
+    // A control block without its name: what walks of the chain need,
+    // cheap to copy, as a nest of a thousand programs walks long chains often.
+    struct Link {
+        uint16_t mcb;
+        uint8_t kind;
+        uint16_t owner;
+        uint16_t size;
+    };
+
     // The chain as DOS walks it from the first block (through upper memory
     // when linked), and every block of both chains.
     std::vector<ArenaBlock> chain() const;
-    std::vector<ArenaBlock> allBlocks() const;
+    std::vector<Link> allLinks() const;
     // A block's control block when `segment` is the data segment of a block
     // of either chain.
-    bool findBlock(uint16_t segment, ArenaBlock* block) const;
+    bool findLink(uint16_t segment, Link* block) const;
 
     void setOwner(uint16_t segment, uint16_t owner);
     void setName(uint16_t segment, const char* name);
@@ -93,14 +102,6 @@ public:
     bool check(std::string* why) const;
 
 private:
-    // A control block without its name: what the chain's own walks need,
-    // cheap to copy, as a nest of a thousand programs walks long chains often.
-    struct Link {
-        uint16_t mcb;
-        uint8_t kind;
-        uint16_t owner;
-        uint16_t size;
-    };
     static uint32_t end(const Link& b) { return uint32_t(b.mcb) + 1 + b.size; }
     Link linkAt(uint16_t mcb) const;
     ArenaBlock named(const Link& b) const;
@@ -112,8 +113,7 @@ private:
     static bool linkedIn(const std::vector<Link>& conventional);
     // Every block of both chains, given the walk from the first block.
     std::vector<Link> withUpper(std::vector<Link> conventional, uint64_t walkedThere) const;
-    std::vector<Link> allLinks() const;
-    bool findLink(uint16_t segment, Link* block) const;
+
     bool inUpper(uint16_t mcb) const { return layout_.upper && mcb >= layout_.upperStart; }
     bool pick(const std::vector<Link>& blocks, bool upperArea, uint16_t paragraphs, Link* found,
               uint16_t* largest) const;

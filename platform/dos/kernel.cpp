@@ -156,8 +156,8 @@ void Kernel::int21(Regs& r) {
 }
 
 uint16_t Kernel::freeBlock(uint16_t segment) {
-    ArenaBlock b{};
-    if (!arena_.findBlock(segment, &b)) return kErrInvalidBlock;
+    MemoryArena::Link b{};
+    if (!arena_.findLink(segment, &b)) return kErrInvalidBlock;
     uint16_t err = arena_.release(segment);
     if (err == kOk) m_.unbindRange(uint32_t(segment) * 16u, (uint32_t(segment) + b.size) * 16u);
     return err;
@@ -183,8 +183,8 @@ bool Kernel::memoryService(Regs& r) {
             if ((err = freeBlock(r.es)) != kOk) fail(r, err);
             return true;
         case 0x4A: {
-            ArenaBlock before{};
-            bool known = arena_.findBlock(r.es, &before);
+            MemoryArena::Link before{};
+            bool known = arena_.findLink(r.es, &before);
             // Growing a block asks for memory as 48h does, and fails with it.
             if (known && r.bx > before.size && fault(DosFault::Allocate)) {
                 fail(r, kErrNoMemory);
@@ -219,9 +219,9 @@ bool Kernel::memoryService(Regs& r) {
 
 void Kernel::keepResident(uint16_t paragraphs) {
     if (paragraphs < kMinimumResident) paragraphs = kMinimumResident;
-    ArenaBlock b{};
+    MemoryArena::Link b{};
     uint16_t largest = 0;
-    if (!arena_.findBlock(currentPsp_, &b)) return;
+    if (!arena_.findLink(currentPsp_, &b)) return;
     if (arena_.resize(currentPsp_, paragraphs, &largest) == kOk && paragraphs < b.size)
         m_.unbindRange((uint32_t(currentPsp_) + paragraphs) * 16u, (uint32_t(currentPsp_) + b.size) * 16u);
 }

@@ -186,7 +186,7 @@ GuestStart Kernel::loadImage(const ProgramFile& file, uint16_t psp, uint32_t par
 std::string Kernel::describeFault(const GuestFault& f, uint16_t running) const {
     const uint32_t linear = f.at.linear();
     uint16_t owner = running;
-    for (const ArenaBlock& b : arena_.allBlocks()) {
+    for (const MemoryArena::Link& b : arena_.allLinks()) {
         const uint32_t first = (uint32_t(b.mcb) + 1) * 16u;
         if (b.owner != 0 && linear >= first && linear < first + uint32_t(b.size) * 16u) owner = b.owner;
     }
@@ -378,7 +378,7 @@ uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad
         // A program stopped in the middle leaves no vector pointing into
         // the memory it had.
         std::vector<std::pair<uint32_t, uint32_t>> owned;
-        for (const ArenaBlock& b : arena_.allBlocks())
+        for (const MemoryArena::Link& b : arena_.allLinks())
             if (b.owner == psp) owned.emplace_back((uint32_t(b.mcb) + 1) * 16u, (uint32_t(b.mcb) + 1 + b.size) * 16u);
         endProgram(psp);
         for (int v = 0; v < 256; ++v) {
