@@ -38,7 +38,13 @@ struct RealDriver {
         return d;
     }
 
-    RealDriver() : drive(MakeDrive()), system(pc98::SystemSettings{.driveDir = drive.string()}) {
+    static pc98::SystemSettings DriveSettings(const fs::path& d) {
+        pc98::SystemSettings s;
+        s.driveDir = d.string();
+        return s;
+    }
+
+    RealDriver() : drive(MakeDrive()), system(DriveSettings(drive)) {
         system.setConsoleSink([](int, const char*, size_t) {});
         if (system.run("NEZMO") != 0) throw std::runtime_error("NEZMO.COM did not install");
         for (const pc98::McbInfo& b : system.memoryChain())

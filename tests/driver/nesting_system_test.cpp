@@ -189,7 +189,9 @@ TEST_P(DriverAmongHandlers, RedrawNestedInTheBiosKeyboardHandlerFitsThePrivateSt
     std::vector<Figure> figures;
     for (const char* setup : {"", "NZMUT /M5++ /M6+"}) {
         SCOPED_TRACE(setup);
-        if (*setup) ASSERT_EQ(driver_->run(setup), 0);
+        if (*setup) {
+            ASSERT_EQ(driver_->run(setup), 0);
+        }
         showCursor();
         const int alone = deepestUse(redraw);
         const int inKeyboard = deepestUse(nested);

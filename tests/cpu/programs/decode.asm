@@ -46,7 +46,10 @@ locked: mov     word [counter], 1
         lock add [counter], ax
         mov     dl, '+'
         call    say
+        [warning push]
+        [warning -prefix-lock]         ; the fault of an unlockable LOCK is what is tested
         lock nop
+        [warning pop]
         jmp     short done
 tooLong:
         times   12 db 26h
