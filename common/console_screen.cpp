@@ -61,5 +61,3 @@ void InitGraphicScreen() {
 }
 
 void SetEightColours() { sys::outp(kModePort, kEightColours); }
-
-void SetGraphicDisplay(bool on) { SetGraphicDisplayEnable(on); }

@@ -20,6 +20,3 @@ void InitGraphicScreen();
 
 // Back to 8-colour mode, where plane 3 is not there.
 void SetEightColours();
-
-// Graphic display on (display start) or blanked, BIOS byte 054Ch in step.
-void SetGraphicDisplay(bool on);

@@ -3,6 +3,7 @@
 #include "common/cursor_frame.h"
 #include "common/private_function.h"
 #include "common/dos_calls.h"
+#include "common/gdc_sync.h"
 #include "util/nzmut.h"
 
 namespace {
@@ -21,7 +22,7 @@ int OptionShowHide(const char* arg) {
     const bool show = arg[1] == '1';
     ShowMouseCursor(false);
     InitGraphicScreen();
-    SetGraphicDisplay(true);
+    SetGraphicDisplayEnable(true);
     if (show) {
         ShowMouseCursor(true);
         ShowMouseCursor(true);

@@ -4,6 +4,7 @@
 // line or are chosen with the mouse.
 #include "common/break_handler.h"
 #include "common/console_screen.h"
+#include "common/gdc_sync.h"
 #include "formats/cursor_picture.h"
 #include "platform/dos_abi/le.h"
 #include "platform/program_image.h"
@@ -157,7 +158,7 @@ int Main(int argc, char** argv) {
     d.previousBreak = TakeBreak(kBreakHandlerOffset, OnBreak);
     rt::printf("\nNzm Cur Get version 0.01b    by T,K with Kobaru\n\n");
     InitGraphicScreen();
-    SetGraphicDisplay(true);
+    SetGraphicDisplayEnable(true);
 
     Settings s;
     for (int i = 1; i < argc; ++i) {

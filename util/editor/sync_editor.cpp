@@ -235,7 +235,7 @@ void SaveScreenIfPossible(Editor& e) {
 
 void SetUpGraphics(const Editor& e) {
     InitGraphicScreen();
-    SetGraphicDisplay(true);
+    SetGraphicDisplayEnable(true);
     ClearPlanes409();
     DrawTestGrid();
     SetPaletteEntry(0, 0, 0, 0);
@@ -296,7 +296,7 @@ void MainLoop(Editor& e) {
         }
         if (key == kKeySpace) {
             e.graphicShown = !e.graphicShown;
-            SetGraphicDisplay(e.graphicShown);
+            SetGraphicDisplayEnable(e.graphicShown);
             continue;
         }
         bool apply = true;
