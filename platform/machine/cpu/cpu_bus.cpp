@@ -213,8 +213,8 @@ struct CpuCallbacks {
     static int StopAtTheLimit(x86emu_t* e, Cpu::Level& l, const uint8_t* code, unsigned opAt, uint32_t linear,
                               uint32_t* count) {
         const uint8_t op = code[opAt];
-        const bool wideOperand = std::count(code, code + opAt, uint8_t(0x66)) > 0;
-        const uint32_t size = (op & 1) == 0 ? 1 : wideOperand ? 4 : 2;
+        const Decoded d = DecodeInstruction(CodeBytes(e, l.cpu->board_.mem.data(), e->x86.R_EIP).b);
+        const uint32_t size = (op & 1) == 0 ? 1 : d.operand32 ? 4 : 2;
         const bool down = (e->x86.R_FLG & 0x400) != 0;
         auto within = [&](uint32_t offset) -> uint64_t {
             if (offset > 0x10000 - size) return 0;
@@ -225,18 +225,7 @@ struct CpuCallbacks {
         const bool source = op == 0xA4 || op == 0xA5 || op == 0xA6 || op == 0xA7 || op == 0xAC || op == 0xAD ||
                             op == 0x6E || op == 0x6F;
         const bool destination = !(op == 0xAC || op == 0xAD || op == 0x6E || op == 0x6F);
-        int sourceSegment = R_DS_INDEX;
-        for (unsigned k = 0; k < opAt; ++k) {
-            switch (code[k]) {
-            case 0x26: sourceSegment = R_ES_INDEX; break;
-            case 0x2E: sourceSegment = R_CS_INDEX; break;
-            case 0x36: sourceSegment = R_SS_INDEX; break;
-            case 0x3E: sourceSegment = R_DS_INDEX; break;
-            case 0x64: sourceSegment = R_FS_INDEX; break;
-            case 0x65: sourceSegment = R_GS_INDEX; break;
-            default: break;
-            }
-        }
+        const int sourceSegment = d.segment >= 0 ? d.segment : R_DS_INDEX;
         uint64_t fits = *count;
         uint8_t number = 13;
         if (source && within(e->x86.R_ESI) < fits) {
