@@ -19,11 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/text/keys.h"
+
 namespace host {
 
-constexpr uint8_t kScanCtrl = 0x74;
-
-constexpr uint8_t kScanGrph = 0x73;
 constexpr uint8_t kScanStop = 0x60;
 
 struct TerminalKey {

@@ -8,8 +8,12 @@
 
 namespace host {
 
+using pc98::bios::kScanRightShift;
 using pc98::bios::kScanShift;
 constexpr uint8_t kScanReturn = 0x1C;
+constexpr uint8_t kScanCaps = 0x71;
+constexpr uint8_t kScanGrph = 0x73;
+constexpr uint8_t kScanCtrl = 0x74;
 
 struct KeyStroke {
     uint8_t scan;

@@ -8,6 +8,7 @@
 #include "host/capture/text_capture.h"
 #include "host/clock/real_time.h"
 #include "host/image/screen.h"
+#include "host/text/keys.h"
 #include "host/window/sdl_keymap.h"
 #include "platform/bios/keyboard_layout.h"
 
@@ -129,23 +130,23 @@ void LiveWindow::typeText(const char* utf8) {
 void LiveWindow::typeCharacter(uint8_t scan, bool shift) {
     if (!system_) return;
     pc98::Machine& m = system_->machine();
-    const bool letter = (scan >= 0x10 && scan <= 0x19) || (scan >= 0x1D && scan <= 0x25) ||
-                        (scan >= 0x29 && scan <= 0x2F);
+    const char plain = char(pc98::bios::TranslateKey(scan, 0) & 0xFF);
+    const bool letter = plain >= 'a' && plain <= 'z';
     if (letter && capsLocked_) shift = !shift;  // CAPS turns the letter's case over
     std::vector<uint8_t> shiftsHeld;
-    for (uint8_t k : {uint8_t(0x70), uint8_t(0x7D)})
+    for (uint8_t k : {kScanShift, kScanRightShift})
         if (heldKeys_.count(k)) shiftsHeld.push_back(k);
-    const bool grph = heldKeys_.count(0x73) != 0;
-    if (grph) m.queueKey(0x73, false);
-    if (shift && shiftsHeld.empty()) m.queueKey(0x70, true);
+    const bool grph = heldKeys_.count(kScanGrph) != 0;
+    if (grph) m.queueKey(kScanGrph, false);
+    if (shift && shiftsHeld.empty()) m.queueKey(kScanShift, true);
     if (!shift)
         for (uint8_t k : shiftsHeld) m.queueKey(k, false);
     m.queueKey(scan, true);
     m.queueKey(scan, false);
     if (!shift)
         for (uint8_t k : shiftsHeld) m.queueKey(k, true);
-    if (shift && shiftsHeld.empty()) m.queueKey(0x70, false);
-    if (grph) m.queueKey(0x73, true);
+    if (shift && shiftsHeld.empty()) m.queueKey(kScanShift, false);
+    if (grph) m.queueKey(kScanGrph, true);
 }
 
 void LiveWindow::setActivity(const std::string& what) {
@@ -245,7 +246,7 @@ void LiveWindow::handle(const SDL_Event& e) {
             keypadText_ = char(pc98::bios::TranslateKey(key, 0) & 0xFF);
         if (IsLockingKey(key)) {
             if (!down || e.key.repeat) break;
-            bool& locked = key == 0x71 ? capsLocked_ : kanaLocked_;
+            bool& locked = key == kScanCaps ? capsLocked_ : kanaLocked_;
             locked = !locked;
             m->queueKey(key, locked);
             break;
@@ -256,7 +257,7 @@ void LiveWindow::handle(const SDL_Event& e) {
         break;
     }
     case SDL_TEXTINPUT:
-        if (!positionalKeys_ && !kanaLocked_ && m && !heldKeys_.count(0x74)) typeText(e.text.text);
+        if (!positionalKeys_ && !kanaLocked_ && m && !heldKeys_.count(kScanCtrl)) typeText(e.text.text);
         break;
     default:
         break;
