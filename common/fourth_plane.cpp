@@ -1,10 +1,11 @@
 #include "common/fourth_plane.h"
 
+#include "common/graphic_planes.h"
 #include "platform/api.h"
 
 namespace {
 
-constexpr uint16_t kFourthPlaneSegment = 0xE000;
+constexpr uint16_t kFourthPlaneSegment = kPlaneSegment[3];
 constexpr uint16_t kPlaneBytes = 0x8000;
 constexpr FarPtr kProbeByte = {kPlaneBytes - 1, kFourthPlaneSegment};  // beyond the 409 lines shown
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/graphic_planes.h"
 #include "common/plane_bits.h"
 #include "platform/api.h"
 
@@ -77,9 +78,7 @@ constexpr uint8_t kMouseVector = 0x15;
 constexpr uint8_t kMouseFunctionVector = 0x33;
 constexpr uint8_t kCalendarVector = 0x1C;
 
-// Graphic planes, colour bit 0 to 3.
-constexpr int kPlaneCount = 4;
-inline constexpr uint16_t kPlaneSegment[kPlaneCount] = {0xA800, 0xB000, 0xB800, 0xE000};
+// The graphic screen as the driver draws it.
 constexpr int kBytesPerLine = 80;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenLines = 400;

@@ -10,20 +10,6 @@
 
 namespace rt {
 
-namespace {
-
-int Lower(uint8_t c) { return uint8_t(c - 'A') < 26u ? c + ('a' - 'A') : c; }
-
-// sjisCharBytes(s) == 2, tested for the first byte alone first.
-bool DoubleByteAt(const char* s) {
-    if (uint8_t(s[0]) < 0x81) return false;
-    uint8_t next = uint8_t(s[1]);
-    bool second = (next >= 0x40 && next <= 0x7E) || (next >= 0x80 && next <= 0xFC);
-    return second && isSjisLead(uint8_t(s[0]));
-}
-
-}  // namespace
-
 size_t strlen(const char* s) { return __builtin_strlen(s); }
 
 char* strcpy(char* d, const char* s) { return static_cast<char*>(memcpy(d, s, strlen(s) + 1)); }
@@ -62,10 +48,10 @@ int strnicmp(const char* a, const char* b, size_t n) {
     bool trail = false;   // a[i] and b[i] are second bytes of equal characters
     for (size_t i = 0; i < n; ++i) {
         uint8_t ca = uint8_t(a[i]), cb = uint8_t(b[i]);
-        int x = trail ? ca : Lower(ca), y = trail ? cb : Lower(cb);
+        int x = trail ? ca : tolower(ca), y = trail ? cb : tolower(cb);
         if (x != y) return x < y ? -1 : 1;
         if (x == 0) return 0;
-        trail = !trail && DoubleByteAt(a + i);
+        trail = !trail && sjisCharBytes(a + i) == 2;
     }
     return 0;
 }
@@ -122,10 +108,11 @@ bool isspace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isalpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+// The first byte alone decides most characters, so it is tested first.
 size_t sjisCharBytes(const char* s) {
+    if (!isSjisLead(uint8_t(s[0]))) return 1;
     uint8_t next = uint8_t(s[1]);
-    bool second = (next >= 0x40 && next <= 0x7E) || (next >= 0x80 && next <= 0xFC);
-    return isSjisLead(uint8_t(s[0])) && second ? 2 : 1;
+    return (next >= 0x40 && next <= 0x7E) || (next >= 0x80 && next <= 0xFC) ? 2 : 1;
 }
 
 }  // namespace rt

@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 
+#include "common/cursor_frame.h"
+#include "formats/cursor_picture.h"
 #include "host/text/console.h"
 #include "platform/dos/host_drive.h"
 #include "platform/dos/records.h"
@@ -16,13 +18,8 @@ namespace host {
 
 namespace {
 
-constexpr int kMaxFrames = 360;
-constexpr int kPictureBytes = 256;
-constexpr int kHotSpotMost = 15;
+constexpr int kHotSpotMost = kPictureSide - 1;
 constexpr char kKeyList[] = "keys: VER= N= FILENAME= USER= SAVER= CMT= CUR(n)= DELAY(n)= HOT_X(n)= HOT_Y(n)= NEXT(n)=";
-
-const char* const kSetKeys[] = {"VER=", "N=", "FILENAME=", "USER=", "SAVER=", "CMT="};
-const char* const kFrameKeys[] = {"CUR(", "DELAY(", "HOT_X(", "HOT_Y(", "NEXT("};
 
 struct Line {
     int number;
@@ -57,8 +54,6 @@ std::string Shown(const std::string& sjis) {
     return c.feed(sjis) + c.flush();
 }
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0; }
-
 // A number of the script and whether text follows its digits.
 int ReadNumber(const std::string& value, bool* trailing) {
     size_t i = 0;
@@ -91,7 +86,7 @@ public:
         bool trailing = false;
         const int n = count ? ReadNumber(*count, &trailing) : 0;
         quiet_ = false;
-        if (n >= 1 && n <= kMaxFrames) files(n);
+        if (n >= 1 && n <= kMaxCursorFrames) files(n);
         return std::move(problems_);
     }
 
@@ -125,11 +120,10 @@ private:
     // The key a kept line gives exactly ("CUR(3)="), false when no look-up
     // of the compiler matches it.
     static bool exactKey(const std::string& text, std::string* key) {
-        for (const char* k : kSetKeys)
-            if (StartsWith(text, k)) return *key = k, true;
-        for (const char* k : kFrameKeys) {
-            if (!StartsWith(text, k)) continue;
-            size_t i = std::char_traits<char>::length(k), digits = i;
+        for (const ScriptKey& k : kScriptKeys) {
+            if (text.compare(0, k.length, k.text) != 0) continue;
+            if (k.text[k.length - 1] == '=') return *key = k.text, true;
+            size_t i = k.length, digits = i;
             while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
             const bool closed = digits + 1 < text.size() && text[digits] == ')' && text[digits + 1] == '=';
             if (digits == i || (text[i] == '0' && digits > i + 1) || !closed) return false;
@@ -161,7 +155,7 @@ private:
         }
         bool trailing = false;
         const int n = ReadNumber(*count, &trailing);
-        if (n < 1 || n > kMaxFrames) {
+        if (n < 1 || n > kMaxCursorFrames) {
             say(lineOf("N="), "N=" + Shown(*count) + " reads as " + std::to_string(n) + ": the set has 1 to 360 frames");
             return 0;
         }

@@ -37,6 +37,34 @@ std::string UpperCase(std::string s) {
 
 bool SameName(const std::string& a, const std::string& b) { return a.size() == b.size() && UpperCase(a) == UpperCase(b); }
 
+bool OnBuiltInDrive(const std::string& path) {
+    return path.size() >= 2 && Fold(uint8_t(path[0])) == 'Z' && path[1] == ':';
+}
+
+bool PathParts(const std::string& path, std::vector<std::string>* parts) {
+    parts->clear();
+    std::string part;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && PairAt(path, i)) {
+            part += path[i];
+            part += path[++i];
+            continue;
+        }
+        if (i < path.size() && !IsSeparator(path[i])) {
+            part += path[i];
+            continue;
+        }
+        if (part == "..") {
+            if (parts->empty()) return false;
+            parts->pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts->push_back(part);
+        }
+        part.clear();
+    }
+    return true;
+}
+
 size_t NameStart(const std::string& path) {
     size_t start = 0;
     for (size_t i = 0; i < path.size(); ++i) {

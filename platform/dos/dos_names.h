@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pc98::dos {
 
@@ -27,8 +28,14 @@ bool SameName(const std::string& a, const std::string& b);
 size_t NameStart(const std::string& path);
 // True when the last character of `path` is '\' or '/'.
 bool EndsInSeparator(const std::string& path);
+// True when `path` starts with "Z:", the drive of the programs built into
+// the machine.
+bool OnBuiltInDrive(const std::string& path);
 // `path` without the '\' and '/' characters at its end.
 std::string TrimSeparators(std::string path);
+// The names of a path from the root, "." and ".." taken by name and empty
+// parts skipped; false when ".." would go above the root.
+bool PathParts(const std::string& path, std::vector<std::string>* parts);
 
 // "NAME.EXT" in capitals for a host name DOS can show: at most 8 bytes of
 // name and 3 of extension, one dot, no blank or control byte and none of

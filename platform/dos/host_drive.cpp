@@ -104,27 +104,7 @@ uint16_t HostDrive::locate(const std::string& dosPath, bool forCreate, Found* ou
     std::string path = fromRoot(dosPath);
     if (path.size() >= 2 && path[1] == ':') return kErrPathNotFound;  // another drive
     std::vector<std::string> parts;
-    std::string part;
-    for (size_t i = 0; i <= path.size(); ++i) {
-        char c = i < path.size() ? path[i] : '/';
-        bool lead = i < path.size() && PairAt(path, i);
-        if (lead) {
-            part += c;
-            part += path[++i];
-            continue;
-        }
-        if (c == '\\' || c == '/') {
-            if (part == "..") {
-                if (parts.empty()) return kErrPathNotFound;  // above the root: outside the folder
-                parts.pop_back();
-            } else if (!part.empty() && part != ".") {
-                parts.push_back(part);
-            }
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
+    if (!PathParts(path, &parts)) return kErrPathNotFound;  // above the root: outside the folder
     if (parts.empty() || EndsInSeparator(path)) return kErrPathNotFound;
     for (const std::string& p : parts)
         if (!ValidName(p)) return kErrPathNotFound;

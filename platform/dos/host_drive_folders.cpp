@@ -22,37 +22,10 @@ namespace {
 // the root itself; false when ".." would go above the root.
 bool Normalise(const std::string& fromRoot, std::string* out) {
     std::vector<std::string> parts;
-    std::string part;
-    for (size_t i = 0; i <= fromRoot.size(); ++i) {
-        if (i < fromRoot.size() && PairAt(fromRoot, i)) {
-            part += fromRoot[i];
-            part += fromRoot[++i];
-            continue;
-        }
-        const char c = i < fromRoot.size() ? fromRoot[i] : '\\';
-        if (c != '\\' && c != '/') {
-            part += c;
-            continue;
-        }
-        if (part == "..") {
-            if (parts.empty()) return false;
-            parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        part.clear();
-    }
+    if (!PathParts(fromRoot, &parts)) return false;
     out->clear();
     for (const std::string& p : parts) *out += "\\" + p;
     return true;
-}
-
-std::string Upper(std::string s) {
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (PairAt(s, i)) ++i;
-        else if (s[i] >= 'a' && s[i] <= 'z') s[i] = char(s[i] - 'a' + 'A');
-    }
-    return s;
 }
 
 }  // namespace
@@ -85,7 +58,7 @@ uint16_t HostDrive::changeFolder(const std::string& dosPath) {
     std::string dos;
     for (char c : found.canonical.substr(canonicalFolder_.size())) dos += c == '/' ? '\\' : c;
     while (!dos.empty() && dos[0] == '\\') dos.erase(0, 1);
-    current_ = Upper(dos);
+    current_ = UpperCase(dos);
     return kOk;
 }
 

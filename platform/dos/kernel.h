@@ -149,7 +149,9 @@ private:
 
     uint16_t freeBlock(uint16_t segment);
     bool noProgramToEnd(const char* call);
-    void endProgram(uint16_t psp);
+    // Closes a program's files and frees its blocks; returns the linear
+    // ranges those blocks held.
+    std::vector<std::pair<uint32_t, uint32_t>> endProgram(uint16_t psp);
     void keepResident(uint16_t paragraphs);
     void deliverHeldInterrupts();
     uint16_t launch(const ProgramImage* image, const ProgramFile* file, const std::string& fileName,

@@ -114,11 +114,12 @@ void Kernel::buildPsp(uint16_t psp, uint16_t top, uint16_t env, uint16_t parent,
     g_.w8(psp, uint16_t(kPspTail + n), 0x0D);
 }
 
-void Kernel::endProgram(uint16_t psp) {
+std::vector<std::pair<uint32_t, uint32_t>> Kernel::endProgram(uint16_t psp) {
     drive_.closeAllOf(psp);
     std::vector<std::pair<uint32_t, uint32_t>> freed;
     arena_.releaseAllOf(psp, &freed);
     for (const auto& [first, last] : freed) m_.unbindRange(first, last);
+    return freed;
 }
 
 // Finds the program file a command word names on drive A: (NAME.COM, then
@@ -206,7 +207,7 @@ int Kernel::run(const std::string& commandLine) {
     std::string tail = commandLine.substr(end);
     // "Z:NAME" is the built-in program even when drive A: holds a file of
     // that name.
-    const bool builtinOnly = word.size() >= 2 && (word[0] == 'Z' || word[0] == 'z') && word[1] == ':';
+    const bool builtinOnly = OnBuiltInDrive(word);
     if (builtinOnly) word = word.substr(2);
     std::string name = word.substr(NameStart(word));  // '/' ends the word: it starts a switch
     std::string extension = ".COM";
@@ -377,10 +378,7 @@ uint16_t Kernel::launch(const ProgramImage* image, const ProgramFile* fileToLoad
     if (faulted) {
         // A program stopped in the middle leaves no vector pointing into
         // the memory it had.
-        std::vector<std::pair<uint32_t, uint32_t>> owned;
-        for (const MemoryArena::Link& b : arena_.allLinks())
-            if (b.owner == psp) owned.emplace_back((uint32_t(b.mcb) + 1) * 16u, (uint32_t(b.mcb) + 1 + b.size) * 16u);
-        endProgram(psp);
+        const std::vector<std::pair<uint32_t, uint32_t>> owned = endProgram(psp);
         for (int v = 0; v < 256; ++v) {
             const uint32_t at = m_.vector(uint8_t(v)).linear();
             for (const auto& [first, last] : owned)

@@ -1,6 +1,7 @@
 #include "tools/ncg/ncg.h"
 
 #include "common/console_screen.h"
+#include "common/graphic_planes.h"
 #include "platform/api.h"
 #include "rt/rt.h"
 
@@ -11,14 +12,13 @@ constexpr uint8_t kBiosInt = 0x18;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 400;
 constexpr int kBytesPerRow = 80;
-constexpr uint16_t kPlaneSegments[4] = {0xA800, 0xB000, 0xB800, 0xE000};
 constexpr uint8_t kShiftHeld = 0x01;
 constexpr uint16_t kSnap = 0xFFF0;
 
 bool OnScreen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
 
 FarPtr PixelByte(int plane, int x, int y) {
-    return MakeFar(kPlaneSegments[plane], uint16_t(x / 8 + kBytesPerRow * y));
+    return MakeFar(kPlaneSegment[plane], uint16_t(x / 8 + kBytesPerRow * y));
 }
 
 void DrawBox(int x, int y, int w, int h) { XorBox(x, y, x + w - 1, y + h - 1); }

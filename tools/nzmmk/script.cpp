@@ -12,18 +12,6 @@ constexpr int kBatchEntries = 32;   // table entries looked at per far copy
 constexpr uint16_t kBucketsOffset = uint16_t(kMaxKeyLines * kKeyEntryBytes);
 constexpr uint16_t kLinkBytes = 2;  // before each line: 1 + the index of its bucket's next line, 0 at the end
 
-struct Prefix {
-    const char* text;
-    uint8_t length;
-};
-#define NZ_PREFIX(s) {s, sizeof s - 1}
-const Prefix kKeyPrefixes[] = {
-    NZ_PREFIX("VER="), NZ_PREFIX("CMT="), NZ_PREFIX("N="), NZ_PREFIX("USER="), NZ_PREFIX("FILENAME="),
-    NZ_PREFIX("SAVER="), NZ_PREFIX("CUR("), NZ_PREFIX("DELAY("), NZ_PREFIX("HOT_X("), NZ_PREFIX("HOT_Y("),
-    NZ_PREFIX("NEXT("),
-};
-#undef NZ_PREFIX
-
 bool IsBlank(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 
 // A hash of the key a line starts with: its bytes up to and including the
@@ -111,12 +99,20 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
 
 }  // namespace
 
+#define NZ_KEY(s) {s, sizeof s - 1}
+const ScriptKey kScriptKeys[kScriptKeyCount] = {
+    NZ_KEY("VER="), NZ_KEY("CMT="), NZ_KEY("N="), NZ_KEY("USER="), NZ_KEY("FILENAME="),
+    NZ_KEY("SAVER="), NZ_KEY("CUR("), NZ_KEY("DELAY("), NZ_KEY("HOT_X("), NZ_KEY("HOT_Y("),
+    NZ_KEY("NEXT("),
+};
+#undef NZ_KEY
+
 bool IsKeyLine(const char* line) {
     if (line[0] == 0 || line[0] == ';') return false;
     // The prefixes are ASCII and start with a letter: only those that begin
     // with the line's first letter are compared.
     char first = Lower(line[0]);
-    for (const Prefix& prefix : kKeyPrefixes) {
+    for (const ScriptKey& prefix : kScriptKeys) {
         if (Lower(prefix.text[0]) != first) continue;
         if (rt::strnicmp(line, prefix.text, prefix.length) == 0) return true;
     }

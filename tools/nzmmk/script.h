@@ -36,6 +36,15 @@ enum ScriptLoadResult : uint8_t {
     kScriptNoMemory,     // no heap for the table or a line
 };
 
+// The keys a kept line begins with (in any case): "NAME=" gives a value of
+// the set, "NAME(" one of a frame, whose number and ")=" follow.
+struct ScriptKey {
+    const char* text;
+    uint8_t length;
+};
+constexpr int kScriptKeyCount = 11;
+extern const ScriptKey kScriptKeys[kScriptKeyCount];
+
 // True when a line read from the script is kept in the table.
 bool IsKeyLine(const char* line);
 

@@ -1,5 +1,6 @@
 #include "util/editor/editor_graphics.h"
 
+#include "common/graphic_planes.h"
 #include "platform/api.h"
 #include "rt/rt.h"
 #include "util/editor/screen_io.h"
@@ -16,7 +17,7 @@ static_assert(kBytesPerLine % kBoxBytes == 0 && uint32_t(kLines) * kBytesPerLine
 }  // namespace
 
 void ClearPlanes409() {
-    for (uint16_t seg : kPlaneSegments) sys::fillFar(MakeFar(seg, 0), 0, kPlaneBytes409);
+    for (uint16_t seg : kPlaneSegment) sys::fillFar(MakeFar(seg, 0), 0, kPlaneBytes409);
 }
 
 // Line by line, the boxes side by side: their top and bottom lines are
@@ -37,7 +38,7 @@ void DrawTestGrid() {
             int lines = edge ? 1 : kBoxHeight - 1 - inBox;
             if (lines > kLines - y) lines = kLines - y;
             const uint8_t* pattern = !on ? none : edge ? edges : sides;
-            sys::copyRowsToFar(MakeFar(kPlaneSegments[plane], uint16_t(kBytesPerLine * y)), kBytesPerLine, pattern, 0,
+            sys::copyRowsToFar(MakeFar(kPlaneSegment[plane], uint16_t(kBytesPerLine * y)), kBytesPerLine, pattern, 0,
                                kBytesPerLine, uint16_t(lines));
             y += lines;
         }
@@ -62,9 +63,9 @@ void FreeScreenCopy(ScreenCopy& copy) {
 }
 
 void SaveScreen(const ScreenCopy& copy) {
-    for (int i = 0; i < 4; ++i) sys::copyFar(MakeFar(copy.planes[i], 0), MakeFar(kPlaneSegments[i], 0), kPlaneBytes409);
+    for (int i = 0; i < 4; ++i) sys::copyFar(MakeFar(copy.planes[i], 0), MakeFar(kPlaneSegment[i], 0), kPlaneBytes409);
 }
 
 void RestoreScreen(const ScreenCopy& copy, int planes) {
-    for (int i = 0; i < planes; ++i) sys::copyFar(MakeFar(kPlaneSegments[i], 0), MakeFar(copy.planes[i], 0), kPlaneBytes409);
+    for (int i = 0; i < planes; ++i) sys::copyFar(MakeFar(kPlaneSegment[i], 0), MakeFar(copy.planes[i], 0), kPlaneBytes409);
 }

@@ -18,8 +18,6 @@ uint16_t WaitKey();
 // Text cursor shape: a full block, or the thin normal cursor.
 void SetTextCursorBlock(bool block);
 
-// Graphic planes at A800h, B000h, B800h, E000h.
-constexpr uint16_t kPlaneSegments[4] = {0xA800, 0xB000, 0xB800, 0xE000};
 constexpr uint16_t kPlaneBytes409 = 409 * 80;
 
 // One palette entry: index to A8h, red to ACh, green to AAh, blue to AEh.
