@@ -37,6 +37,10 @@ std::string UpperCase(std::string s) {
 
 bool SameName(const std::string& a, const std::string& b) { return a.size() == b.size() && UpperCase(a) == UpperCase(b); }
 
+bool OnBuiltInDrive(const std::string& path) {
+    return path.size() >= 2 && Fold(uint8_t(path[0])) == 'Z' && path[1] == ':';
+}
+
 bool PathParts(const std::string& path, std::vector<std::string>* parts) {
     parts->clear();
     std::string part;

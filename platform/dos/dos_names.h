@@ -28,6 +28,9 @@ bool SameName(const std::string& a, const std::string& b);
 size_t NameStart(const std::string& path);
 // True when the last character of `path` is '\' or '/'.
 bool EndsInSeparator(const std::string& path);
+// True when `path` starts with "Z:", the drive of the programs built into
+// the machine.
+bool OnBuiltInDrive(const std::string& path);
 // `path` without the '\' and '/' characters at its end.
 std::string TrimSeparators(std::string path);
 // The names of a path from the root, "." and ".." taken by name and empty

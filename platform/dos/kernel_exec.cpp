@@ -63,7 +63,7 @@ bool Kernel::execService(Regs& r) {
     ProgramFile file;
     std::string fileName, why;
     // "Z:NAME.COM" is the built-in program only, as on the runner's command lines.
-    const bool builtinOnly = path.size() >= 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':';
+    const bool builtinOnly = OnBuiltInDrive(path);
     const int found = !builtinOnly && (extension == ".COM" || extension == ".EXE")
                           ? findProgramFile(path, true, &file, &fileName, &why)
                           : 0;

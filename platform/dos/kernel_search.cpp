@@ -27,8 +27,7 @@ bool Matches(const char pattern[11], const std::string& name) {
 }
 
 bool IsBuiltInDrive(const std::string& folder) {
-    return folder.size() >= 2 && (folder[0] == 'Z' || folder[0] == 'z') && folder[1] == ':' &&
-           (folder.size() == 2 || (folder.size() == 3 && (folder[2] == '\\' || folder[2] == '/')));
+    return OnBuiltInDrive(folder) && (folder.size() == 2 || (folder.size() == 3 && EndsInSeparator(folder)));
 }
 
 }  // namespace

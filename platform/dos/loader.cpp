@@ -207,7 +207,7 @@ int Kernel::run(const std::string& commandLine) {
     std::string tail = commandLine.substr(end);
     // "Z:NAME" is the built-in program even when drive A: holds a file of
     // that name.
-    const bool builtinOnly = word.size() >= 2 && (word[0] == 'Z' || word[0] == 'z') && word[1] == ':';
+    const bool builtinOnly = OnBuiltInDrive(word);
     if (builtinOnly) word = word.substr(2);
     std::string name = word.substr(NameStart(word));  // '/' ends the word: it starts a switch
     std::string extension = ".COM";
