@@ -11,9 +11,13 @@ void Pic8259::initialise(uint8_t vectorBase, uint8_t icw3, uint8_t icw4, uint8_t
     s_ = State{};
     s_.vectorBase = uint8_t(vectorBase & 0xF8);
     s_.icw3 = icw3;
-    s_.autoEoi = (icw4 & kIcw4AutoEoi) != 0;
-    s_.specialNested = (icw4 & kIcw4SpecialNested) != 0;
+    takeIcw4(icw4);
     s_.imr = mask;
+}
+
+void Pic8259::takeIcw4(uint8_t v) {
+    s_.autoEoi = (v & kIcw4AutoEoi) != 0;
+    s_.specialNested = (v & kIcw4SpecialNested) != 0;
 }
 
 bool Pic8259::writeCommand(uint8_t v) {
@@ -25,8 +29,7 @@ bool Pic8259::writeCommand(uint8_t v) {
         s_.isr = 0;
         s_.irr = 0;
         s_.readIsr = false;
-        s_.autoEoi = false;
-        s_.specialNested = false;
+        takeIcw4(0);  // until an ICW4 says otherwise
         return (v & 0x08) == 0;  // level-triggered mode is not modelled
     }
     if (v & 0x08) {  // OCW3
@@ -63,8 +66,7 @@ bool Pic8259::writeData(uint8_t v) {
             s_.initStep = s_.needIcw4 ? 4 : 0;
             return true;
         case 4:
-            s_.autoEoi = (v & kIcw4AutoEoi) != 0;
-            s_.specialNested = (v & kIcw4SpecialNested) != 0;
+            takeIcw4(v);
             s_.initStep = 0;
             return true;
         default:

@@ -67,6 +67,8 @@ public:
     const State& state() const { return s_; }
 
 private:
+    // The modes ICW4 selects (automatic EOI, special fully nested).
+    void takeIcw4(uint8_t v);
     State s_;
 };
 

@@ -38,10 +38,7 @@ void ForEach(const char* item, char variable, const char* body) {
     do {
         const char* value = item;
         if (pattern) {
-            size_t folder = NameStart(item);
-            if (folder + rt::strlen(FoundName()) >= sizeof names) continue;
-            rt::memcpy(names, item, folder);
-            rt::strcpy(names + folder, FoundName());
+            if (!InFolderOf(item, FoundName(), names, sizeof names)) continue;
             value = names;
         }
         char line[kLineMax + 2];

@@ -167,6 +167,14 @@ size_t NameStart(const char* path) {
     return start;
 }
 
+bool InFolderOf(const char* path, const char* name, char* out, size_t size) {
+    const size_t folder = NameStart(path);
+    if (folder + rt::strlen(name) >= size) return false;
+    rt::memmove(out, path, folder);
+    rt::strcpy(out + folder, name);
+    return true;
+}
+
 bool FindFirst(const char* pattern, uint8_t attributes) {
     ShellData& d = Data();
     rt::strncpy(d.spec, pattern, sizeof d.spec - 1);
@@ -341,12 +349,9 @@ void Copy(const char* args) {
             rt::puts("File creation error\r\n");
             return;
         }
-        const size_t folder = NameStart(source);
         for (bool found = FindFirst(source, 0); found; found = FindNext()) {
             char from[kPathMax], to[kPathMax];
-            if (folder + rt::strlen(FoundName()) >= sizeof from) continue;
-            rt::memcpy(from, source, folder);
-            rt::strcpy(from + folder, FoundName());
+            if (!InFolderOf(source, FoundName(), from, sizeof from)) continue;
             rt::printf("%s\r\n", from);
             uint8_t search[sizeof Data().dta];
             rt::memcpy(search, &Data().dta, sizeof search);
@@ -354,16 +359,15 @@ void Copy(const char* args) {
             if (together) {
                 ok = AppendFile(from, together);
             } else {
+                bool named = true;
                 if (byPattern) {
                     char name[kPathMax];
-                    const size_t targetFolder = NameStart(target);
-                    ApplyTemplate(FoundName(), target + targetFolder, name, sizeof name);
-                    rt::memcpy(to, target, targetFolder);
-                    rt::strcpy(to + targetFolder, name);
+                    ApplyTemplate(FoundName(), target + NameStart(target), name, sizeof name);
+                    named = InFolderOf(target, name, to, sizeof to);
                 } else {
                     JoinPath(target, FoundName(), to, sizeof to);
                 }
-                ok = CopyOne(from, to);
+                ok = named && CopyOne(from, to);
             }
             rt::memcpy(&Data().dta, search, sizeof search);
             if (ok) ++copied;
@@ -394,13 +398,10 @@ void Delete(const char* args) {
         rt::puts("\r\n");
         if (r.al() != 'Y' && r.al() != 'y') return;
     }
-    const size_t folder = NameStart(spec);
     int removed = 0;
     for (bool found = FindFirst(spec, 0); found; found = FindNext()) {
         char path[kPathMax];
-        if (folder + rt::strlen(FoundName()) >= sizeof path) continue;
-        rt::memcpy(path, spec, folder);
-        rt::strcpy(path + folder, FoundName());
+        if (!InFolderOf(spec, FoundName(), path, sizeof path)) continue;
         if (NameCall(0x41, path) == 0) ++removed;
         else rt::printf("Access denied - %s\r\n", path);
     }
@@ -419,17 +420,13 @@ void Rename(const char* args) {
         rt::puts("Invalid parameter\r\n");
         return;
     }
-    const size_t folder = NameStart(from);
     int renamed = 0;
     bool failed = false;
     for (bool found = FindFirst(from, 0); found; found = FindNext()) {
         char oldPath[kPathMax], newPath[kPathMax], name[kPathMax];
         ApplyTemplate(FoundName(), to, name, sizeof name);
-        if (folder + rt::strlen(FoundName()) >= sizeof oldPath || folder + rt::strlen(name) >= sizeof newPath) continue;
-        rt::memcpy(oldPath, from, folder);
-        rt::strcpy(oldPath + folder, FoundName());
-        rt::memcpy(newPath, from, folder);
-        rt::strcpy(newPath + folder, name);
+        if (!InFolderOf(from, FoundName(), oldPath, sizeof oldPath) || !InFolderOf(from, name, newPath, sizeof newPath))
+            continue;
         ShellData& d = Data();
         rt::strcpy(d.spec, newPath);
         rt::strcpy(d.name, oldPath);

@@ -114,6 +114,9 @@ uint8_t FoundAttributes();
 uint32_t FoundSize();
 // Where the name in a path begins (after its last '\', '/' or ':').
 size_t NameStart(const char* path);
+// `name` in the folder `path` names (its part before NameStart), into out;
+// false when it does not fit.
+bool InFolderOf(const char* path, const char* name, char* out, size_t size);
 void SetVariable(const char* assignment);
 
 // Writes `n` right-aligned in `width` with thousands separated by commas.

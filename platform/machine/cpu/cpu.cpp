@@ -429,9 +429,7 @@ void Cpu::bound(Level& l) {
         for (unsigned k = 0; k < size; ++k) v |= uint32_t(board_.read8(base + from + k)) << (8 * k);
         return size == 2 ? int32_t(int16_t(v)) : int32_t(v);
     };
-    const uint32_t regs[8] = {e->x86.R_EAX, e->x86.R_ECX, e->x86.R_EDX, e->x86.R_EBX,
-                              e->x86.R_ESP, e->x86.R_EBP, e->x86.R_ESI, e->x86.R_EDI};
-    const uint32_t r = regs[(modrm >> 3) & 7];
+    const uint32_t r = Registers32(e).r[(modrm >> 3) & 7];
     const int32_t value = size == 2 ? int32_t(int16_t(r)) : int32_t(r);
     if (value >= read(offset) && value <= read(offset + size)) {
         e->x86.R_EIP = uint16_t(e->x86.R_EIP + d.length);

@@ -144,8 +144,8 @@ uint32_t MemoryOffset(const x86emu_t* e, const uint8_t* code, const Decoded& d, 
         }
         offset &= 0xFFFF;
     } else {
-        const uint32_t regs[8] = {e->x86.R_EAX, e->x86.R_ECX, e->x86.R_EDX, e->x86.R_EBX,
-                                  e->x86.R_ESP, e->x86.R_EBP, e->x86.R_ESI, e->x86.R_EDI};
+        const Registers32 registers(e);
+        const uint32_t* const regs = registers.r;
         unsigned at = 1;
         if (rm == 4) {
             const uint8_t sib = m[at++];

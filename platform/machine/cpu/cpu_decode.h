@@ -26,6 +26,15 @@ struct CodeBytes {
     }
 };
 
+// The 32-bit general registers by their number in ModR/M and SIB bytes
+// (EAX ECX EDX EBX ESP EBP ESI EDI).
+struct Registers32 {
+    uint32_t r[8];
+    explicit Registers32(const x86emu_t* e)
+        : r{e->x86.R_EAX, e->x86.R_ECX, e->x86.R_EDX, e->x86.R_EBX,
+            e->x86.R_ESP, e->x86.R_EBP, e->x86.R_ESI, e->x86.R_EDI} {}
+};
+
 struct Decoded {
     unsigned prefixes = 0;   // bytes of prefixes
     unsigned operandPrefixes = 0, addressPrefixes = 0;
