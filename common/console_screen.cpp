@@ -1,5 +1,6 @@
 #include "common/console_screen.h"
 
+#include "common/display_ports.h"
 #include "common/fourth_plane.h"
 #include "common/gdc_sync.h"
 #include "platform/api.h"
@@ -7,9 +8,6 @@
 
 namespace {
 
-constexpr uint16_t kDisplayPagePort = 0xA4;
-constexpr uint16_t kDrawPagePort = 0xA6;
-constexpr uint16_t kModePort = 0x6A;
 constexpr uint8_t kSixteenColours = 0x01;
 constexpr uint8_t kEightColours = 0x00;
 constexpr int kLinesPerPage = 19;

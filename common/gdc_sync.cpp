@@ -1,14 +1,10 @@
 #include "common/gdc_sync.h"
 
+#include "common/display_ports.h"
 #include "platform/api.h"
 
 namespace {
 
-constexpr uint16_t kGdcStatusPort = 0xA0;     // read: status; write: parameter
-constexpr uint16_t kGdcParameterPort = 0xA0;
-constexpr uint16_t kGdcCommandPort = 0xA2;
-constexpr uint16_t kTextStatusPort = 0x60;
-constexpr uint16_t kModePort = 0x6A;
 constexpr FarPtr kBiosGdcClockByte = {0x054D, 0x0000};
 constexpr FarPtr kBiosDisplayByte = {0x054C, 0x0000};
 constexpr uint8_t kBiosGraphicShown = 0x80;   // in kBiosDisplayByte
@@ -31,7 +27,7 @@ void WaitQueueEmpty() {
 }
 
 void WaitTextSync(bool set) {
-    while (((sys::inp(kTextStatusPort) & kStatusVerticalSync) != 0) != set) {
+    while (((sys::inp(kTextGdcStatusPort) & kStatusVerticalSync) != 0) != set) {
     }
 }
 

@@ -7,8 +7,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <string>
 
+#include "bench/dos/real_run.h"
 #include "common/line409_start.h"
 #include "common/private_function.h"
 #include "common/workarea.h"
@@ -26,34 +26,19 @@ enum Extras { kStill = 0, kRedraw = 1, kLoupe = 2, kStatus = 4 };
 
 // A booted machine with NEZMO.COM installed from a drive of its own.
 struct RealDriver {
-    fs::path drive;
-    pc98::System system;
+    realrun::Drive drive;
     uint16_t segment = 0;      // the driver's PSP
     uint16_t paragraphs = 0;   // its block
 
-    static fs::path MakeDrive() {
-        fs::path d = fs::temp_directory_path() / ("nz_com_bench_" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        fs::copy_file(fs::path(NZ_DOS_DIR) / "NEZMO.COM", d / "NEZMO.COM", fs::copy_options::overwrite_existing);
-        return d;
-    }
-
-    static pc98::SystemSettings DriveSettings(const fs::path& d) {
-        pc98::SystemSettings s;
-        s.driveDir = d.string();
-        return s;
-    }
-
-    RealDriver() : drive(MakeDrive()), system(DriveSettings(drive)) {
-        system.setConsoleSink([](int, const char*, size_t) {});
-        if (system.run("NEZMO") != 0) throw std::runtime_error("NEZMO.COM did not install");
-        for (const pc98::McbInfo& b : system.memoryChain())
+    RealDriver() {
+        drive.addCom("NEZMO");
+        drive.count("nezmo");
+        for (const pc98::McbInfo& b : drive.system().memoryChain())
             if (b.name == "NEZMO04G") segment = b.owner, paragraphs = b.size;
         if (!segment) throw std::runtime_error("no NEZMO04G block");
     }
-    ~RealDriver() { fs::remove_all(drive); }
 
-    pc98::Machine& m() { return system.machine(); }
+    pc98::Machine& m() { return drive.system().machine(); }
     WorkArea& work() { return *reinterpret_cast<WorkArea*>(m().memory() + segment * 16u + 0x1200); }
 
     Regs call(Regs r) {
@@ -119,7 +104,7 @@ void BM_ComResidentSize(benchmark::State& state) {
     RealDriver d;
     for (auto _ : state) benchmark::DoNotOptimize(d.paragraphs);
     state.counters["resident_bytes"] = double(d.paragraphs) * 16.0;
-    state.counters["file_bytes"] = double(fs::file_size(d.drive / "NEZMO.COM"));
+    state.counters["file_bytes"] = double(fs::file_size(d.drive.dir() / "NEZMO.COM"));
 }
 BENCHMARK(BM_ComResidentSize)->Iterations(1);
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/machine/shift_keys.h"
+
 namespace pc98::bios {
 
 // ---- BIOS data area (linear addresses, segment 0000h) ------------------------
@@ -31,8 +33,8 @@ constexpr uint8_t kCtrl = 0x10;
 constexpr uint8_t kShiftKeyBits = 0x1F;
 
 // Shift keys: SHIFT 70h (CAPS, KANA, GRPH, CTRL follow), the right SHIFT 7Dh.
-constexpr uint8_t kScanShift = 0x70;
-constexpr uint8_t kScanRightShift = 0x7D;
+constexpr uint8_t kScanShift = shift_keys::kShift;
+constexpr uint8_t kScanRightShift = shift_keys::kRightShift;
 
 // ---- where the BIOS's code lives -------------------------------------------------
 constexpr uint16_t kSegment = 0xFD80;

@@ -63,7 +63,7 @@ uint8_t MainKeyCharacter(uint8_t make, uint8_t shift) {
 
 }  // namespace
 
-bool IsShiftKey(uint8_t make) { return (make >= kScanShift && make <= kScanShift + 4) || make == kScanRightShift; }
+bool IsShiftKey(uint8_t make) { return shift_keys::IsShiftKey(make); }
 
 uint8_t ShiftBit(uint8_t make) { return make == kScanRightShift ? kShift : uint8_t(1u << (make & 7)); }
 

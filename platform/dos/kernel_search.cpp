@@ -69,8 +69,9 @@ bool Kernel::searchService(Regs& r) {
         const size_t cut = NameStart(spec);
         std::string folder = spec.substr(0, cut);
         std::string name = spec.substr(cut);
-        if (folder == "A:" || folder == "a:") folder.clear();
-        if (!IsBuiltInDrive(folder)) folder = drive_.fromRoot(folder);  // find-next goes on in this folder, wherever the current one goes
+        // From the root (a leading "A:" goes there too), so that find-next
+        // goes on in this folder wherever the current one goes.
+        if (!IsBuiltInDrive(folder)) folder = drive_.fromRoot(folder);
         FcbForm(name.empty() ? "*.*" : name, pattern);
         attributes = r.cl();
         auto known = std::find(searchFolders_.begin(), searchFolders_.end(), folder);

@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "platform/machine/board.h"
+#include "platform/machine/shift_keys.h"
 
 namespace pc98 {
 
@@ -128,7 +129,7 @@ bool Machine::Impl::queueInput(InputLane& lane, InputEvent e) {
     // What a program asks for is a stroke or a change it will read: a key
     // press (not of a shift key), motion, a button press.  Releases follow
     // at their spacing, so none is left waiting after the program ends.
-    const bool release = e.kind == InputEvent::Key ? (e.a & 0x80) != 0 || (e.a >= 0x70 && e.a <= 0x74) || e.a == 0x7D
+    const bool release = e.kind == InputEvent::Key ? (e.a & 0x80) != 0 || shift_keys::IsShiftKey(uint8_t(e.a))
                                                    : e.kind == InputEvent::Button && e.b == 0;
     e.whenAsked = inputWhenAsked && !release;
     e.askedMark = asksOf(e);

@@ -4,22 +4,18 @@
 // neither tear (a carry between its nibble reads) nor lose what lands.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstddef>
+#include <memory>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "common/private_function.h"
 #include "common/workarea.h"
-#include "driver/driver.h"
 #include "driver/pc98_io.h"
-#include "platform/dos/system.h"
+#include "tests/driver/booted_driver.h"
 
 namespace nezmo::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Case {
     bool realDriver;
@@ -37,39 +33,13 @@ std::string Name(const testing::TestParamInfo<Case>& info) {
 class MotionDuringRead : public testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("nezmo_read_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        if (GetParam().realDriver) {
-#ifdef NZ_DOS_DIR
-            fs::copy_file(fs::path(NZ_DOS_DIR) / "NEZMO.COM", dir_ / "NEZMO.COM", fs::copy_options::overwrite_existing);
-#else
-            GTEST_SKIP() << "the real-mode programs are not built";
-#endif
-        }
-        pc98::SystemSettings settings;
-        settings.driveDir = dir_.string();
-        system_ = std::make_unique<pc98::System>(settings);
-        system_->machine().setNoteSink({});
-        system_->registerProgram(kNezmoProgram);
-        system_->setConsoleSink([](int, const char*, size_t) {});
-        ASSERT_EQ(system_->run("NEZMO"), 0);
-        pc98::MachineScope scope(system_->machine());
-        Regs r{.ax = kPrivateFunctionCode, .bx = kPrivWorkArea};
-        sys::intr(0x33, r);
-        work_ = MakeFar(r.bx, r.dx).linear();
+        if (!BootedDriver::Available(GetParam().realDriver)) GTEST_SKIP() << "the real-mode programs are not built";
+        driver_ = std::make_unique<BootedDriver>(GetParam().realDriver);
+        ASSERT_TRUE(driver_->installed());
     }
-    void TearDown() override {
-        system_.reset();
-        fs::remove_all(dir_);
-    }
-    int16_t pointerX() {
-        const uint8_t* p = system_->machine().memory() + work_ + offsetof(WorkArea, pointerX);
-        return int16_t(p[0] | p[1] << 8);
-    }
+    int16_t pointerX() { return driver_->workWord(offsetof(WorkArea, pointerX)); }
 
-    fs::path dir_;
-    std::unique_ptr<pc98::System> system_;
-    uint32_t work_ = 0;
+    std::unique_ptr<BootedDriver> driver_;
 };
 
 // Three interrupts.  The first is timed: where its port accesses fall after
@@ -79,8 +49,7 @@ protected:
 // since the previous latch, so the pointer moves 15 and then 1 (mickey
 // ratio 8: a pixel a count).
 TEST_P(MotionDuringRead, IsSeenWholeByTheNextReading) {
-    pc98::Machine& m = system_->machine();
-    pc98::MachineScope scope(m);
+    pc98::Machine& m = driver_->m();
     ASSERT_GT(m.mouseInterruptPeriod(), pc98::Machine::kEventSpacing) << "the count lands at once only then";
     const int16_t start = pointerX();
     int phase = 0;

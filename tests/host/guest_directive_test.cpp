@@ -13,6 +13,7 @@
 #include "host/prompt/shell_session.h"
 #include "host/runner/runner.h"
 #include "host/runner/script.h"
+#include "tests/support/suite_system.h"
 
 namespace host {
 namespace {
@@ -52,8 +53,7 @@ std::string Contents(const fs::path& p) {
 class GuestDirectiveTest : public testing::Test {
 protected:
     void SetUp() override {
-        base_ = fs::temp_directory_path() / ("nz_guestline_" + std::to_string(::getpid()));
-        drive_ = base_ / "drive";
+        drive_ = base_.path() / "drive";
         fs::create_directories(drive_ / "SUB");
         RunnerOptions o;
         o.settings.driveDir = drive_.string();
@@ -67,7 +67,6 @@ protected:
     void TearDown() override {
         runner_.reset();
         fs::permissions(drive_ / "RO.PNG", fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(base_);
     }
     // Has the program hand `line` to the runner; returns the answer in AX.
     uint16_t Hand(const std::string& line) {
@@ -81,13 +80,14 @@ protected:
         return g_answer;
     }
 
-    fs::path base_, drive_;
+    nz_test::ScratchFolder base_{"nz_guestline"};  // drive A: and a file outside it
+    fs::path drive_;
     std::ostringstream out_, err_;
     std::unique_ptr<Runner> runner_;
 };
 
 TEST_F(GuestDirectiveTest, AScreenshotIsWrittenOnlyOnDriveA) {
-    const fs::path outside = base_ / "outside.png";
+    const fs::path outside = base_.path() / "outside.png";
     std::ofstream(outside) << "keep";
     fs::create_symlink(outside, drive_ / "LINK.PNG");
     std::ofstream(drive_ / "RO.PNG") << "keep";

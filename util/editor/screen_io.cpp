@@ -1,20 +1,14 @@
 #include "util/editor/screen_io.h"
 
+#include "common/display_ports.h"
 #include "platform/api.h"
 #include "rt/rt.h"
 
 namespace {
 
-constexpr uint16_t kTextGdcParameterPort = 0x60;
-constexpr uint16_t kTextGdcCommandPort = 0x62;
 constexpr uint8_t kCmdCursorForm = 0x4B;
 constexpr uint8_t kCursorShownRows16 = 0x8F;   // cursor shown, 16 lines per text row
 constexpr uint8_t kCursorBottomLine = 15;
-
-constexpr uint16_t kPaletteIndexPort = 0xA8;
-constexpr uint16_t kPaletteGreenPort = 0xAA;
-constexpr uint16_t kPaletteRedPort = 0xAC;
-constexpr uint16_t kPaletteBluePort = 0xAE;
 
 }  // namespace
 
