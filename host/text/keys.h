@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/bios/bios_data.h"
+#include "platform/machine/shift_keys.h"
 
 namespace host {
 
@@ -13,7 +14,7 @@ using pc98::bios::kScanShift;
 constexpr uint8_t kScanReturn = 0x1C;
 constexpr uint8_t kScanCaps = 0x71;
 constexpr uint8_t kScanGrph = 0x73;
-constexpr uint8_t kScanCtrl = 0x74;
+constexpr uint8_t kScanCtrl = pc98::shift_keys::kCtrl;
 
 struct KeyStroke {
     uint8_t scan;
